@@ -1,0 +1,8 @@
+# Capture, audio output, DSP and the video view model of rc_media.
+pkg_check_modules(RC_AV REQUIRED IMPORTED_TARGET portaudio-2.0 libv4l2 kissfft-float)
+target_sources(rc_media PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/capture_throttle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/synthetic_camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_view.cpp
+)
+target_link_libraries(rc_media PUBLIC PkgConfig::RC_AV)
