@@ -2,6 +2,9 @@
 pkg_check_modules(RC_AV REQUIRED IMPORTED_TARGET portaudio-2.0 libv4l2 kissfft-float)
 target_sources(rc_media PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/capture_throttle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/equalizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reverb.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/spectrum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/synthetic_camera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_view.cpp
 )

@@ -16,6 +16,10 @@ constexpr int kBandRows = kBitRows * kBlockHeight;  // 48
 constexpr int kSeparatorRows = 4;
 constexpr int kSampleInsetX = 5;
 constexpr int kSampleInsetY = 6;
+// A block whose middle averages between these levels is neither black nor white: the
+// picture is not ours, or too damaged to trust.
+constexpr unsigned long kDarkestWhite = 156;
+constexpr unsigned long kLightestBlack = 100;
 
 struct Colour {
   std::uint8_t r, g, b;
@@ -34,9 +38,12 @@ std::uint8_t crc8(std::uint32_t counter) {
   return crc;
 }
 
+// The check byte is scrambled so that an all-black or all-white picture is no valid word.
+constexpr std::uint8_t kCheckScramble = 0xA5;
+
 std::uint32_t codeWord(std::uint32_t counter) {
   counter &= SyntheticCamera::kCounterMask;
-  return (counter << 8) | crc8(counter);
+  return (counter << 8) | static_cast<std::uint8_t>(crc8(counter) ^ kCheckScramble);
 }
 
 // Byte offset of the pixel at (x, y) counted from the top-left corner of the upright picture.
@@ -117,10 +124,12 @@ std::optional<std::uint32_t> SyntheticCamera::readCounter(const std::uint8_t* rg
         count += 3;
       }
     }
-    word = (word << 1) | (sum > 128 * count ? 1u : 0u);
+    const bool white = sum >= kDarkestWhite * count;
+    if (!white && sum > kLightestBlack * count) return std::nullopt;
+    word = (word << 1) | (white ? 1u : 0u);
   }
   const std::uint32_t counter = word >> 8;
-  if (crc8(counter) != (word & 0xFF)) return std::nullopt;
+  if (codeWord(counter) != word) return std::nullopt;
   return counter;
 }
 
