@@ -1,0 +1,321 @@
+#include "net/udp_socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace net {
+namespace {
+
+std::string withCode(const char* format, int code) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, code);
+  return text;
+}
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string trimBlanks(const std::string& s) {
+  auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return {};
+  auto e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// One send of the whole request, one receive of up to 256 bytes of reply.
+bool exchange(int fd, const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>& reply) {
+  std::size_t sent = 0;
+  while (sent < request.size()) {
+    ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += std::size_t(n);
+  }
+  reply.assign(256, 0);
+  ssize_t n;
+  do n = ::recv(fd, reply.data(), reply.size(), 0);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    if (n == 0) errno = ECONNRESET;
+    return false;
+  }
+  reply.resize(std::size_t(n));
+  return true;
+}
+
+}  // namespace
+
+UdpSocket::UdpSocket() = default;
+
+UdpSocket::~UdpSocket() {
+  setActive(false);
+  closeFd(proxyFd_);
+}
+
+void UdpSocket::setOnReadOnRecvThread(ReadHandlerOnRecvThread h) { onRead_ = std::move(h); }
+void UdpSocket::setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread h) { onTimeout_ = std::move(h); }
+void UdpSocket::setOnError(ErrorHandler h) { onError_ = std::move(h); }
+void UdpSocket::setPort(std::uint16_t port) {
+  if (!active_) port_ = port;
+}
+void UdpSocket::setProxy(const ProxyInfo& proxy) { proxy_ = proxy; }
+void UdpSocket::setBroadcast(bool broadcast) { broadcast_ = broadcast; }
+void UdpSocket::setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
+
+void UdpSocket::applyBufSize(int option, int bytes, const char* format) {
+  if (fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, option, &bytes, sizeof bytes) != 0)
+    throw UdpException(withCode(format, errno));
+}
+
+void UdpSocket::setRecvBufSize(int bytes) {
+  if (bytes == recvBufSize_) return;
+  applyBufSize(SO_RCVBUF, bytes, "设置接收缓冲区出错。错误码是%d");
+  recvBufSize_ = bytes;
+}
+
+void UdpSocket::setSendBufSize(int bytes) {
+  if (bytes == sendBufSize_) return;
+  applyBufSize(SO_SNDBUF, bytes, "设置发送缓冲区错误。错误码是%d");
+  sendBufSize_ = bytes;
+}
+
+void UdpSocket::setActive(bool active) {
+  if (active == active_) return;
+  if (active)
+    open();
+  else
+    close();
+}
+
+void UdpSocket::raiseOpenError(int code, bool closeFirst) {
+  if (closeFirst) closeFd(fd_);
+  if (onError_) onError_(SocketErrorKind::Opening, code);
+  if (code != 0) throw UdpException(withCode("初始化套接字发生错误，错误码是%d", code));
+}
+
+void UdpSocket::open() {
+  fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) return raiseOpenError(errno, false);
+  int one = 1, broadcast = broadcast_ ? 1 : 0;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &broadcast, sizeof broadcast);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_port = htons(port_);
+  if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+    return raiseOpenError(errno, true);
+  socklen_t sz = sizeof local;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &sz);
+  port_ = ntohs(local.sin_port);
+
+  if (proxy_.enabled) {
+    try {
+      setUpRelay();
+    } catch (...) {
+      closeFd(fd_);
+      throw;
+    }
+  }
+
+  active_ = true;
+  try {
+    // Nothing changes here unless the owner set other sizes: the system's defaults stay.
+    applyBufSize(SO_RCVBUF, recvBufSize_, "设置接收缓冲区出错。错误码是%d");
+    applyBufSize(SO_SNDBUF, sendBufSize_, "设置发送缓冲区错误。错误码是%d");
+    stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0) throw UdpException(withCode("创建套接字事件句柄出错。错误码是%d", errno));
+    stopping_ = false;
+    recvThread_ = std::thread([this] { receiveLoop(); });
+  } catch (...) {
+    close();
+    throw UdpException("建立监听线程发生错误!");
+  }
+}
+
+void UdpSocket::close() {
+  if (recvThread_.joinable()) {
+    stopping_ = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
+    recvThread_.join();
+  }
+  closeFd(stopFd_);
+  closeFd(fd_);
+  closeFd(proxyFd_);
+  active_ = false;
+}
+
+void UdpSocket::receiveLoop() {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  while (!stopping_) {
+    fds[0].revents = fds[1].revents = 0;
+    int r = ::poll(fds, 2, timeoutMs_ < 0 ? -1 : timeoutMs_);
+    if (stopping_) break;
+    if (r < 0) continue;  // EINTR
+    try {
+      if (r == 0) {
+        if (onTimeout_) onTimeout_(*this);
+      } else if (fds[0].revents & (POLLIN | POLLERR)) {
+        if (onRead_) {
+          onRead_(*this);
+        } else {
+          std::uint8_t discard[1];
+          PeerAddr peer;
+          recvFrom(discard, sizeof discard, peer);
+        }
+      }
+    } catch (...) {
+      // A datagram that fails to be read or handled is lost; the thread goes on.
+    }
+  }
+}
+
+int UdpSocket::recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
+  const bool relayed = proxy_.enabled && proxyFd_ >= 0;
+  std::uint8_t header[kRelayHeaderBytes];
+  iovec iov[2];
+  int iovCount = 0;
+  if (relayed) iov[iovCount++] = {header, sizeof header};
+  iov[iovCount++] = {buf, size};
+  sockaddr_in from{};
+  msghdr msg{};
+  msg.msg_name = &from;
+  msg.msg_namelen = sizeof from;
+  msg.msg_iov = iov;
+  msg.msg_iovlen = std::size_t(iovCount);
+  ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
+  if (n < 0) {
+    int code = errno;
+    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
+        code == EINTR)
+      return 0;
+    if (onError_) onError_(SocketErrorKind::Receiving, code);
+    if (code == 0) return 0;
+    throw UdpException(withCode(relayed ? "接收数据错误!错误号是%d" : "接收数据出错。错误码是%d",
+                                code));
+  }
+  if (msg.msg_flags & MSG_TRUNC) return 0;  // longer than the buffer: discarded
+  if (relayed) {
+    // Only IPv4 replies from the relay itself carry a datagram for us.
+    if (std::size_t(n) < kRelayHeaderBytes || header[3] != 1 ||
+        from.sin_addr.s_addr != relayAddr_.sin_addr.s_addr || from.sin_port != relayAddr_.sin_port)
+      return 0;
+    std::memcpy(&peer.ip, header + 4, 4);
+    peer.port = std::uint16_t(header[8] << 8 | header[9]);
+    n -= ssize_t(kRelayHeaderBytes);
+  } else {
+    peer.ip = from.sin_addr.s_addr;
+    peer.port = ntohs(from.sin_port);
+  }
+  peerAddr_ = peer;
+  return int(n);
+}
+
+bool UdpSocket::sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t port,
+                       std::uint32_t ip) {
+  if (ip == INADDR_NONE) throw UdpException("无效的远程主机地址!");
+  if (fd_ < 0) return false;
+  ssize_t n;
+  if (proxy_.enabled && proxyFd_ >= 0) {
+    std::uint8_t header[kRelayHeaderBytes] = {0, 0, 0, 1};
+    std::memcpy(header + 4, &ip, 4);
+    header[8] = std::uint8_t(port >> 8);
+    header[9] = std::uint8_t(port);
+    iovec iov[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(data), len}};
+    msghdr msg{};
+    sockaddr_in to = relayAddr_;
+    msg.msg_name = &to;
+    msg.msg_namelen = sizeof to;
+    msg.msg_iov = iov;
+    msg.msg_iovlen = 2;
+    n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+      throw std::runtime_error(withCode("发送数据错误!错误号是%d", errno));
+    return n >= 0;
+  }
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = ip;
+  to.sin_port = htons(port);
+  n = ::sendto(fd_, data, len, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  if (n >= 0) return true;
+  int code = errno;
+  if (code != EAGAIN && code != EWOULDBLOCK && onError_) onError_(SocketErrorKind::Sending, code);
+  return false;
+}
+
+void UdpSocket::setUpRelay() {
+  auto fail = [this](const char* format) {
+    int code = errno;
+    closeFd(proxyFd_);
+    throw std::runtime_error(withCode(format, code));
+  };
+  if (proxyFd_ < 0) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(proxy_.proxyPort);
+    if (::inet_pton(AF_INET, proxy_.host.c_str(), &addr.sin_addr) != 1) {
+      errno = EINVAL;
+      fail("无法连接到代理服务器，错误码是%d");
+    }
+    proxyFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (proxyFd_ < 0 || ::connect(proxyFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+      fail("无法连接到代理服务器，错误码是%d");
+  }
+
+  std::vector<std::uint8_t> reply;
+  const std::string user = trimBlanks(proxy_.user);
+  if (user.empty()) {
+    if (!exchange(proxyFd_, {5, 1, 0}, reply) || reply.size() < 2 || reply[1] != 0)
+      fail("代理服务器身份验证失败!错误码是%d");
+  } else {
+    if (!exchange(proxyFd_, {5, 2, 0, 2}, reply) || reply.size() < 2 || reply[1] != 2)
+      fail("代理服务器身份验证失败!错误码是%d");
+    // Names and passwords longer than a length byte can say are cut, as they always were.
+    const std::string& password = proxy_.password;
+    const std::size_t userLen = std::min<std::size_t>(user.size(), 255);
+    const std::size_t passLen = std::min<std::size_t>(password.size(), 255);
+    std::vector<std::uint8_t> auth{1, std::uint8_t(userLen)};
+    auth.insert(auth.end(), user.begin(), user.begin() + std::ptrdiff_t(userLen));
+    auth.push_back(std::uint8_t(passLen));
+    auth.insert(auth.end(), password.begin(), password.begin() + std::ptrdiff_t(passLen));
+    if (!exchange(proxyFd_, auth, reply) || reply.size() < 2 || reply[1] != 0)
+      fail("代理服务器身份验证失败!错误码是%d");
+  }
+
+  // The UDP socket's own address as the system reports it (0.0.0.0 when bound to any).
+  sockaddr_in local{};
+  socklen_t sz = sizeof local;
+  ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &sz);
+  std::vector<std::uint8_t> associate{5, 3, 0, 1};
+  const auto* a = reinterpret_cast<const std::uint8_t*>(&local.sin_addr.s_addr);
+  associate.insert(associate.end(), a, a + 4);
+  associate.push_back(std::uint8_t(port_ >> 8));
+  associate.push_back(std::uint8_t(port_));
+  if (!exchange(proxyFd_, associate, reply) || reply.size() < 10 || reply[0] != 5 ||
+      reply[1] != 0)
+    fail("代理服务器不支持UDP!错误码是%d");
+  relayAddr_ = {};
+  relayAddr_.sin_family = AF_INET;
+  std::memcpy(&relayAddr_.sin_addr.s_addr, reply.data() + 4, 4);
+  relayAddr_.sin_port = htons(std::uint16_t(reply[8] << 8 | reply[9]));
+  // A relay that answers with the any-address means "the proxy's own address".
+  if (relayAddr_.sin_addr.s_addr == htonl(INADDR_ANY))
+    ::inet_pton(AF_INET, proxy_.host.c_str(), &relayAddr_.sin_addr);
+}
+
+}  // namespace net

@@ -1,0 +1,123 @@
+#pragma once
+// One IPv4 UDP socket with its receive thread, optionally sending and receiving through a
+// SOCKS5 proxy's UDP relay (RFC 1928, user/password of RFC 1929). The receive thread waits
+// with poll() on the socket and an eventfd that stopping writes to, and calls the read
+// handler once per readable datagram; the handler reads it with recvFrom().
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace net {
+
+// Set-up failures of the socket (and receive errors no handler swallowed).
+class UdpException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ProxyInfo {
+  bool enabled = false;
+  std::string host;  // dotted IPv4 address
+  std::uint16_t proxyPort = 0;
+  std::string user;
+  std::string password;
+};
+
+// The sender of a datagram: IPv4 in network byte order, port in host order.
+struct PeerAddr {
+  std::uint32_t ip = 0;
+  std::uint16_t port = 0;
+};
+
+enum class SocketErrorKind { Opening = 0, Sending = 1, Receiving = 2 };
+
+class UdpSocket {
+ public:
+  // Called on the receive thread when a datagram can be read.
+  using ReadHandlerOnRecvThread = std::function<void(UdpSocket&)>;
+  // Called on the receive thread when timeoutMs passes without a datagram.
+  using TimeoutHandlerOnRecvThread = std::function<void(UdpSocket&)>;
+  // Setting errorCode to 0 suppresses the exception that would follow. Receiving errors
+  // arrive on the receive thread, the others on the caller's.
+  using ErrorHandler = std::function<void(SocketErrorKind kind, int& errorCode)>;
+
+  static constexpr int kDefaultBufSize = 8192;
+  static constexpr std::size_t kRelayHeaderBytes = 10;
+
+  UdpSocket();
+  ~UdpSocket();
+  UdpSocket(const UdpSocket&) = delete;
+  UdpSocket& operator=(const UdpSocket&) = delete;
+
+  void setOnReadOnRecvThread(ReadHandlerOnRecvThread handler);
+  void setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread handler);
+  void setOnError(ErrorHandler handler);
+
+  // Only while inactive. 0 = any; after activation port() is the port actually bound.
+  void setPort(std::uint16_t port);
+  std::uint16_t port() const { return port_; }
+  void setProxy(const ProxyInfo& proxy);
+  const ProxyInfo& proxy() const { return proxy_; }
+  void setBroadcast(bool broadcast);
+  // Receive thread wait limit; -1 waits without limit.
+  void setTimeoutMs(int timeoutMs);
+
+  void setRecvBufSize(int bytes);
+  void setSendBufSize(int bytes);
+  int recvBufSize() const { return recvBufSize_; }
+  int sendBufSize() const { return sendBufSize_; }
+
+  // Opens (bind, relay set-up, receive thread) or closes. Throws UdpException on set-up
+  // failure; the relay's failures are std::runtime_error with the proxy's texts.
+  void setActive(bool active);
+  bool active() const { return active_; }
+
+  // Reads one datagram of at most `size` bytes; returns its length and records its sender
+  // in `peer`. Returns 0 for would-block and connection-reset, and for a datagram longer
+  // than `size` (discarded). Other errors go to the error handler and then throw.
+  int recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer);
+  // The sender of the last datagram read.
+  PeerAddr peerAddr() const { return peerAddr_; }
+
+  // Sends to `ip` (network order) and `port` (host order). Throws UdpException for
+  // 255.255.255.255; other send errors go to the error handler and return false.
+  bool sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t port, std::uint32_t ip);
+
+  // The relay's UDP address while the proxy is in use (network order).
+  sockaddr_in relayAddr() const { return relayAddr_; }
+
+ private:
+  void open();
+  void close();
+  void setUpRelay();
+  void applyBufSize(int option, int bytes, const char* format);
+  void receiveLoop();
+  void raiseOpenError(int code, bool closeFirst);
+
+  int fd_ = -1;
+  int proxyFd_ = -1;
+  int stopFd_ = -1;
+  std::uint16_t port_ = 0;
+  int sendBufSize_ = kDefaultBufSize;
+  int recvBufSize_ = kDefaultBufSize;
+  int timeoutMs_ = -1;
+  bool broadcast_ = false;
+  bool active_ = false;
+  ProxyInfo proxy_;
+  sockaddr_in relayAddr_{};
+  PeerAddr peerAddr_;
+  std::atomic<bool> stopping_{false};
+  std::thread recvThread_;
+
+  ReadHandlerOnRecvThread onRead_;
+  TimeoutHandlerOnRecvThread onTimeout_;
+  ErrorHandler onError_;
+};
+
+}  // namespace net

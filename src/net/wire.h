@@ -1,0 +1,38 @@
+#pragma once
+// Constants of the reliable datagram protocol. Peers rely on every one of them.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace net {
+
+constexpr std::uint32_t kMarker = 0xFFFFFFFFu;
+constexpr std::uint16_t kKindFragment = 1000;
+constexpr std::uint16_t kKindAck = 1001;
+
+constexpr std::size_t kFragmentHeaderBytes = 18;
+constexpr std::size_t kFragmentDataBytes = 800;
+constexpr std::size_t kAckBytes = 10;
+constexpr std::size_t kMaxMessageBytes = 65535;
+constexpr std::size_t kMaxDatagramBytes = 2048;  // receive buffer; longer datagrams are dropped
+
+constexpr std::uint32_t kTimerIntervalMs = 500;
+constexpr std::uint32_t kResendBaseMs = 500;  // resend when idle > sendCount * 200 + 500
+constexpr std::uint32_t kResendStepMs = 200;
+constexpr std::int32_t kMaxSends = 4;
+constexpr std::uint32_t kPartialExpiryMs = 600000;
+constexpr int kExpiryEveryTicks = 60;
+
+constexpr std::size_t kRecentKeyLimit = 5000;  // one more is kept before the oldest goes
+constexpr std::int32_t kMsgCounterLimit = 65530;
+constexpr std::int32_t kFragIdLimit = 2147483646;
+
+// Reassembly bounds: a partial message is opened by any datagram from anywhere.
+constexpr std::size_t kMaxPartialPerPeer = 64;
+constexpr std::size_t kMaxPartialBytes = 16u << 20;
+
+constexpr std::size_t kPendingBuckets = 1000;
+constexpr std::size_t kPeerBuckets = 1000;
+constexpr std::size_t kRecentBuckets = 256;
+
+}  // namespace net
