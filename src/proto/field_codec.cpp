@@ -8,18 +8,9 @@
 
 namespace proto {
 
-std::uint64_t FieldIn::le(std::size_t offset, std::size_t width) const {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < width; ++i) {
-    if (offset + i >= bytes_.size()) break;
-    v |= std::uint64_t{bytes_[offset + i]} << (8 * i);
-  }
-  return v;
-}
-
-double FieldIn::f64(Field f) const { return std::bit_cast<double>(le(f.offset, 8)); }
-
-std::string FieldIn::text(Field f) const {
+std::string FieldIn::text(Field f) {
+  // A string cut short by the end of the record keeps what was received.
+  if (reader_.has(f.offset, f.width)) return reader_.shortString(f.offset, f.capacity());
   if (f.offset >= bytes_.size()) return {};
   std::size_t length = std::min<std::size_t>(bytes_[f.offset], f.capacity());
   std::size_t start = f.offset + 1;

@@ -1,8 +1,8 @@
 #pragma once
-// Little-endian field access inside a byte span, for the records nested in messages (user
-// entries, room and own records, rights). Reads outside the span give zero, writes outside
-// it are skipped: a short record reads as if its missing bytes were zero, and nothing ever
-// touches memory past the span's end.
+// Field access by layout table. FieldIn reads through the bounds-checked RecordReader, so a
+// short record reads as if its missing bytes were zero; FieldOut writes into any span, so
+// the records nested in messages (user entries, room and own records, rights) are written
+// in place. Writes outside the span are skipped; nothing touches memory past its end.
 
 #include <cstdint>
 #include <span>
@@ -10,29 +10,32 @@
 #include <string_view>
 
 #include "proto/layout.h"
+#include "proto/record.h"
 
 namespace proto {
 
 class FieldIn {
  public:
-  explicit FieldIn(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::uint8_t u8(Field f) const { return static_cast<std::uint8_t>(le(f.offset, 1)); }
-  std::uint16_t u16(Field f) const { return static_cast<std::uint16_t>(le(f.offset, 2)); }
-  std::uint32_t u32(Field f) const { return static_cast<std::uint32_t>(le(f.offset, 4)); }
-  std::int16_t i16(Field f) const { return static_cast<std::int16_t>(u16(f)); }
-  std::int32_t i32(Field f) const { return static_cast<std::int32_t>(u32(f)); }
-  double f64(Field f) const;
+  explicit FieldIn(std::span<const std::uint8_t> bytes) : bytes_(bytes), reader_(bytes) {}
+  std::uint8_t u8(Field f) { return reader_.u8(f.offset); }
+  std::uint16_t u16(Field f) { return reader_.u16(f.offset); }
+  std::uint32_t u32(Field f) { return reader_.u32(f.offset); }
+  std::int16_t i16(Field f) { return reader_.i16(f.offset); }
+  std::int32_t i32(Field f) { return reader_.i32(f.offset); }
+  double f64(Field f) { return reader_.f64(f.offset); }
   // A short string of the field's capacity, GBK on the wire, returned as UTF-8. A length
   // byte above the capacity is clamped to it.
-  std::string text(Field f) const;
+  std::string text(Field f);
   // The field's bytes, zero-filled where the span ends early.
   void copy(Field f, std::span<std::uint8_t> out) const;
   std::span<const std::uint8_t> sub(Field f) const;
   std::size_t size() const { return bytes_.size(); }
+  // False once a read went past the end: the record was shorter than its layout.
+  bool complete() const { return reader_.ok(); }
 
  private:
-  std::uint64_t le(std::size_t offset, std::size_t width) const;
   std::span<const std::uint8_t> bytes_;
+  RecordReader reader_;
 };
 
 class FieldOut {

@@ -53,7 +53,7 @@ Bytes buildHallProbe(const HallProbe& m) {
 
 std::optional<HallProbe> readHallProbe(ByteView bytes) {
   namespace L = hall_probe_layout;
-  if (!isMessage(bytes, cmdHallProbe)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallProbe)) return std::nullopt;
   FieldIn in(bytes);
   return HallProbe{in.i32(L::kSessionKey), in.i32(L::kUserId)};
 }
@@ -69,7 +69,7 @@ Bytes buildHallProbeAck(const HallProbeAck& m) {
 
 std::optional<HallProbeAck> readHallProbeAck(ByteView bytes) {
   namespace L = hall_probe_ack_layout;
-  if (!isMessage(bytes, cmdHallProbeAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallProbeAck)) return std::nullopt;
   FieldIn in(bytes);
   return HallProbeAck{in.u32(L::kServerIP), in.u16(L::kServerPort)};
 }
@@ -87,7 +87,7 @@ Bytes buildHallLogin(const HallLogin& m) {
 
 std::optional<HallLogin> readHallLogin(ByteView bytes) {
   namespace L = hall_login_layout;
-  if (!isMessage(bytes, cmdHallLogin)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallLogin)) return std::nullopt;
   FieldIn in(bytes);
   return HallLogin{in.u32(L::kLoginStamp), in.i32(L::kUserId), in.text(L::kPassword),
                    in.text(L::kAdapter)};
@@ -110,7 +110,7 @@ Bytes buildHallLoginAck(const HallLoginAck& m) {
 
 std::optional<HallLoginAck> readHallLoginAck(ByteView bytes) {
   namespace L = hall_login_ack_layout;
-  if (!isMessage(bytes, cmdHallLoginAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallLoginAck)) return std::nullopt;
   FieldIn in(bytes);
   HallLoginAck m;
   m.errorText = in.text(L::kErrorText);
@@ -179,7 +179,7 @@ Bytes buildRegister(const Registration& m) {
 }
 
 std::optional<Registration> readRegister(ByteView bytes) {
-  if (!isMessage(bytes, cmdRegister)) return std::nullopt;
+  if (!isCommand(bytes, cmdRegister)) return std::nullopt;
   return decodeRegistration(FieldIn(bytes).sub(register_layout::kRecord));
 }
 
@@ -194,7 +194,7 @@ Bytes buildRegisterAck(const RegisterAck& m) {
 
 std::optional<RegisterAck> readRegisterAck(ByteView bytes) {
   namespace L = register_ack_layout;
-  if (!isMessage(bytes, cmdRegisterAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdRegisterAck)) return std::nullopt;
   FieldIn in(bytes);
   return RegisterAck{in.i32(L::kNewUserId), in.i16(L::kResult)};
 }
@@ -214,7 +214,7 @@ Bytes buildKeepAliveAs(std::uint32_t command, const HallKeepAlive& m) {
 
 std::optional<HallKeepAlive> readKeepAliveAs(std::uint32_t command, ByteView bytes) {
   namespace L = hall_keep_alive_layout;
-  if (!isMessage(bytes, command)) return std::nullopt;
+  if (!isCommand(bytes, command)) return std::nullopt;
   FieldIn in(bytes);
   return HallKeepAlive{in.i32(L::kUserId), in.i32(L::kSessionKey), in.i32(L::kKeepAliveA),
                        in.i16(L::kKeepAliveB)};
@@ -246,7 +246,7 @@ Bytes buildHallLogout(const HallLogout& m) {
 
 std::optional<HallLogout> readHallLogout(ByteView bytes) {
   namespace L = hall_logout_layout;
-  if (!isMessage(bytes, cmdHallLogout)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallLogout)) return std::nullopt;
   FieldIn in(bytes);
   return HallLogout{in.i32(L::kSessionKey), in.i32(L::kUserId), in.i32(L::kKeepAliveA),
                     in.i16(L::kKeepAliveB)};
@@ -259,7 +259,7 @@ Bytes buildHallKicked(const HallKicked& m) {
 }
 
 std::optional<HallKicked> readHallKicked(ByteView bytes) {
-  if (!isMessage(bytes, cmdHallKicked)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallKicked)) return std::nullopt;
   return HallKicked{FieldIn(bytes).i32(hall_kicked_layout::kUserId)};
 }
 
@@ -278,7 +278,7 @@ Bytes buildHallStars(std::uint32_t command, const HallStars& m) {
 
 std::optional<HallStars> readHallStars(std::uint32_t command, ByteView bytes) {
   namespace L = hall_stars_layout;
-  if (!isMessage(bytes, command)) return std::nullopt;
+  if (!isCommand(bytes, command)) return std::nullopt;
   FieldIn in(bytes);
   std::int32_t count = in.i32(L::kCount);
   std::size_t fit = bytes.size() > L::kPairs ? (bytes.size() - L::kPairs) / L::kPairSize : 0;
@@ -310,7 +310,7 @@ Bytes buildHallKingQueen(const HallKingQueen& m) {
 std::optional<HallKingQueen> readHallKingQueen(ByteView bytes) {
   namespace L = hall_king_queen_layout;
   namespace B = castle_block_layout;
-  if (!isMessage(bytes, cmdHallKingQueen)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallKingQueen)) return std::nullopt;
   FieldIn in(bytes);
   FieldIn block(in.sub(L::kBlock));
   return HallKingQueen{in.u8(L::kKind),         in.f64(L::kServerTime), in.i32(L::kValue),
@@ -329,7 +329,7 @@ Bytes buildHallKingQueenRights(const HallKingQueenRights& m) {
 
 std::optional<HallKingQueenRights> readHallKingQueenRights(ByteView bytes) {
   namespace L = hall_king_queen_rights_layout;
-  if (!isMessage(bytes, cmdHallKingQueenRights)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallKingQueenRights)) return std::nullopt;
   FieldIn in(bytes);
   return HallKingQueenRights{decodeRights(in.sub(L::kKing)), decodeRights(in.sub(L::kQueen))};
 }
@@ -341,7 +341,7 @@ Bytes buildHallProfileSaved(const HallProfileSaved& m) {
 }
 
 std::optional<HallProfileSaved> readHallProfileSaved(ByteView bytes) {
-  if (!isMessage(bytes, cmdHallProfileSaved)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallProfileSaved)) return std::nullopt;
   return HallProfileSaved{FieldIn(bytes).i32(hall_profile_saved_layout::kResult)};
 }
 
@@ -359,7 +359,7 @@ Bytes buildHallFindRoom(const HallFindRoom& m) {
 
 std::optional<HallFindRoom> readHallFindRoom(ByteView bytes) {
   namespace L = hall_find_room_layout;
-  if (!isMessage(bytes, cmdHallFindRoom)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallFindRoom)) return std::nullopt;
   FieldIn in(bytes);
   return HallFindRoom{in.i32(L::kSessionKey), in.i32(L::kUserId), in.i32(L::kRoomId),
                       in.i32(L::kKeepAliveA), in.i16(L::kKeepAliveB)};
@@ -377,7 +377,7 @@ Bytes buildHallFindRoomAck(const HallFindRoomAck& m) {
 
 std::optional<HallFindRoomAck> readHallFindRoomAck(ByteView bytes) {
   namespace L = hall_find_room_ack_layout;
-  if (!isMessage(bytes, cmdHallFindRoomAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallFindRoomAck)) return std::nullopt;
   FieldIn in(bytes);
   return HallFindRoomAck{in.i32(L::kRoomId), in.i32(L::kResult), in.i32(L::kSelector)};
 }
@@ -410,7 +410,7 @@ Bytes buildHallEnterRoom(const HallEnterRoom& m) {
 
 std::optional<HallEnterRoom> readHallEnterRoom(ByteView bytes) {
   namespace L = hall_enter_room_layout;
-  if (!isMessage(bytes, cmdHallEnterRoom)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallEnterRoom)) return std::nullopt;
   FieldIn in(bytes);
   HallEnterRoom m;
   m.userId = in.i32(L::kUserId);
@@ -441,7 +441,7 @@ Bytes buildHallEnterRoomAck(const HallEnterRoomAck& m) {
 
 std::optional<HallEnterRoomAck> readHallEnterRoomAck(ByteView bytes) {
   namespace L = hall_enter_room_ack_layout;
-  if (!isMessage(bytes, cmdHallEnterRoomAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallEnterRoomAck)) return std::nullopt;
   FieldIn in(bytes);
   HallEnterRoomAck m;
   m.roomId = in.i32(L::kRoomId);
@@ -467,7 +467,7 @@ Bytes buildHallWebGame(const HallWebGame& m) {
 
 std::optional<HallWebGame> readHallWebGame(ByteView bytes) {
   namespace L = hall_web_game_layout;
-  if (!isMessage(bytes, cmdHallWebGame)) return std::nullopt;
+  if (!isCommand(bytes, cmdHallWebGame)) return std::nullopt;
   FieldIn in(bytes);
   return HallWebGame{in.i32(L::kUserId), in.text(L::kNick), in.text(L::kGameName),
                      in.i32(L::kValue1), in.i32(L::kValue2)};

@@ -55,7 +55,7 @@ Bytes buildRoomJoin(const RoomJoin& m) {
 
 std::optional<RoomJoin> readRoomJoin(ByteView bytes) {
   namespace L = room_join_layout;
-  if (!isMessage(bytes, cmdRoomJoin)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomJoin)) return std::nullopt;
   RoomPrefix p = readRoomPrefix(bytes);
   FieldIn in(bytes);
   return RoomJoin{p.userId, p.roomId, p.sessionValue, in.i32(L::kClientId),
@@ -70,7 +70,7 @@ Bytes buildRoomKeepAlive(const RoomPrefix& m) {
 }
 
 std::optional<RoomPrefix> readRoomKeepAlive(ByteView bytes) {
-  if (!isMessage(bytes, cmdRoomKeepAlive)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomKeepAlive)) return std::nullopt;
   return readRoomPrefix(bytes);
 }
 
@@ -82,7 +82,7 @@ Bytes buildRoomLeave(const RoomPrefix& m) {
 }
 
 std::optional<RoomPrefix> readRoomLeave(ByteView bytes) {
-  if (!isMessage(bytes, cmdRoomLeave)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomLeave)) return std::nullopt;
   return readRoomPrefix(bytes);
 }
 
@@ -99,7 +99,7 @@ Bytes buildRoomKeepAliveAck(const RoomKeepAliveAck& m) {
 
 std::optional<RoomKeepAliveAck> readRoomKeepAliveAck(ByteView bytes) {
   namespace L = room_keep_alive_ack_layout;
-  if (!isMessage(bytes, cmdRoomKeepAliveAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomKeepAliveAck)) return std::nullopt;
   FieldIn in(bytes);
   return RoomKeepAliveAck{in.u32(L::kUserId), in.u32(L::kRoomId), in.u32(L::kReportedIP),
                           in.u16(L::kReportedPort)};
@@ -123,7 +123,7 @@ Bytes buildRoomJoinAck(const RoomJoinAck& m) {
 
 std::optional<RoomJoinAck> readRoomJoinAck(ByteView bytes) {
   namespace L = room_join_ack_layout;
-  if (!isMessage(bytes, cmdRoomJoinAck)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomJoinAck)) return std::nullopt;
   FieldIn in(bytes);
   RoomJoinAck m{in.u32(L::kUserId), in.u32(L::kRoomId), in.u32(L::kReportedIP),
                 in.u16(L::kReportedPort), {}};
@@ -154,7 +154,7 @@ Bytes buildRoomUserList(const RoomUserList& m) {
 std::optional<RoomUserList> readRoomUserList(ByteView bytes) {
   namespace L = room_user_list_layout;
   constexpr std::size_t kEntry = room_user_layout::kListEntrySize;
-  if (!isMessage(bytes, cmdRoomUserList)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomUserList)) return std::nullopt;
   FieldIn in(bytes);
   RoomUserList m{in.u32(L::kRoomId), in.f64(L::kServerClock), {}};
   std::size_t n = entriesToRead(bytes, in.i32(L::kCount), L::kEntries, kEntry);
@@ -176,7 +176,7 @@ Bytes buildRoomUserEntered(const RoomUserEntered& m) {
 
 std::optional<RoomUserEntered> readRoomUserEntered(ByteView bytes) {
   namespace L = room_user_entered_layout;
-  if (!isMessage(bytes, cmdRoomUserEntered)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomUserEntered)) return std::nullopt;
   FieldIn in(bytes);
   RoomUserEntered m{in.u32(L::kRoomId), decodeRoomUser(in.sub(L::kUser))};
   m.user.userId = in.u32(L::kUserId);
@@ -194,7 +194,7 @@ Bytes buildRoomUserLeft(const RoomUserLeft& m) {
 
 std::optional<RoomUserLeft> readRoomUserLeft(ByteView bytes) {
   namespace L = room_user_left_layout;
-  if (!isMessage(bytes, cmdRoomUserLeft)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomUserLeft)) return std::nullopt;
   FieldIn in(bytes);
   return RoomUserLeft{in.u32(L::kUserId), in.u32(L::kRoomId)};
 }
@@ -212,7 +212,7 @@ Bytes buildRoomMediaServers(const RoomMediaServers& m) {
 
 std::optional<RoomMediaServers> readRoomMediaServers(ByteView bytes) {
   namespace L = room_media_servers_layout;
-  if (!isMessage(bytes, cmdRoomMediaServers)) return std::nullopt;
+  if (!isCommand(bytes, cmdRoomMediaServers)) return std::nullopt;
   return RoomMediaServers{FieldIn(bytes).u32(L::kRoomId),
                           readCountedText(bytes, L::kLength.offset, L::kText)};
 }
