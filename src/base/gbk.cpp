@@ -105,4 +105,10 @@ std::size_t gbkPrefixLength(std::string_view gbk, std::size_t maxBytes) {
   return i;
 }
 
+std::string utf8ToGbkField(std::string_view utf8, std::size_t capacityBytes) {
+  std::string gbk = utf8ToGbk(utf8);
+  gbk.resize(gbkPrefixLength(gbk, capacityBytes));
+  return gbk;
+}
+
 }  // namespace base

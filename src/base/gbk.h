@@ -23,4 +23,8 @@ inline std::string_view gbkCut(std::string_view gbk, std::size_t maxBytes) {
   return gbk.substr(0, gbkPrefixLength(gbk, maxBytes));
 }
 
+// UTF-8 text as it goes into a GBK field of `capacityBytes`: converted, then cut at a
+// character boundary so the far side never sees half a character.
+std::string utf8ToGbkField(std::string_view utf8, std::size_t capacityBytes);
+
 }  // namespace base

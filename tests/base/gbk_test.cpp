@@ -29,4 +29,14 @@ TEST(Gbk, CutNeverSplitsACharacter) {
   EXPECT_EQ(base::gbkCut(gbk, 4), gbk.substr(0, 3));
 }
 
+TEST(Gbk, FieldTextIsCutAtACharacterBoundary) {
+  // A 26-byte caption: 13 Chinese characters fit exactly, a 27th byte would split one.
+  std::string thirteen = "房间房间房间房间房间房间房";
+  EXPECT_EQ(base::utf8ToGbkField(thirteen, 26).size(), 26u);
+  EXPECT_EQ(base::utf8ToGbkField("a" + thirteen, 26).size(), 25u);
+  EXPECT_EQ(base::gbkToUtf8(base::utf8ToGbkField("a" + thirteen, 26)), "a房间房间房间房间房间房间");
+  EXPECT_EQ(base::utf8ToGbkField("abc", 0), "");
+  EXPECT_EQ(base::utf8ToGbkField("abc", 10), "abc");
+}
+
 }  // namespace
