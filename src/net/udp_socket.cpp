@@ -133,9 +133,12 @@ void UdpSocket::open() {
 
   active_ = true;
   try {
-    // Nothing changes here unless the owner set other sizes: the system's defaults stay.
-    applyBufSize(SO_RCVBUF, recvBufSize_, "设置接收缓冲区出错。错误码是%d");
-    applyBufSize(SO_SNDBUF, sendBufSize_, "设置发送缓冲区错误。错误码是%d");
+    // The stored sizes start as 8192 without being applied: the system's defaults (far
+    // larger here) stay in force unless the owner asked for other sizes.
+    if (recvBufSize_ != kDefaultBufSize)
+      applyBufSize(SO_RCVBUF, recvBufSize_, "设置接收缓冲区出错。错误码是%d");
+    if (sendBufSize_ != kDefaultBufSize)
+      applyBufSize(SO_SNDBUF, sendBufSize_, "设置发送缓冲区错误。错误码是%d");
     stopFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (stopFd_ < 0) throw UdpException(withCode("创建套接字事件句柄出错。错误码是%d", errno));
     stopping_ = false;
