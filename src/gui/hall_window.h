@@ -1,0 +1,106 @@
+#pragma once
+// TfrmRoomHall: the main window from login to exit. It draws the hall page and the status
+// panel, owns the hall's message channel and timers, and forwards everything to HallSession.
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "session/hall_session.h"
+#include "session/hall_view.h"
+
+class QLabel;
+class QMenu;
+class QTimer;
+class QWebEngineView;
+
+namespace net {
+class MessageChannel;
+class PacketCipher;
+}  // namespace net
+
+namespace gui {
+
+class SkinManager;
+
+// What the program gives the hall: its settings, the shared data and the restart.
+struct HallContext {
+  QString appPath;  // with trailing '/'
+  QString siteName;
+  QString logoutAdvUrl;
+  std::int32_t userId = 0;
+  std::string passwordDigest;
+  session::LoginSettings login;
+  session::HallShared* shared = nullptr;
+  session::LoginStore* store = nullptr;
+  const net::PacketCipher* cipher = nullptr;
+  SkinManager* skins = nullptr;
+  std::function<void()> restartProgram;
+};
+
+class TfrmRoomHall : public QMainWindow, public session::HallView {
+  Q_OBJECT
+ public:
+  explicit TfrmRoomHall(HallContext context);
+  ~TfrmRoomHall() override;
+
+  // HallView
+  void showStatus(const std::string& text) override;
+  void hideStatus() override;
+  void showMessage(const std::string& title, const std::string& text, bool restartAfter) override;
+  void askYesNo(const std::string& title, const std::string& text,
+                std::function<void(bool)> answer) override;
+  void askRoomPassword(std::function<void(bool, const std::string&)> answer) override;
+  void setTitles(const std::string& caption, const std::string& appTitle) override;
+  void showHallPage(const std::string& url) override;
+  void loadCatalogues() override;
+  void openRoomWindow(const session::RoomEntry& entry) override;
+  void raiseRoomWindow(std::int32_t roomId) override;
+  void closeRoomWindow(std::int32_t roomId) override;
+  void kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) override;
+  void profileSaved(std::int32_t result) override;
+  void startGameCentre() override;
+  void restartProgram() override;
+  void closeHall() override;
+
+  // For the program's tests and its screenshot.
+  session::HallSession& hallSession() { return *session_; }
+  QWebEngineView* webView() const { return wbHall_; }
+  QString statusText() const;
+  bool statusVisible() const;
+  QWidget* roomWindow(std::int32_t roomId) const;
+  QMenu* skinMenu() const { return pmnSkin_; }
+  // The logout dialog is created here; tests reach it while it is open.
+  static constexpr const char* kLogoutDialogName = "frmLogout";
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildCaption();
+  void fillSkinMenu();
+  void dispatchTick();
+  void pageLoaded(bool ok);
+  void placeStatus();
+
+  HallContext ctx_;
+  std::unique_ptr<net::MessageChannel> channel_;
+  std::unique_ptr<session::HallSession> session_;
+  QWidget* pnlCaption_ = nullptr;
+  QLabel* lblCaption_ = nullptr;
+  QWebEngineView* wbHall_ = nullptr;
+  QLabel* pnlLogin_ = nullptr;
+  QMenu* pmnSkin_ = nullptr;
+  QTimer* dispatchTimer_ = nullptr;
+  QTimer* transportTimer_ = nullptr;
+  QMap<std::int32_t, QPointer<QWidget>> roomWindows_;
+  bool closeDecided_ = false;
+  QPoint dragFrom_;
+};
+
+}  // namespace gui

@@ -1,0 +1,97 @@
+#pragma once
+// The hall's session with its server: login (through LoginExchange), the dispatcher of hall
+// messages, keep-alive, stars and castle state, and the way into a room. The hall window owns
+// it, calls tick(now) from its timers and hands it one received message per dispatch tick.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "session/hall_shared.h"
+#include "session/hall_view.h"
+#include "session/login_exchange.h"
+#include "session/login_store.h"
+
+namespace session {
+
+class HallSession {
+ public:
+  static constexpr base::TickMs kKeepAliveIntervalMs = 30000;
+  static constexpr base::TickMs kKeepAliveLossMs = 200001;
+  static constexpr base::TickMs kEnterRoomSpacingMs = 2000;
+
+  // `localNow` gives the local clock as a date-time (days since 30 December 1899); it converts
+  // the server's castle times.
+  HallSession(LoginSettings settings, HallShared& shared, HallView& view, LoginStore& store,
+              RecordSender send, std::function<double()> localNow);
+  ~HallSession();
+
+  // The hall window was created: start probing for a login server.
+  void start(base::TickMs now, std::int32_t userId, const std::string& passwordDigest);
+  // Probe rounds and the 30 s keep-alive.
+  void tick(base::TickMs now);
+  // One received message (sender address and deciphered record).
+  void dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t port,
+                std::span<const std::uint8_t> record);
+
+  // A link of the hall page was clicked. Returns true when the hall took it (no navigation).
+  bool onPageLink(base::TickMs now, const std::string& url);
+  // A room window asked for another room (a room link clicked inside a room).
+  void onOpenRoom(std::int32_t roomId, std::uint8_t param);
+  // A room window ended; the hall destroys it and forgets it.
+  void onExitRoom(std::int32_t roomId);
+  // A room asked to report a web game.
+  void sendWebGame(const std::string& gameName, std::int32_t valueA, std::int32_t valueB);
+
+  // The hall closes: logout if connected, close every room window (last first). Returns
+  // nothing; after it the session ignores everything.
+  void close();
+
+  bool connected() const { return login_.connected(); }
+  bool loggedIn() const { return login_.state() == LoginExchange::State::LoggedIn; }
+  bool ended() const { return ended_; }
+  bool closingQuietly() const { return closingQuietly_; }
+  std::uint32_t serverIp() const { return login_.serverIp(); }
+  const std::vector<std::int32_t>& rooms() const { return rooms_; }
+  const LoginExchange& login() const { return login_; }
+  std::int32_t myUserId() const;
+
+ private:
+  void enterFromPage(base::TickMs now, std::int32_t roomId);
+  bool roomOpen(std::int32_t roomId) const;
+  void sendFindRoom(std::int32_t roomId);
+  void sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint16_t port,
+                     const std::string& roomPassword);
+  void keepAlive(base::TickMs now);
+  void endSession(const std::string& question);
+
+  void onKeepAliveAck(base::TickMs now, std::span<const std::uint8_t> record);
+  void onKicked(std::span<const std::uint8_t> record);
+  void onStars(std::span<const std::uint8_t> record, bool week);
+  void onKingQueen(std::span<const std::uint8_t> record);
+  void onKingQueenRights(std::span<const std::uint8_t> record);
+  void onProfileSaved(std::span<const std::uint8_t> record);
+  void onFindRoomAck(std::span<const std::uint8_t> record);
+  void onEnterRoomAck(std::span<const std::uint8_t> record);
+
+  HallShared& shared_;
+  HallView& view_;
+  RecordSender send_;
+  std::function<double()> localNow_;
+  LoginExchange login_;
+
+  bool started_ = false;
+  bool ended_ = false;
+  bool closingQuietly_ = false;
+  base::TickMs lastKeepAliveTick_ = 0;  // when the 30 s timer last fired
+  base::TickMs lastKeepAliveAck_ = 0;
+  base::TickMs lastEnterTick_ = 0;
+  std::uint8_t enterParam_ = 0;
+  std::vector<std::int32_t> rooms_;  // in the order they opened
+};
+
+}  // namespace session

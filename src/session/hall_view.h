@@ -1,0 +1,55 @@
+#pragma once
+// What the hall session asks of its window. The window draws and asks; every rule stays in
+// the session. Texts are UTF-8.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace session {
+
+// What a room window needs to start: the own record for the room (885 bytes with its flag
+// byte) and the room record (1492 bytes, server address already written at its end).
+struct RoomEntry {
+  std::int32_t roomId = 0;
+  std::vector<std::uint8_t> selfRecord;
+  std::vector<std::uint8_t> roomRecord;
+};
+
+class HallView {
+ public:
+  virtual ~HallView() = default;
+
+  // The status panel over the page ("PnlLogin").
+  virtual void showStatus(const std::string& text) = 0;
+  virtual void hideStatus() = 0;
+  // The timed message window; when `restartAfter`, closing it restarts the program.
+  virtual void showMessage(const std::string& title, const std::string& text, bool restartAfter) = 0;
+  // A question with Yes and No; the answer may come later.
+  virtual void askYesNo(const std::string& title, const std::string& text,
+                        std::function<void(bool yes)> answer) = 0;
+  // The room password dialog; `ok` false when cancelled.
+  virtual void askRoomPassword(std::function<void(bool ok, const std::string& password)> answer) = 0;
+
+  virtual void setTitles(const std::string& caption, const std::string& appTitle) = 0;
+  virtual void showHallPage(const std::string& url) = 0;
+  // After login: the gift, emotion and seal catalogues and the phrase lists are loaded.
+  virtual void loadCatalogues() = 0;
+
+  virtual void openRoomWindow(const RoomEntry& entry) = 0;
+  virtual void raiseRoomWindow(std::int32_t roomId) = 0;
+  virtual void closeRoomWindow(std::int32_t roomId) = 0;
+  // Every open room hears of a king or queen change (kind 0-3, value, server time).
+  virtual void kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) = 0;
+  // The personal-details window, when open, hears the result of saving.
+  virtual void profileSaved(std::int32_t result) = 0;
+
+  virtual void startGameCentre() = 0;
+  // Ends this process and starts a fresh copy with no parameters.
+  virtual void restartProgram() = 0;
+  // Closes the hall without the logout dialog.
+  virtual void closeHall() = 0;
+};
+
+}  // namespace session
