@@ -332,7 +332,7 @@ void TfrmRoomHall::closeEvent(QCloseEvent* event) {
   }
   dispatchTimer_->stop();
   transportTimer_->stop();
-  if (session_ && !session_->ended()) session_->close();
+  if (session_) session_->close();
   // Room windows close with the hall, last opened first.
   for (auto it = roomWindows_.end(); it != roomWindows_.begin();) {
     --it;

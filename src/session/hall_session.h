@@ -30,8 +30,9 @@ class HallSession {
               RecordSender send, std::function<double()> localNow);
   ~HallSession();
 
-  // The hall window was created: start probing for a login server.
-  void start(base::TickMs now, std::int32_t userId, const std::string& passwordDigest);
+  // The hall window was created: start probing for a login server. The credentials are the
+  // id and password digest already in the shared own record.
+  void start(base::TickMs now);
   // Probe rounds and the 30 s keep-alive.
   void tick(base::TickMs now);
   // One received message (sender address and deciphered record).
@@ -69,14 +70,10 @@ class HallSession {
   void keepAlive(base::TickMs now);
   void endSession(const std::string& question);
 
-  void onKeepAliveAck(base::TickMs now, std::span<const std::uint8_t> record);
-  void onKicked(std::span<const std::uint8_t> record);
-  void onStars(std::span<const std::uint8_t> record, bool week);
-  void onKingQueen(std::span<const std::uint8_t> record);
-  void onKingQueenRights(std::span<const std::uint8_t> record);
-  void onProfileSaved(std::span<const std::uint8_t> record);
-  void onFindRoomAck(std::span<const std::uint8_t> record);
-  void onEnterRoomAck(std::span<const std::uint8_t> record);
+  void onKicked(const proto::HallKicked& m);
+  void onKingQueen(const proto::HallKingQueen& m);
+  void onFindRoomAck(const proto::HallFindRoomAck& m);
+  void onEnterRoomAck(const proto::HallEnterRoomAck& m);
 
   HallShared& shared_;
   HallView& view_;
@@ -85,7 +82,8 @@ class HallSession {
   LoginExchange login_;
 
   bool started_ = false;
-  bool ended_ = false;
+  bool ended_ = false;   // kicked or timed out: the session ignores everything
+  bool closed_ = false;
   bool closingQuietly_ = false;
   base::TickMs lastKeepAliveTick_ = 0;  // when the 30 s timer last fired
   base::TickMs lastKeepAliveAck_ = 0;

@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "proto/room_types.h"
+
 namespace session {
 
-// What a room window needs to start: the own record for the room (885 bytes with its flag
-// byte) and the room record (1492 bytes, server address already written at its end).
+// What a room window needs to start: the own record for the room and the room record, whose
+// server address is already the one the enter answer named.
 struct RoomEntry {
   std::int32_t roomId = 0;
-  std::vector<std::uint8_t> selfRecord;
-  std::vector<std::uint8_t> roomRecord;
+  proto::SelfInfo self;
+  proto::RoomInfo room;
 };
 
 class HallView {

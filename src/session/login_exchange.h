@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "proto/hall_records.h"
 #include "session/hall_shared.h"
 #include "session/hall_view.h"
 #include "session/login_store.h"
@@ -43,15 +44,14 @@ class LoginExchange {
   LoginExchange(LoginSettings settings, HallShared& shared, HallView& view, LoginStore& store,
                 RecordSender send);
 
-  // Sends the first probe round. `userId` and `passwordDigest` are the credentials the hall
-  // was opened with.
-  void start(base::TickMs now, std::int32_t userId, const std::string& passwordDigest);
+  // Sends the first probe round with the credentials already in the shared own record.
+  void start(base::TickMs now);
   void tick(base::TickMs now);
 
   // A probe answer from ip (the datagram's sender). Returns whether it was taken.
-  bool onProbeAck(std::uint32_t ip);
-  // The login reply, as received.
-  void onLoginAck(std::span<const std::uint8_t> record);
+  bool onProbeAck(base::TickMs now, std::uint32_t ip);
+  // The login reply, decoded.
+  void onLoginAck(const proto::HallLoginAck& reply);
 
   State state() const { return state_; }
   bool connected() const { return state_ == State::Connected || state_ == State::LoggedIn; }
@@ -62,7 +62,6 @@ class LoginExchange {
  private:
   void sendProbeRound(base::TickMs now);
   void sendLogin(base::TickMs now);
-  void fail(const std::string& text);
   void applyTitles();
 
   LoginSettings settings_;
@@ -75,7 +74,6 @@ class LoginExchange {
   int roundsSent_ = 0;
   base::TickMs lastRoundTick_ = 0;
   std::uint32_t serverIp_ = 0;
-  std::uint32_t random_ = 0;
   std::string hallPageUrl_;
 };
 

@@ -1,0 +1,322 @@
+#include "session/hall_session.h"
+
+#include <cmath>
+
+#include "base/text.h"
+#include "session/page_link.h"
+
+namespace session {
+namespace {
+constexpr double kSecondsPerDay = 86400.0;
+const std::string kEnterTitle = "进入房间";
+}  // namespace
+
+HallSession::HallSession(LoginSettings settings, HallShared& shared, HallView& view,
+                         LoginStore& store, RecordSender send, std::function<double()> localNow)
+    : shared_(shared), view_(view), send_(send), localNow_(std::move(localNow)),
+      login_(std::move(settings), shared, view, store, std::move(send)) {}
+
+HallSession::~HallSession() = default;
+
+std::int32_t HallSession::myUserId() const { return shared_.own.userId; }
+
+void HallSession::start(base::TickMs now) {
+  started_ = true;
+  lastEnterTick_ = now;
+  lastKeepAliveAck_ = now;
+  lastKeepAliveTick_ = now;
+  login_.start(now);
+}
+
+void HallSession::tick(base::TickMs now) {
+  if (!started_ || ended_ || closed_) return;
+  login_.tick(now);
+  if (base::elapsedMs(now, lastKeepAliveTick_) >= kKeepAliveIntervalMs) {
+    lastKeepAliveTick_ = now;
+    keepAlive(now);
+  }
+}
+
+void HallSession::keepAlive(base::TickMs now) {
+  // Guests hold no session worth keeping: they never send keep-alives and never time out.
+  if (!login_.connected() || shared_.own.userId == 0) return;
+  proto::HallKeepAlive m;
+  m.userId = shared_.own.userId;
+  m.sessionKey = shared_.own.sessionKey;
+  m.keepAliveA = shared_.own.keepAliveA;
+  m.keepAliveB = shared_.own.keepAliveB;
+  send_(login_.serverIp(), kHallPort, proto::buildHallKeepAlive(m));
+  if (base::elapsedMs(now, lastKeepAliveAck_) >= kKeepAliveLossMs) {
+    endSession("网络连接超时，是否重新登录？");
+  }
+}
+
+void HallSession::endSession(const std::string& question) {
+  ended_ = true;
+  // The room windows stay until the process ends; the hall no longer counts them.
+  rooms_.clear();
+  view_.askYesNo(std::string(), question, [this](bool yes) {
+    if (yes) {
+      view_.restartProgram();
+    } else {
+      closingQuietly_ = true;
+      view_.closeHall();
+    }
+  });
+}
+
+void HallSession::dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t,
+                           std::span<const std::uint8_t> record) {
+  if (!started_ || ended_ || closed_) return;
+  auto command = proto::messageCommand(record);
+  if (!command) return;
+  switch (*command) {
+    case proto::cmdHallProbeAck:
+      if (!login_.connected() && proto::readHallProbeAck(record)) login_.onProbeAck(now, ip);
+      break;
+    case proto::cmdHallKeepAliveAck:
+      if (auto m = proto::readHallKeepAliveAck(record)) {
+        shared_.own.keepAliveA = m->keepAliveA;
+        shared_.own.keepAliveB = m->keepAliveB;
+        lastKeepAliveAck_ = now;
+      }
+      break;
+    case proto::cmdHallLoginAck:
+      if (auto m = proto::readHallLoginAck(record)) login_.onLoginAck(*m);
+      break;
+    case proto::cmdHallKicked:
+      if (auto m = proto::readHallKicked(record)) onKicked(*m);
+      break;
+    case proto::cmdHallWeekStars:
+      if (auto m = proto::readHallStars(*command, record)) shared_.weekStars = std::move(m->stars);
+      break;
+    case proto::cmdHallMonthStars:
+      if (auto m = proto::readHallStars(*command, record)) shared_.monthStars = std::move(m->stars);
+      break;
+    case proto::cmdHallKingQueen:
+      if (auto m = proto::readHallKingQueen(record)) onKingQueen(*m);
+      break;
+    case proto::cmdHallKingQueenRights:
+      if (auto m = proto::readHallKingQueenRights(record)) {
+        shared_.castleRights = std::move(*m);
+        shared_.castleRightsKnown = true;
+      }
+      break;
+    case proto::cmdHallProfileSaved:
+      if (auto m = proto::readHallProfileSaved(record)) view_.profileSaved(m->result);
+      break;
+    case proto::cmdHallFindRoomAck:
+      if (auto m = proto::readHallFindRoomAck(record)) onFindRoomAck(*m);
+      break;
+    case proto::cmdHallEnterRoomAck:
+      if (auto m = proto::readHallEnterRoomAck(record)) onEnterRoomAck(*m);
+      break;
+    default:
+      break;
+  }
+}
+
+void HallSession::onKicked(const proto::HallKicked& m) {
+  if (m.userId != shared_.own.userId) return;
+  endSession("用户在别处登录，被迫下线。是否重新登录？");
+}
+
+void HallSession::onKingQueen(const proto::HallKingQueen& m) {
+  KingQueen& kq = shared_.kingQueen;
+  kq.last = m;
+  kq.known = true;
+  // The server's times move by the whole seconds the local clock is ahead of the server's.
+  // Times that are no numbers (they come from the wire) are kept as they are.
+  double shiftDays = 0;
+  const double local = localNow_ ? localNow_() : 0;
+  const double diffSeconds = (local - m.serverTime) * kSecondsPerDay;
+  if (std::isfinite(diffSeconds)) shiftDays = std::trunc(diffSeconds) / kSecondsPerDay;
+  kq.time1Local = std::isfinite(m.time1) ? m.time1 + shiftDays : m.time1;
+  kq.time2Local = std::isfinite(m.time2) ? m.time2 + shiftDays : m.time2;
+  view_.kingQueenChanged(m.kind, m.value, m.serverTime);
+}
+
+bool HallSession::onPageLink(base::TickMs now, const std::string& url) {
+  if (closed_) return false;
+  const PageLink link = parsePageLink(url);
+  switch (link.kind) {
+    case PageLink::Kind::Room:
+      if (link.roomId > 0 && !ended_) {
+        enterParam_ = link.enterParam;
+        enterFromPage(now, link.roomId);
+      }
+      return true;
+    case PageLink::Kind::WebGame:
+      if (link.gameUserId == shared_.own.userId && !ended_) {
+        sendWebGame(link.gameName, link.gameValueA, link.gameValueB);
+      }
+      return true;
+    case PageLink::Kind::GameCentre:
+      view_.startGameCentre();
+      return true;
+    case PageLink::Kind::None:
+      break;
+  }
+  return false;
+}
+
+bool HallSession::roomOpen(std::int32_t roomId) const {
+  for (auto id : rooms_) {
+    if (id == roomId) return true;
+  }
+  return false;
+}
+
+void HallSession::enterFromPage(base::TickMs now, std::int32_t roomId) {
+  if (base::elapsedMs(now, lastEnterTick_) < kEnterRoomSpacingMs) {
+    view_.showMessage(kEnterTitle, "进入房间过快，请稍后再试！", false);
+    return;
+  }
+  lastEnterTick_ = now;
+  if (roomOpen(roomId)) {
+    view_.raiseRoomWindow(roomId);
+    return;
+  }
+  if (static_cast<std::int64_t>(rooms_.size()) >= shared_.own.maxRooms) {
+    view_.showMessage(kEnterTitle, "您不能进入更多房间, 请先退出一个房间!", false);
+    return;
+  }
+  sendFindRoom(roomId);
+}
+
+void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param) {
+  if (ended_ || closed_) return;
+  enterParam_ = param;
+  if (roomOpen(roomId)) {
+    view_.raiseRoomWindow(roomId);
+    return;
+  }
+  if (static_cast<std::int64_t>(rooms_.size()) >= shared_.own.maxRooms) {
+    // The user may go on anyway; the hall then opens the new room and closes none.
+    view_.askYesNo(kEnterTitle, "您不能进入更多房间，是否退出当前房间？", [this, roomId](bool yes) {
+      if (yes && !ended_ && !closed_) sendFindRoom(roomId);
+    });
+    return;
+  }
+  sendFindRoom(roomId);
+}
+
+void HallSession::sendFindRoom(std::int32_t roomId) {
+  view_.showStatus("正在获取服务器信息");
+  proto::HallFindRoom m;
+  m.sessionKey = shared_.own.sessionKey;
+  m.userId = shared_.own.userId;
+  m.roomId = roomId;
+  m.keepAliveA = shared_.own.keepAliveA;
+  m.keepAliveB = shared_.own.keepAliveB;
+  send_(login_.serverIp(), kHallPort, proto::buildHallFindRoom(m));
+}
+
+void HallSession::onFindRoomAck(const proto::HallFindRoomAck& m) {
+  view_.showStatus("得到服务器应答");
+  if (m.result != proto::kFindRoomOk) {
+    const char* text = nullptr;
+    switch (m.result) {
+      case proto::kFindRoomMissing: text = "房间不存在！"; break;
+      case proto::kFindRoomServerClosed: text = "房间服务器关闭！"; break;
+      case proto::kFindRoomNotLoggedIn: text = "用户未登陆大厅！"; break;
+      case proto::kFindRoomPopularOnly: text = "您的号码只能进人气房间！"; break;
+      default: break;
+    }
+    if (text) view_.showMessage(kEnterTitle, text, false);
+    view_.hideStatus();
+    return;
+  }
+  const std::uint16_t port = proto::roomPortForLine(m.selector);
+  if (port == 0) {
+    // An unknown selector names no room port: nothing more is sent.
+    view_.hideStatus();
+    return;
+  }
+  view_.showStatus("请求得到房间信息");
+  sendEnterRoom(m.roomId, login_.serverIp(), port, std::string());
+}
+
+void HallSession::sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint16_t port,
+                                const std::string& roomPassword) {
+  proto::HallEnterRoom m;
+  m.userId = shared_.own.userId;
+  m.roomId = roomId;
+  m.sessionKey = shared_.own.sessionKey;
+  m.password = shared_.own.password;
+  m.roomPassword = roomPassword;
+  m.hasCamera = shared_.own.hasCamera;
+  m.enterParam = enterParam_;
+  m.destIP = ip;
+  m.destPort = port;
+  send_(ip, port, proto::buildHallEnterRoom(m));
+}
+
+void HallSession::onEnterRoomAck(const proto::HallEnterRoomAck& m) {
+  view_.showStatus("得到房间信息");
+  RoomEntry entry;
+  entry.roomId = m.roomId;
+  entry.self = m.self;
+  entry.room = m.room;
+  entry.room.welcomeStyle = std::string(base::trimBlanks(entry.room.welcomeStyle));
+  entry.room.serverIP = m.serverIP;
+  entry.room.serverPort = m.serverPort;
+
+  const std::string error(base::trimBlanks(m.errorText));
+  if (error == proto::kRoomPasswordWrongText) {
+    const std::int32_t roomId = m.roomId;
+    const std::uint32_t ip = m.serverIP;
+    const std::uint16_t port = m.serverPort;
+    view_.askRoomPassword([this, roomId, ip, port](bool ok, const std::string& password) {
+      if (ok && !ended_ && !closed_) sendEnterRoom(roomId, ip, port, password);
+    });
+  } else if (!error.empty()) {
+    view_.showMessage(kEnterTitle, base::stripAngleBrackets(error), false);
+  } else if (!roomOpen(m.roomId)) {
+    rooms_.push_back(m.roomId);
+    view_.openRoomWindow(entry);
+    view_.showStatus("正在初始化房间");
+  }
+  view_.hideStatus();
+}
+
+void HallSession::onExitRoom(std::int32_t roomId) {
+  for (auto it = rooms_.begin(); it != rooms_.end(); ++it) {
+    if (*it == roomId) {
+      rooms_.erase(it);
+      break;
+    }
+  }
+  view_.closeRoomWindow(roomId);
+}
+
+void HallSession::sendWebGame(const std::string& gameName, std::int32_t valueA, std::int32_t valueB) {
+  if (closed_) return;
+  proto::HallWebGame m;
+  m.userId = shared_.own.userId;
+  m.nick = shared_.own.nick;
+  m.gameName = gameName;
+  m.value1 = valueA;
+  m.value2 = valueB;
+  send_(login_.serverIp(), kHallPort, proto::buildHallWebGame(m));
+}
+
+void HallSession::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (login_.connected()) {
+    proto::HallLogout m;
+    m.sessionKey = shared_.own.sessionKey;
+    m.userId = shared_.own.userId;
+    m.keepAliveA = shared_.own.keepAliveA;
+    m.keepAliveB = shared_.own.keepAliveB;
+    send_(login_.serverIp(), kHallPort, proto::buildHallLogout(m));
+  }
+  while (!rooms_.empty()) {
+    const auto roomId = rooms_.back();
+    rooms_.pop_back();
+    view_.closeRoomWindow(roomId);
+  }
+}
+
+}  // namespace session

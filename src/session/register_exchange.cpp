@@ -1,0 +1,45 @@
+#include "session/register_exchange.h"
+
+namespace session {
+
+RegisterExchange::RegisterExchange(std::vector<std::uint32_t> loginServers,
+                                   std::string adapterAddress, RegisterView& view,
+                                   RecordSender send)
+    : servers_(std::move(loginServers)), adapter_(std::move(adapterAddress)), view_(view),
+      send_(std::move(send)) {}
+
+void RegisterExchange::start(base::TickMs now, proto::Registration form) {
+  form_ = std::move(form);
+  form_.userId = 0;
+  counter_ = 0;
+  lastStep_ = now;
+  running_ = true;
+}
+
+void RegisterExchange::tick(base::TickMs now) {
+  if (!running_ || base::elapsedMs(now, lastStep_) < kRetryMs) return;
+  lastStep_ = now;
+  if (counter_ < static_cast<int>(servers_.size())) {
+    form_.adapter = adapter_;
+    send_(servers_[static_cast<std::size_t>(counter_)], kHallPort, proto::buildRegister(form_));
+    ++counter_;
+    return;
+  }
+  stop();
+  view_.registrationFailed("注册失败！");
+}
+
+void RegisterExchange::dispatch(std::span<const std::uint8_t> record) {
+  // A late answer still counts: the server has registered the user, who must learn the id.
+  if (counter_ == 0) return;
+  auto ack = proto::readRegisterAck(record);
+  if (!ack) return;
+  stop();
+  if (ack->result != 0) {
+    view_.registrationFailed("注册失败！");
+    return;
+  }
+  view_.registered(ack->newUserId, "请牢记您的ID：" + std::to_string(ack->newUserId));
+}
+
+}  // namespace session
