@@ -253,6 +253,9 @@ void HallSession::sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint
 }
 
 void HallSession::onEnterRoomAck(const proto::HallEnterRoomAck& m) {
+  // No link ever asks for a room id below 1: such an answer (a cut-off record reads as room
+  // 0) names no room.
+  if (m.roomId <= 0) return;
   view_.showStatus("得到房间信息");
   RoomEntry entry;
   entry.roomId = m.roomId;
