@@ -3,6 +3,7 @@
 // (a namespace holding kSize, one Field per field and kFields listing them all), so that
 // builders, readers and the tests that check them agree on one set of numbers.
 
+#include <array>
 #include <cstddef>
 
 namespace proto {
@@ -22,5 +23,13 @@ constexpr Field u32At(std::size_t offset) { return {offset, 4}; }
 constexpr Field f64At(std::size_t offset) { return {offset, 8}; }
 constexpr Field strAt(std::size_t offset, std::size_t capacity) { return {offset, capacity + 1}; }
 constexpr Field bytesAt(std::size_t offset, std::size_t width) { return {offset, width}; }
+
+// One past the last byte any field of the table covers: what a reader of every field needs.
+template <std::size_t N>
+constexpr std::size_t fieldsEnd(const std::array<Field, N>& fields) {
+  std::size_t end = 0;
+  for (const Field& f : fields) end = f.end() > end ? f.end() : end;
+  return end;
+}
 
 }  // namespace proto

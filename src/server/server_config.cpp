@@ -1,0 +1,105 @@
+#include "server/server_config.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "base/ini_file.h"
+
+namespace server {
+
+namespace {
+
+std::optional<std::int64_t> toInteger(std::string_view text) {
+  std::int64_t v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::vector<std::string_view> split(std::string_view text, char by) {
+  std::vector<std::string_view> parts;
+  while (!text.empty()) {
+    auto at = text.find(by);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) break;
+    text.remove_prefix(at + 1);
+  }
+  return parts;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+LogLevel parseLevel(std::string_view text) {
+  if (text == "error") return LogLevel::Error;
+  if (text == "debug") return LogLevel::Debug;
+  if (text == "info" || text.empty()) return LogLevel::Info;
+  throw std::runtime_error("LogLevel must be error, info or debug");
+}
+
+}  // namespace
+
+std::vector<proto::StarPair> parseStars(std::string_view text) {
+  std::vector<proto::StarPair> stars;
+  for (auto item : split(text, ',')) {
+    auto pair = split(trim(item), ':');
+    if (pair.size() != 2) continue;
+    auto user = toInteger(trim(pair[0]));
+    auto gift = toInteger(trim(pair[1]));
+    if (!user || !gift) continue;
+    stars.push_back({static_cast<std::int32_t>(*user), static_cast<std::int32_t>(*gift)});
+  }
+  return stars;
+}
+
+ServerConfig loadServerConfig(const std::filesystem::path& path) {
+  base::IniFile ini(path);
+  if (!ini.existed()) throw std::runtime_error("configuration file not found: " + path.string());
+  ServerConfig c;
+  c.bindAddress = ini.readString("Server", "BindAddress", c.bindAddress);
+  c.publicAddress = ini.readString("Server", "PublicAddress", c.publicAddress);
+  c.hallPort = static_cast<std::uint16_t>(ini.readInteger("Server", "HallPort", c.hallPort));
+  auto ports = ini.value("Server", "RoomPorts");
+  if (ports) {
+    c.roomPorts.clear();
+    for (auto p : split(*ports, ',')) {
+      auto v = toInteger(trim(p));
+      if (!v || *v <= 0 || *v > 65535) throw std::runtime_error("RoomPorts: bad port");
+      c.roomPorts.push_back(static_cast<std::uint16_t>(*v));
+    }
+    if (c.roomPorts.size() != 3) throw std::runtime_error("RoomPorts needs three ports");
+  }
+  std::filesystem::path db = ini.readString("Server", "Database", c.database.string());
+  // A relative database path is taken from the configuration file's folder.
+  c.database = db.is_absolute() ? db : path.parent_path() / db;
+  c.logLevel = parseLevel(ini.readString("Server", "LogLevel", "info"));
+  c.hallTimeoutMs = static_cast<std::uint32_t>(
+      ini.readInteger("Server", "HallTimeoutMs", static_cast<std::int32_t>(c.hallTimeoutMs)));
+  c.guestIdleMs = static_cast<std::uint32_t>(
+      ini.readInteger("Server", "GuestIdleMs", static_cast<std::int32_t>(c.guestIdleMs)));
+  c.passwordIterations = ini.readInteger("Server", "PasswordIterations", c.passwordIterations);
+  c.roomTimeoutMs = static_cast<std::uint32_t>(
+      ini.readInteger("Server", "RoomTimeoutMs", static_cast<std::int32_t>(c.roomTimeoutMs)));
+
+  c.hallUrl = ini.readString("Hall", "HallURL", c.hallUrl);
+  c.roomPictureBase = ini.readString("Hall", "RoomPictureBase", c.roomPictureBase);
+  c.chatFilter = ini.readString("Hall", "ChatFilter", c.chatFilter);
+  c.bitrateUnit = ini.readInteger("Hall", "BitrateUnit", c.bitrateUnit);
+  c.maxRooms = ini.readInteger("Hall", "MaxRooms", c.maxRooms);
+  c.allowGuests = ini.readBool("Hall", "AllowGuests", c.allowGuests);
+
+  c.mediaServers = ini.readString("Media", "Servers", c.mediaServers);
+  c.weekStars = parseStars(ini.readString("Stars", "Week"));
+  c.monthStars = parseStars(ini.readString("Stars", "Month"));
+  c.castle.enabled = ini.hasSection("Castle");
+  c.castle.kind = static_cast<std::uint8_t>(ini.readInteger("Castle", "Kind", 0) & 3);
+  c.castle.value = ini.readInteger("Castle", "Value", 0);
+  c.castle.kingId = ini.readInteger("Castle", "King", 0);
+  c.castle.queenId = ini.readInteger("Castle", "Queen", 0);
+  return c;
+}
+
+}  // namespace server

@@ -1,0 +1,371 @@
+#include "server/store.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace server {
+
+namespace {
+
+const char* const kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS accounts(
+  id INTEGER PRIMARY KEY, nick TEXT NOT NULL, level INTEGER NOT NULL,
+  member_type INTEGER NOT NULL, coins INTEGER NOT NULL, points INTEGER NOT NULL,
+  is_hide INTEGER NOT NULL, max_rooms INTEGER NOT NULL,
+  head_picture INTEGER NOT NULL, sex INTEGER NOT NULL, age INTEGER NOT NULL,
+  country TEXT NOT NULL, province TEXT NOT NULL, phone TEXT NOT NULL, mobile TEXT NOT NULL,
+  email TEXT NOT NULL, qq TEXT NOT NULL, note TEXT NOT NULL,
+  pw_salt BLOB NOT NULL, pw_hash BLOB NOT NULL, pw_iterations INTEGER NOT NULL,
+  created_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE IF NOT EXISTS rooms(
+  id INTEGER PRIMARY KEY, name TEXT NOT NULL, room_type INTEGER NOT NULL,
+  owner_id INTEGER NOT NULL, vice_owner1 INTEGER NOT NULL, vice_owner2 INTEGER NOT NULL,
+  vice_owner3 INTEGER NOT NULL, password TEXT NOT NULL, line INTEGER NOT NULL,
+  description TEXT NOT NULL, welcome TEXT NOT NULL, welcome2 TEXT NOT NULL,
+  public_mics INTEGER NOT NULL, max_users INTEGER NOT NULL, min_coins INTEGER NOT NULL,
+  gift_show_interval_ms INTEGER NOT NULL, gifts_per_show INTEGER NOT NULL,
+  chat_bits INTEGER NOT NULL, mic_bits INTEGER NOT NULL, free_mic_minutes INTEGER NOT NULL,
+  ban_minutes INTEGER NOT NULL,
+  ad_name1 TEXT NOT NULL, ad_name2 TEXT NOT NULL, ad_name3 TEXT NOT NULL, ad_name4 TEXT NOT NULL,
+  ad_link1 TEXT NOT NULL, ad_link2 TEXT NOT NULL, ad_link3 TEXT NOT NULL, ad_link4 TEXT NOT NULL,
+  chat_interval_seconds INTEGER NOT NULL, honoured_guest_private_mic INTEGER NOT NULL,
+  welcome_style TEXT NOT NULL, gift_opens_private_mic INTEGER NOT NULL,
+  allow_guests INTEGER NOT NULL, closed INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS room_roles(
+  room_id INTEGER NOT NULL, user_id INTEGER NOT NULL, role INTEGER NOT NULL,
+  PRIMARY KEY(room_id, user_id));
+CREATE TABLE IF NOT EXISTS black_users(
+  room_id INTEGER NOT NULL, user_id INTEGER NOT NULL, PRIMARY KEY(room_id, user_id));
+CREATE TABLE IF NOT EXISTS black_ips(
+  id INTEGER PRIMARY KEY, room_id INTEGER NOT NULL, first_ip INTEGER NOT NULL,
+  last_ip INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS rights_templates(
+  kind INTEGER NOT NULL, key INTEGER NOT NULL, rights BLOB NOT NULL, name TEXT NOT NULL,
+  picture TEXT NOT NULL, color INTEGER NOT NULL, sort_key INTEGER NOT NULL,
+  PRIMARY KEY(kind, key));
+CREATE TABLE IF NOT EXISTS web_game_reports(
+  id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, nick TEXT NOT NULL, game TEXT NOT NULL,
+  value1 INTEGER NOT NULL, value2 INTEGER NOT NULL,
+  reported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP);
+)sql";
+
+}  // namespace
+
+// One prepared statement with positional binding (1-based), finalized on every path.
+class Store::Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+      throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db));
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(std::int64_t v) {
+    check(sqlite3_bind_int64(stmt_, ++index_, v));
+    return *this;
+  }
+  Statement& bind(std::string_view v) {
+    check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  Statement& bind(const char* v) { return bind(std::string_view(v)); }
+  Statement& bind(const std::string& v) { return bind(std::string_view(v)); }
+  Statement& bindBlob(std::span<const std::uint8_t> v) {
+    check(sqlite3_bind_blob(stmt_, ++index_, v.data(), static_cast<int>(v.size()),
+                            SQLITE_TRANSIENT));
+    return *this;
+  }
+  // True while rows come; false when done. Throws on errors.
+  bool step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+  }
+  // Runs a statement that returns no rows; false on a constraint violation.
+  bool run() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_CONSTRAINT) return false;
+    throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+  }
+  std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string text(int col) {
+    const auto* p = sqlite3_column_text(stmt_, col);
+    return p ? std::string(reinterpret_cast<const char*>(p),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+             : std::string();
+  }
+  std::vector<std::uint8_t> blob(int col) {
+    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
+    return p ? std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(stmt_, col))
+             : std::vector<std::uint8_t>();
+  }
+
+ private:
+  void check(int rc) {
+    if (rc != SQLITE_OK) throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+  }
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int index_ = 0;
+};
+
+Store::Store(const std::string& path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw std::runtime_error("cannot open database " + path + ": " + why);
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  try {
+    createSchema();
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+void Store::exec(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string why = error ? error : "unknown";
+    sqlite3_free(error);
+    throw std::runtime_error("SQL error: " + why);
+  }
+}
+
+void Store::createSchema() {
+  exec("PRAGMA foreign_keys = ON");
+  transaction([&] {
+    exec(kSchema);
+    Statement insert(db_, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', ?)");
+    insert.bind(std::to_string(kSchemaVersion)).run();
+  });
+  int version = schemaVersion();
+  if (version > kSchemaVersion) {
+    throw std::runtime_error("the database has schema version " + std::to_string(version) +
+                             ", newer than this server's " + std::to_string(kSchemaVersion));
+  }
+}
+
+int Store::schemaVersion() {
+  Statement s(db_, "SELECT value FROM meta WHERE key = 'schema_version'");
+  return s.step() ? std::stoi(s.text(0)) : 0;
+}
+
+std::optional<Account> Store::account(std::int32_t id) {
+  Statement s(db_,
+              "SELECT id, nick, level, member_type, coins, points, is_hide, max_rooms, "
+              "head_picture, sex, age, country, province, phone, mobile, email, qq, note, "
+              "pw_salt, pw_hash, pw_iterations FROM accounts WHERE id = ?");
+  s.bind(id);
+  if (!s.step()) return std::nullopt;
+  Account a;
+  a.id = static_cast<std::int32_t>(s.integer(0));
+  a.nick = s.text(1);
+  a.level = static_cast<std::uint8_t>(s.integer(2));
+  a.memberType = static_cast<std::int16_t>(s.integer(3));
+  a.coins = static_cast<std::int32_t>(s.integer(4));
+  a.points = static_cast<std::int32_t>(s.integer(5));
+  a.isHide = static_cast<std::uint8_t>(s.integer(6));
+  a.maxRooms = static_cast<std::int32_t>(s.integer(7));
+  a.profile.headPicture = static_cast<std::int16_t>(s.integer(8));
+  a.profile.sex = static_cast<std::int16_t>(s.integer(9));
+  a.profile.age = static_cast<std::int16_t>(s.integer(10));
+  a.profile.country = s.text(11);
+  a.profile.province = s.text(12);
+  a.profile.phone = s.text(13);
+  a.profile.mobile = s.text(14);
+  a.profile.email = s.text(15);
+  a.profile.qq = s.text(16);
+  a.profile.note = s.text(17);
+  a.password.salt = s.blob(18);
+  a.password.hash = s.blob(19);
+  a.password.iterations = static_cast<int>(s.integer(20));
+  return a;
+}
+
+std::int32_t Store::addAccount(const Account& a) {
+  std::int32_t id = a.id;
+  bool added = false;
+  transaction([&] {
+    if (id == 0) {
+      Statement next(db_, "SELECT MAX(id) FROM accounts");
+      next.step();
+      id = std::max<std::int32_t>(kFirstUserId, static_cast<std::int32_t>(next.integer(0)) + 1);
+    }
+    Statement s(db_,
+                "INSERT INTO accounts(id, nick, level, member_type, coins, points, is_hide, "
+                "max_rooms, head_picture, sex, age, country, province, phone, mobile, email, "
+                "qq, note, pw_salt, pw_hash, pw_iterations) "
+                "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    s.bind(id).bind(a.nick).bind(a.level).bind(a.memberType).bind(a.coins).bind(a.points);
+    s.bind(a.isHide).bind(a.maxRooms).bind(a.profile.headPicture).bind(a.profile.sex);
+    s.bind(a.profile.age).bind(a.profile.country).bind(a.profile.province);
+    s.bind(a.profile.phone).bind(a.profile.mobile).bind(a.profile.email).bind(a.profile.qq);
+    s.bind(a.profile.note).bindBlob(a.password.salt).bindBlob(a.password.hash);
+    s.bind(a.password.iterations);
+    added = s.run();
+  });
+  return added ? id : 0;
+}
+
+bool Store::setBalance(std::int32_t id, std::int32_t coins, std::int32_t points) {
+  Statement s(db_, "UPDATE accounts SET coins = ?, points = ? WHERE id = ?");
+  s.bind(coins).bind(points).bind(id).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+bool Store::setPassword(std::int32_t id, const PasswordHash& password) {
+  Statement s(db_, "UPDATE accounts SET pw_salt = ?, pw_hash = ?, pw_iterations = ? WHERE id = ?");
+  s.bindBlob(password.salt).bindBlob(password.hash).bind(password.iterations).bind(id).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+void Store::putRoom(const Room& room) {
+  const proto::RoomInfo& r = room.info;
+  Statement s(db_,
+              "INSERT OR REPLACE INTO rooms(id, name, room_type, owner_id, vice_owner1, "
+              "vice_owner2, vice_owner3, password, line, description, welcome, welcome2, "
+              "public_mics, max_users, min_coins, gift_show_interval_ms, gifts_per_show, "
+              "chat_bits, mic_bits, free_mic_minutes, ban_minutes, ad_name1, ad_name2, "
+              "ad_name3, ad_name4, ad_link1, ad_link2, ad_link3, ad_link4, "
+              "chat_interval_seconds, honoured_guest_private_mic, welcome_style, "
+              "gift_opens_private_mic, allow_guests, closed) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,"
+              "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  s.bind(r.roomId).bind(r.name).bind(r.roomType).bind(r.ownerId);
+  for (auto vice : r.viceOwners) s.bind(vice);
+  s.bind(r.password).bind(r.line).bind(r.description).bind(r.welcome).bind(r.welcome2);
+  s.bind(r.publicMics).bind(r.maxUsers).bind(r.minCoins).bind(r.giftShowIntervalMs);
+  s.bind(r.giftsPerShow).bind(r.chatBits).bind(r.micBits).bind(r.freeMicMinutes);
+  s.bind(r.banMinutes);
+  for (const auto& name : r.adNames) s.bind(name);
+  for (const auto& link : r.adLinks) s.bind(link);
+  s.bind(r.chatIntervalSeconds).bind(r.honouredGuestPrivateMic).bind(r.welcomeStyle);
+  s.bind(r.giftOpensPrivateMic).bind(room.allowGuests).bind(room.closed);
+  s.run();
+}
+
+std::optional<Room> Store::room(std::int32_t id) {
+  Statement s(db_,
+              "SELECT id, name, room_type, owner_id, vice_owner1, vice_owner2, vice_owner3, "
+              "password, line, description, welcome, welcome2, public_mics, max_users, "
+              "min_coins, gift_show_interval_ms, gifts_per_show, chat_bits, mic_bits, "
+              "free_mic_minutes, ban_minutes, ad_name1, ad_name2, ad_name3, ad_name4, "
+              "ad_link1, ad_link2, ad_link3, ad_link4, chat_interval_seconds, "
+              "honoured_guest_private_mic, welcome_style, gift_opens_private_mic, "
+              "allow_guests, closed FROM rooms WHERE id = ?");
+  s.bind(id);
+  if (!s.step()) return std::nullopt;
+  Room room;
+  proto::RoomInfo& r = room.info;
+  int c = 0;
+  auto i32 = [&] { return static_cast<std::int32_t>(s.integer(c++)); };
+  auto i16 = [&] { return static_cast<std::int16_t>(s.integer(c++)); };
+  r.roomId = static_cast<std::uint32_t>(i32());
+  r.name = s.text(c++);
+  r.roomType = i16();
+  r.ownerId = static_cast<std::uint32_t>(i32());
+  for (auto& vice : r.viceOwners) vice = static_cast<std::uint32_t>(i32());
+  r.password = s.text(c++);
+  r.line = static_cast<std::uint16_t>(i32());
+  r.description = s.text(c++);
+  r.welcome = s.text(c++);
+  r.welcome2 = s.text(c++);
+  r.publicMics = i16();
+  r.maxUsers = i16();
+  r.minCoins = i32();
+  r.giftShowIntervalMs = i32();
+  r.giftsPerShow = i32();
+  r.chatBits = i32();
+  r.micBits = i32();
+  r.freeMicMinutes = i32();
+  r.banMinutes = i16();
+  for (auto& name : r.adNames) name = s.text(c++);
+  for (auto& link : r.adLinks) link = s.text(c++);
+  r.chatIntervalSeconds = i32();
+  r.honouredGuestPrivateMic = i32() != 0;
+  r.welcomeStyle = s.text(c++);
+  r.giftOpensPrivateMic = i32() != 0;
+  room.allowGuests = i32() != 0;
+  room.closed = i32() != 0;
+  return room;
+}
+
+void Store::setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t role) {
+  if (role == kRoleNone) {
+    Statement s(db_, "DELETE FROM room_roles WHERE room_id = ? AND user_id = ?");
+    s.bind(roomId).bind(userId).run();
+    return;
+  }
+  Statement s(db_, "INSERT OR REPLACE INTO room_roles(room_id, user_id, role) VALUES(?,?,?)");
+  s.bind(roomId).bind(userId).bind(role).run();
+}
+
+std::uint8_t Store::roomRole(std::int32_t roomId, std::int32_t userId) {
+  Statement s(db_, "SELECT role FROM room_roles WHERE room_id = ? AND user_id = ?");
+  s.bind(roomId).bind(userId);
+  return s.step() ? static_cast<std::uint8_t>(s.integer(0)) : kRoleNone;
+}
+
+void Store::addBlackUser(std::int32_t roomId, std::int32_t userId) {
+  Statement s(db_, "INSERT OR IGNORE INTO black_users(room_id, user_id) VALUES(?,?)");
+  s.bind(roomId).bind(userId).run();
+}
+
+bool Store::isBlackUser(std::int32_t roomId, std::int32_t userId) {
+  Statement s(db_, "SELECT 1 FROM black_users WHERE room_id = ? AND user_id = ?");
+  s.bind(roomId).bind(userId);
+  return s.step();
+}
+
+void Store::putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate& t) {
+  Statement s(db_,
+              "INSERT OR REPLACE INTO rights_templates(kind, key, rights, name, picture, color, "
+              "sort_key) VALUES(?,?,?,?,?,?,?)");
+  auto rights = proto::encodeRights(t.rights);
+  s.bind(static_cast<int>(kind)).bind(key).bindBlob(rights).bind(t.name).bind(t.picture);
+  s.bind(t.color).bind(t.sortKey).run();
+}
+
+std::optional<RoleTemplate> Store::roleTemplate(TemplateKind kind, std::int32_t key) {
+  Statement s(db_,
+              "SELECT rights, name, picture, color, sort_key FROM rights_templates "
+              "WHERE kind = ? AND key = ?");
+  s.bind(static_cast<int>(kind)).bind(key);
+  if (!s.step()) return std::nullopt;
+  RoleTemplate t;
+  t.rights = proto::decodeRights(s.blob(0));
+  t.name = s.text(1);
+  t.picture = s.text(2);
+  t.color = static_cast<std::uint32_t>(s.integer(3));
+  t.sortKey = static_cast<std::int16_t>(s.integer(4));
+  return t;
+}
+
+void Store::addWebGameReport(std::int32_t userId, std::string_view nick, std::string_view game,
+                             std::int32_t value1, std::int32_t value2) {
+  Statement s(db_,
+              "INSERT INTO web_game_reports(user_id, nick, game, value1, value2) "
+              "VALUES(?,?,?,?,?)");
+  s.bind(userId).bind(nick).bind(game).bind(value1).bind(value2).run();
+}
+
+std::int64_t Store::webGameReportCount() {
+  Statement s(db_, "SELECT COUNT(*) FROM web_game_reports");
+  s.step();
+  return s.integer(0);
+}
+
+}  // namespace server

@@ -1,0 +1,125 @@
+#pragma once
+// The server's storage: one SQLite file holding accounts, rooms, room managers, black
+// lists, the rights templates of levels and room roles, and the web-game reports. The
+// schema is created on first open and carries a version. Every statement binds its values;
+// no text from outside is ever spliced into SQL.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "proto/room_types.h"
+#include "server/password_hash.h"
+
+struct sqlite3;
+
+namespace server {
+
+inline constexpr int kSchemaVersion = 1;
+inline constexpr std::int32_t kFirstUserId = 10001;
+
+struct Profile {
+  std::int16_t headPicture = 0;
+  std::int16_t sex = 0;
+  std::int16_t age = 0;
+  std::string country, province, phone, mobile, email, qq, note;
+};
+
+struct Account {
+  std::int32_t id = 0;
+  std::string nick;
+  std::uint8_t level = 15;  // 15 registered user; 1..4 special levels
+  std::int16_t memberType = 0;
+  std::int32_t coins = 0;
+  std::int32_t points = 0;
+  std::uint8_t isHide = 0;
+  std::int32_t maxRooms = 3;
+  Profile profile;
+  PasswordHash password;
+};
+
+struct Room {
+  proto::RoomInfo info;  // the room record; the server address fields are filled on entry
+  bool allowGuests = true;
+  bool closed = false;
+};
+
+// What a level or a room role looks like in the user list and what it may do.
+struct RoleTemplate {
+  proto::Rights rights;
+  std::string name;
+  std::string picture;
+  std::uint32_t color = 0;
+  std::int16_t sortKey = 0;
+};
+
+enum class TemplateKind { Level, Role, Castle };
+
+// The room roles the server hands out.
+inline constexpr std::uint8_t kRoleNone = 0;
+inline constexpr std::uint8_t kRoleOwner = 5;
+inline constexpr std::uint8_t kRoleViceOwner = 6;
+inline constexpr std::uint8_t kRoleManager = 13;
+inline constexpr std::uint8_t kRoleTempManager = 14;
+inline constexpr std::uint8_t kLevelRegistered = 15;
+inline constexpr std::uint8_t kLevelGuest = 16;
+
+class Store {
+ public:
+  // Opens or creates the database file (":memory:" for a private one). Throws
+  // std::runtime_error when the file cannot be opened or has a newer schema.
+  explicit Store(const std::string& path);
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  int schemaVersion();
+
+  std::optional<Account> account(std::int32_t id);
+  // Adds an account; id 0 takes the next id in order (kFirstUserId for the first one).
+  // Returns the id, or 0 when the id is taken.
+  std::int32_t addAccount(const Account& account);
+  bool setBalance(std::int32_t id, std::int32_t coins, std::int32_t points);
+  bool setPassword(std::int32_t id, const PasswordHash& password);
+
+  void putRoom(const Room& room);
+  std::optional<Room> room(std::int32_t id);
+
+  // The room role of a user named as manager or vice owner (kRoleNone when none).
+  void setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t role);
+  std::uint8_t roomRole(std::int32_t roomId, std::int32_t userId);
+
+  void addBlackUser(std::int32_t roomId, std::int32_t userId);
+  bool isBlackUser(std::int32_t roomId, std::int32_t userId);
+
+  void putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate& role);
+  std::optional<RoleTemplate> roleTemplate(TemplateKind kind, std::int32_t key);
+
+  void addWebGameReport(std::int32_t userId, std::string_view nick, std::string_view game,
+                        std::int32_t value1, std::int32_t value2);
+  std::int64_t webGameReportCount();
+
+  // Runs `body` inside one transaction (committed unless it throws).
+  template <typename Body>
+  void transaction(Body body) {
+    exec("BEGIN");
+    try {
+      body();
+    } catch (...) {
+      exec("ROLLBACK");
+      throw;
+    }
+    exec("COMMIT");
+  }
+
+ private:
+  class Statement;
+  void exec(const char* sql);
+  void createSchema();
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace server
