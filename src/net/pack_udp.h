@@ -31,6 +31,8 @@ class PackUdp {
   // Port to bind at the next activation (0 = any).
   void setLocalPort(std::uint16_t port) { localPort_ = port; }
   std::uint16_t localPort() const { return localPort_; }
+  // Local address to bind at the next activation (network order; 0 = every interface).
+  void setBindAddress(std::uint32_t ipNetworkOrder) { socket_.setBindAddress(ipNetworkOrder); }
   void setProxy(const ProxyInfo& proxy);
 
   // True binds and starts the receive thread (throws on set-up failure); false stops it,

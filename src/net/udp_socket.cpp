@@ -114,7 +114,7 @@ void UdpSocket::open() {
   ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &broadcast, sizeof broadcast);
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_addr.s_addr = bindIP_;
   local.sin_port = htons(port_);
   if (::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
     return raiseOpenError(errno, true);

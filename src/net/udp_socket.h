@@ -62,6 +62,10 @@ class UdpSocket {
   // Only while inactive. 0 = any; after activation port() is the port actually bound.
   void setPort(std::uint16_t port);
   std::uint16_t port() const { return port_; }
+  // Only while inactive. The local address to bind (network order); 0 = every interface.
+  // A server binds loopback unless told otherwise.
+  void setBindAddress(std::uint32_t ipNetworkOrder) { bindIP_ = ipNetworkOrder; }
+  std::uint32_t bindAddress() const { return bindIP_; }
   void setProxy(const ProxyInfo& proxy);
   const ProxyInfo& proxy() const { return proxy_; }
   void setBroadcast(bool broadcast);
@@ -104,6 +108,7 @@ class UdpSocket {
   int proxyFd_ = -1;
   int stopFd_ = -1;
   std::uint16_t port_ = 0;
+  std::uint32_t bindIP_ = 0;
   int sendBufSize_ = kDefaultBufSize;
   int recvBufSize_ = kDefaultBufSize;
   int timeoutMs_ = -1;
