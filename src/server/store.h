@@ -101,17 +101,19 @@ class Store {
                         std::int32_t value1, std::int32_t value2);
   std::int64_t webGameReportCount();
 
-  // Runs `body` inside one transaction (committed unless it throws).
+  // Runs `body` inside one transaction (committed unless it throws). Transactions nest:
+  // an inner one is a savepoint of the outer.
   template <typename Body>
   void transaction(Body body) {
-    exec("BEGIN");
+    exec("SAVEPOINT work");
     try {
       body();
     } catch (...) {
-      exec("ROLLBACK");
+      exec("ROLLBACK TO work");
+      exec("RELEASE work");
       throw;
     }
-    exec("COMMIT");
+    exec("RELEASE work");
   }
 
  private:

@@ -1,0 +1,58 @@
+#pragma once
+// The network shell around the dispatcher: one MessageChannel per listening port (the hall
+// port and the three room ports), a pump thread per channel that only moves deciphered
+// messages into one queue, and the loop on the caller's thread that dispatches them,
+// sends the answers from the port the peer talked to, and drives the transport's 500 ms
+// step and the dispatcher's time-outs.
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "net/message_channel.h"
+#include "net/packet_cipher.h"
+#include "server/dispatcher.h"
+
+namespace server {
+
+class ServerLoop {
+ public:
+  ServerLoop(const ServerConfig& config, Store& store, ServerLog& log,
+             const net::PacketCipher& cipher);
+  ~ServerLoop();
+  ServerLoop(const ServerLoop&) = delete;
+  ServerLoop& operator=(const ServerLoop&) = delete;
+
+  // Binds every port; throws std::runtime_error (or the socket's exception) on failure.
+  void start();
+  // Runs on the caller's thread until `stop` turns true.
+  void run(const std::atomic<bool>& stop);
+
+  const Dispatcher& dispatcher() const { return dispatcher_; }
+
+ private:
+  struct Listener {
+    std::uint16_t port = 0;
+    std::unique_ptr<net::MessageChannel> channel;
+    std::thread pump;
+  };
+  void pump(Listener& listener);
+  void sendAll(const std::vector<Datagram>& out);
+  void shutdown();
+
+  const ServerConfig& config_;
+  ServerLog& log_;
+  const net::PacketCipher& cipher_;
+  Dispatcher dispatcher_;
+  std::vector<std::unique_ptr<Listener>> listeners_;
+  std::atomic<bool> stopping_{false};
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  std::deque<Datagram> inbound_;
+};
+
+}  // namespace server
