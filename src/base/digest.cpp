@@ -22,16 +22,17 @@ std::string aes128Ecb(std::string_view data, std::string_view key16, bool encryp
   std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree> ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw std::runtime_error("cannot create an AES context");
   auto key = reinterpret_cast<const unsigned char*>(key16.data());
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) != 1) {
+  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, encrypt ? 1 : 0) !=
+      1) {
     throw std::runtime_error("cannot initialise AES-128-ECB");
   }
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
   std::string out(data.size(), '\0');
   int written = 0;
   auto dst = reinterpret_cast<unsigned char*>(out.data());
-  if (!data.empty() &&
-      EVP_CipherUpdate(ctx.get(), dst, &written, reinterpret_cast<const unsigned char*>(data.data()),
-                       static_cast<int>(data.size())) != 1) {
+  if (!data.empty() && EVP_CipherUpdate(ctx.get(), dst, &written,
+                                        reinterpret_cast<const unsigned char*>(data.data()),
+                                        static_cast<int>(data.size())) != 1) {
     throw std::runtime_error("AES-128-ECB failed");
   }
   int tail = 0;

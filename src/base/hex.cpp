@@ -43,8 +43,12 @@ std::string toHex(const Bytes& bytes, const char* digits) {
 
 }  // namespace
 
-std::string bytesToHex(std::string_view bytes) { return toHex(bytes, "0123456789ABCDEF"); }
+std::string bytesToHex(std::string_view bytes) {
+  return toHex(bytes, "0123456789ABCDEF");
+}
 
-std::string digestToHex(const Digest& digest) { return toHex(digest, "0123456789abcdef"); }
+std::string digestToHex(const Digest& digest) {
+  return toHex(digest, "0123456789abcdef");
+}
 
 }  // namespace base

@@ -1,11 +1,12 @@
 #include "base/ini_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "base/gbk.h"
 #include "base/text.h"
@@ -159,7 +160,9 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool defa
   return readInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-bool IniFile::hasSection(std::string_view section) const { return findSection(section) != npos; }
+bool IniFile::hasSection(std::string_view section) const {
+  return findSection(section) != npos;
+}
 
 std::vector<std::string> IniFile::sectionKeys(std::string_view section) const {
   std::vector<std::string> keys;
@@ -185,7 +188,8 @@ std::vector<std::pair<std::string, std::string>> IniFile::sectionValues(
 void IniFile::insertLine(std::size_t at, std::string raw) {
   // A last line without a line ending gets one before anything follows it.
   if (at > 0 && lines_[at - 1].eol.empty()) lines_[at - 1].eol = newline_;
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), parseLine(std::move(raw), newline_));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                parseLine(std::move(raw), newline_));
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {

@@ -59,14 +59,14 @@ OleDate linearMsToOle(std::int64_t ms) {
 std::optional<OleDate> oleFromCivil(const CivilTime& t) {
   if (t.year < 100 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
       t.day > daysInMonth(t.year, t.month) || t.hour < 0 || t.hour > 23 || t.minute < 0 ||
-      t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 ||
-      t.millisecond > 999) {
+      t.minute > 59 || t.second < 0 || t.second > 59 || t.millisecond < 0 || t.millisecond > 999) {
     return std::nullopt;
   }
-  std::int64_t days = daysFromCivil(t.year, static_cast<unsigned>(t.month),
-                                    static_cast<unsigned>(t.day)) - kOleEpochUnixDays;
-  std::int64_t ms = days * kMsPerDay +
-                    ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
+  std::int64_t days =
+      daysFromCivil(t.year, static_cast<unsigned>(t.month), static_cast<unsigned>(t.day)) -
+      kOleEpochUnixDays;
+  std::int64_t ms =
+      days * kMsPerDay + ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.millisecond;
   return linearMsToOle(ms);
 }
 

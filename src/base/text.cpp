@@ -91,7 +91,8 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
   }
   if (i == text.size()) return std::nullopt;
   // Decimal may reach 2^31 for the negative limit; hexadecimal fills all 32 bits.
-  const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+  const std::uint64_t limit =
+      base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
   std::uint64_t value = 0;
   for (; i < text.size(); ++i) {
     int digit = hexDigitValue(text[i]);
@@ -104,7 +105,9 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
   return static_cast<std::int32_t>(bits);
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -108,9 +108,15 @@ void ChatCfg::loadUserSettings() {
   isMessageInto_ = user.readBool(kUserSection, "IsMessageInto", isMessageInto_);
   isFlash_ = user.readBool(kUserSection, "IsFlash", isFlash_);
   switch (layoutMode) {
-    case 1: altRoomLayout_ = true; break;
-    case 2: altRoomLayout_ = roomLayout != 0; break;
-    default: altRoomLayout_ = false; break;
+    case 1:
+      altRoomLayout_ = true;
+      break;
+    case 2:
+      altRoomLayout_ = roomLayout != 0;
+      break;
+    default:
+      altRoomLayout_ = false;
+      break;
   }
 }
 
@@ -122,40 +128,31 @@ void ChatCfg::writeUserSetting(const char* key, std::int32_t value) {
 }
 
 void ChatCfg::setShortGiftCount(std::int32_t value) {
-  shortGiftCount_ = value;
-  writeUserSetting("ShortGiftCount", value);
+  store(shortGiftCount_, "ShortGiftCount", value);
 }
 void ChatCfg::setShortGiftId(std::int32_t value) {
-  shortGiftId_ = value;
-  writeUserSetting("ShortGiftID", value);
+  store(shortGiftId_, "ShortGiftID", value);
 }
 void ChatCfg::setIsRollPub(bool value) {
-  isRollPub_ = value;
-  writeUserSetting("IsRollPub", value);
+  store(isRollPub_, "IsRollPub", value);
 }
 void ChatCfg::setIsRollPri(bool value) {
-  isRollPri_ = value;
-  writeUserSetting("IsRollPri", value);
+  store(isRollPri_, "IsRollPri", value);
 }
 void ChatCfg::setIsMessageGive(bool value) {
-  isMessageGive_ = value;
-  writeUserSetting("IsMessageGive", value);
+  store(isMessageGive_, "IsMessageGive", value);
 }
 void ChatCfg::setIsAudioGive(bool value) {
-  isAudioGive_ = value;
-  writeUserSetting("IsAudioGive", value);
+  store(isAudioGive_, "IsAudioGive", value);
 }
 void ChatCfg::setIsMessageLaba(bool value) {
-  isMessageLaba_ = value;
-  writeUserSetting("IsMessageLaba", value);
+  store(isMessageLaba_, "IsMessageLaba", value);
 }
 void ChatCfg::setIsMessageInto(bool value) {
-  isMessageInto_ = value;
-  writeUserSetting("IsMessageInto", value);
+  store(isMessageInto_, "IsMessageInto", value);
 }
 void ChatCfg::setIsFlash(bool value) {
-  isFlash_ = value;
-  writeUserSetting("IsFlash", value);
+  store(isFlash_, "IsFlash", value);
 }
 
 std::string ChatCfg::rechargePageUrl(std::int32_t userId, std::int32_t roomId) const {

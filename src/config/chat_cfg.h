@@ -96,10 +96,17 @@ class ChatCfg {
 
  private:
   std::string programConfigPath() const { return appPath + "Config.ini"; }
-  std::string userConfigPath(std::int32_t userId) const { return userFolder(userId) + "Config.ini"; }
+  std::string userConfigPath(std::int32_t userId) const {
+    return userFolder(userId) + "Config.ini";
+  }
   bool userFolderExists(std::int32_t userId) const;
   std::string recoverPassword(std::string_view stored) const;
   void writeUserSetting(const char* key, std::int32_t value);
+  template <typename T>
+  void store(T& field, const char* key, T value) {
+    field = value;
+    writeUserSetting(key, value);
+  }
 
   Keys keys_;
   base::ScrambleKey scrambleKey_;

@@ -86,7 +86,9 @@ std::filesystem::path PasswordProtector::defaultKeyFolder() {
   return homeDir / ".local" / "share" / "roomclient";
 }
 
-std::optional<std::string> PasswordProtector::readKey() const { return readKeyFile(keyFile_); }
+std::optional<std::string> PasswordProtector::readKey() const {
+  return readKeyFile(keyFile_);
+}
 
 std::optional<std::string> PasswordProtector::readOrCreateKey() const {
   if (auto key = readKey()) return key;
@@ -97,7 +99,8 @@ std::optional<std::string> PasswordProtector::readOrCreateKey() const {
   // starting at the same moment either sees the whole key or makes none of its own.
   std::string temp = keyFile_.string() + ".new" + std::to_string(::getpid());
   {
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                 S_IRUSR | S_IWUSR));
     if (fd.get() < 0) return std::nullopt;
     std::array<unsigned char, kKeyBytes> key{};
     bool written = RAND_bytes(key.data(), static_cast<int>(key.size())) == 1 &&
@@ -132,8 +135,8 @@ std::optional<std::string> PasswordProtector::protect(std::string_view password)
       EVP_EncryptUpdate(ctx.get(), cipherText, &len, bytesOf(plain),
                         static_cast<int>(plain.size())) != 1 ||
       EVP_EncryptFinal_ex(ctx.get(), cipherText + len, &len) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes,
-                          cipherText + plain.size()) != 1) {
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, cipherText + plain.size()) !=
+          1) {
     return std::nullopt;
   }
   return base::bytesToHex(out);
@@ -163,7 +166,8 @@ std::optional<std::string> PasswordProtector::unprotect(std::string_view hex) co
   CtxPtr ctx(EVP_CIPHER_CTX_new());
   int len = 0;
   if (!ctx ||
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytesOf(*key), bytesOf(nonce)) != 1 ||
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, bytesOf(*key), bytesOf(nonce)) !=
+          1 ||
       EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytesOf(kAssociatedData),
                         static_cast<int>(kAssociatedData.size())) != 1 ||
       EVP_DecryptUpdate(ctx.get(), dst, &len, bytesOf(cipherText),

@@ -8,7 +8,9 @@ namespace {
 
 constexpr const char* kSection = "LoginID";
 
-std::string fileOf(const std::string& appPath) { return appPath + "LoginInfo.dat"; }
+std::string fileOf(const std::string& appPath) {
+  return appPath + "LoginInfo.dat";
+}
 
 }  // namespace
 

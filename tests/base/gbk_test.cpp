@@ -14,15 +14,21 @@ TEST(Gbk, RoundTripsChineseAndAscii) {
 }
 
 TEST(Gbk, UnconvertibleAndInvalidInputIsMarkedNotDropped) {
-  EXPECT_EQ(base::utf8ToGbk("a\xFF" "b"), "a?b");
-  EXPECT_EQ(base::utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "a?b");  // emoji: not in GBK
+  EXPECT_EQ(base::utf8ToGbk("a\xFF"
+                            "b"),
+            "a?b");
+  EXPECT_EQ(base::utf8ToGbk("a\xF0\x9F\x98\x80"
+                            "b"),
+            "a?b");                                                      // emoji: not in GBK
   EXPECT_EQ(base::gbkToUtf8(std::string("x\x81", 2)), "x\xEF\xBF\xBD");  // cut lead byte
 }
 
 TEST(Gbk, CutNeverSplitsACharacter) {
   std::string gbk = base::utf8ToGbk("a房间");  // 1 + 2 + 2 bytes
-  struct Case { std::size_t max; std::size_t expect; } cases[] = {
-      {0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {99, 5}};
+  struct Case {
+    std::size_t max;
+    std::size_t expect;
+  } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 5}, {99, 5}};
   for (auto c : cases) {
     EXPECT_EQ(base::gbkPrefixLength(gbk, c.max), c.expect) << "max " << c.max;
   }

@@ -32,8 +32,7 @@ TEST(BytesToHex, UppercaseAndLowercaseDigestForms) {
   EXPECT_EQ(base::bytesToHex(std::string("\x00\x0A\xFF", 3)), "000AFF");
   EXPECT_EQ(base::digestToHex(base::md5Text("")), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(base::digestToHex(base::md5Text("abc")), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(base::digestToHex(base::md5Text("message digest")),
-            "f96b697d7cb7938d525a2f31aaf161d0");
+  EXPECT_EQ(base::digestToHex(base::md5Text("message digest")), "f96b697d7cb7938d525a2f31aaf161d0");
 }
 
 TEST(Aes128, Fips197Vector) {
@@ -53,7 +52,9 @@ TEST(Aes128, KeyTextIsCutOrZeroPaddedTo16Bytes) {
 TEST(DecryptHexString, DecodesAKnownBlockAndIgnoresTheLengthField) {
   std::string key = base::hexToBin("000102030405060708090A0B0C0D0E0F");
   // The length field claims 0xFFFF bytes: it is skipped, never trusted.
-  std::string text = "FFFF000000000000" "69C4E0D86A7B0430D8CDB78070B4C55A";
+  std::string text =
+      "FFFF000000000000"
+      "69C4E0D86A7B0430D8CDB78070B4C55A";
   EXPECT_EQ(base::bytesToHex(base::decryptHexString(text, key)),
             "00112233445566778899AABBCCDDEEFF");
 }

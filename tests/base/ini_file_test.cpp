@@ -89,8 +89,8 @@ TEST(IniRead, IntegersAndSwitches) {
     std::int32_t integer;
     bool flag;
   } cases[] = {
-      {"A", 12, true}, {"B", 7, true},   {"C", -1, true}, {"D", 16, true}, {"E", -3, true},
-      {"F", -1, true}, {"G", -1, true},  {"H", 0, false}, {"I", 2, true},  {"Missing", -1, true},
+      {"A", 12, true}, {"B", 7, true},  {"C", -1, true}, {"D", 16, true}, {"E", -3, true},
+      {"F", -1, true}, {"G", -1, true}, {"H", 0, false}, {"I", 2, true},  {"Missing", -1, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ini.readInteger("S", c.key, -1), c.integer) << c.key;
@@ -127,10 +127,10 @@ TEST(IniRead, MissingFileIsEmpty) {
 }
 
 TEST(IniRead, GarbageNeverBreaksTheReader) {
-  for (std::string bytes : {std::string("["), std::string("]"), std::string("=\n=\n"),
-                            std::string("[]\n=x\nk=v"), std::string("\r\r\r\n\n"),
-                            std::string("[S]\nk=\0v\n", 9), std::string("[\x81]\n\x81=\xFF\n"),
-                            std::string("[S\nk=v\n")}) {
+  for (std::string bytes :
+       {std::string("["), std::string("]"), std::string("=\n=\n"), std::string("[]\n=x\nk=v"),
+        std::string("\r\r\r\n\n"), std::string("[S]\nk=\0v\n", 9),
+        std::string("[\x81]\n\x81=\xFF\n"), std::string("[S\nk=v\n")}) {
     IniFile ini = IniFile::fromBytes(bytes);
     EXPECT_EQ(ini.toBytes(), bytes);  // unchanged bytes come back unchanged
     ini.sectionValues("S");
@@ -159,8 +159,8 @@ TEST(IniWrite, AddsKeysAndSectionsWhereAPersonWould) {
       // New key: after the section's last line, before the blank line that separates it.
       {"[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "a", "z", "3",
        "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
-      {"[A]\nx=1\n", "A", "z", "3", "[A]\nx=1\nz=3\n"},  // an LF file stays LF
-      {"[A]\nx=1", "A", "z", "3", "[A]\nx=1\nz=3\n"},    // no final line ending
+      {"[A]\nx=1\n", "A", "z", "3", "[A]\nx=1\nz=3\n"},           // an LF file stays LF
+      {"[A]\nx=1", "A", "z", "3", "[A]\nx=1\nz=3\n"},             // no final line ending
       {"", "Set", "SkinIndex", "2", "[Set]\r\nSkinIndex=2\r\n"},  // new file: CR LF
       {"; c\n[A]\nx=1\n", "B", "k", "v", "; c\n[A]\nx=1\n[B]\nk=v\n"},
       {"[A]\r\nX = old\r\nx=dup\r\n", "A", "x", "new", "[A]\r\nX=new\r\nx=dup\r\n"},
@@ -203,8 +203,8 @@ TEST_F(TempDir, SaveWritesAtomicallyAndKeepsPermissions) {
   fresh.writeString("Set", "RoomLayout", "1");
   fresh.save();
   EXPECT_EQ(readBytes(path), "[Set]\r\nRoomLayout=1\r\n");
-  std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                         std::filesystem::perms::owner_write);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   IniFile again(path);
   EXPECT_TRUE(again.existed());
   again.writeInteger("set", "roomlayout", 0);

@@ -13,13 +13,10 @@ TEST(OleDate, KnownDates) {
     base::CivilTime civil;
     double ole;
   } cases[] = {
-      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},
-      {{1899, 12, 31, 0, 0, 0, 0}, 1.0},
-      {{1900, 1, 1, 0, 0, 0, 0}, 2.0},
-      {{1899, 12, 30, 18, 0, 0, 0}, 0.75},
+      {{1899, 12, 30, 0, 0, 0, 0}, 0.0},    {{1899, 12, 31, 0, 0, 0, 0}, 1.0},
+      {{1900, 1, 1, 0, 0, 0, 0}, 2.0},      {{1899, 12, 30, 18, 0, 0, 0}, 0.75},
       {{1899, 12, 29, 6, 0, 0, 0}, -1.25},  // whole part back, fraction forward
-      {{1970, 1, 1, 0, 0, 0, 0}, 25569.0},
-      {{2000, 2, 29, 12, 0, 0, 0}, 36585.5},
+      {{1970, 1, 1, 0, 0, 0, 0}, 25569.0},  {{2000, 2, 29, 12, 0, 0, 0}, 36585.5},
       {{100, 1, 1, 0, 0, 0, 0}, -657434.0},
   };
   for (const auto& c : cases) {
@@ -43,9 +40,9 @@ TEST(OleDate, MillisecondsSurviveTheRoundTrip) {
 }
 
 TEST(OleDate, OutsideInputIsRefused) {
-  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0,
-                     -657434.5}) {
+  for (double bad :
+       {std::nan(""), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2958466.0, -657434.5}) {
     EXPECT_FALSE(base::civilFromOle(bad)) << bad;
     EXPECT_FALSE(base::unixMsFromOle(bad)) << bad;
   }

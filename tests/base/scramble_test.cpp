@@ -6,7 +6,9 @@
 
 namespace {
 
-base::ScrambleKey serviceKey() { return *base::parseScrambleKey(config::Keys{}.scrambleKeyHex); }
+base::ScrambleKey serviceKey() {
+  return *base::parseScrambleKey(config::Keys{}.scrambleKeyHex);
+}
 
 TEST(ScrambleKey, ParsesSixDigitsOnly) {
   EXPECT_EQ(base::parseScrambleKey("5ac31E"), (base::ScrambleKey{0x5A, 0xC3, 0x1E}));
@@ -29,7 +31,8 @@ TEST(Unscramble, Table) {
   std::string spaced;
   for (std::size_t i = 0; i < hex.size(); i += 2) spaced += hex.substr(i, 2) + " ";
   std::string lower;
-  for (char c : hex) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : hex)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   struct Case {
     std::string text;
     std::string expect;

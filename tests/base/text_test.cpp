@@ -33,10 +33,7 @@ TEST(Colors, Table) {
     const char* html;
   } cases[] = {
       {0x0000FF, "#FF0000"},  // pure red is stored as 255
-      {0x00FF00, "#00FF00"},
-      {0xFF0000, "#0000FF"},
-      {0x123456, "#563412"},
-      {0, "#000000"},
+      {0x00FF00, "#00FF00"}, {0xFF0000, "#0000FF"}, {0x123456, "#563412"}, {0, "#000000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(base::colorToHtml(c.color), c.html);

@@ -122,7 +122,8 @@ TEST_F(ChatCfgTest, StoreSavePwdChangesOnlyItsKey) {
   writeFile("Config.ini", "; 注释\r\n[SET]\r\nSiteName=站\r\n[HallLoginSet]\r\nSavePwd=0\r\n");
   ChatCfg cfg = make();
   cfg.storeSavePwd(true);
-  EXPECT_EQ(readFile("Config.ini"), "; 注释\r\n[SET]\r\nSiteName=站\r\n[HallLoginSet]\r\nSavePwd=1\r\n");
+  EXPECT_EQ(readFile("Config.ini"),
+            "; 注释\r\n[SET]\r\nSiteName=站\r\n[HallLoginSet]\r\nSavePwd=1\r\n");
   ChatCfg again = make();
   again.loadSavePwd();
   EXPECT_TRUE(again.savePwd);
@@ -207,9 +208,9 @@ TEST_F(ChatCfgTest, ScrambledPasswordsOfOlderFilesAreRead) {
 TEST_F(ChatCfgTest, ScrambleKeyComesFromTheKeys) {
   config::Keys keys;
   keys.scrambleKeyHex = "010203";
-  writeFile("7/Config.ini", "[Set]\r\nUserPwd=" +
-                                base::scrambleHex("abc", *base::parseScrambleKey("010203")) +
-                                "\r\n");
+  writeFile(
+      "7/Config.ini",
+      "[Set]\r\nUserPwd=" + base::scrambleHex("abc", *base::parseScrambleKey("010203")) + "\r\n");
   ChatCfg cfg(appPath_, keys, keyFolder_);
   cfg.loadUserPassword(7);
   EXPECT_EQ(cfg.savedPassword, "abc");
@@ -292,7 +293,8 @@ TEST_F(ChatCfgTest, SettersWriteThroughOnlyWithAUserFolder) {
   cfg.setShortGiftId(5);
   cfg.setShortGiftCount(66);
   base::IniFile user(appPath_ + "12/Config.ini");
-  for (const char* key : {"IsMessageGive", "IsAudioGive", "IsMessageLaba", "IsMessageInto", "IsFlash"}) {
+  for (const char* key :
+       {"IsMessageGive", "IsAudioGive", "IsMessageLaba", "IsMessageInto", "IsFlash"}) {
     EXPECT_EQ(user.readString("Set", key), "1") << key;
   }
   EXPECT_EQ(user.readString("Set", "IsRollPub"), "0");
@@ -322,7 +324,8 @@ TEST(PasswordProtector, RecognisesOnlyItsOwnShape) {
   EXPECT_TRUE(config::PasswordProtector::looksProtected(sealed));
   EXPECT_TRUE(config::PasswordProtector::looksProtected(std::string(2 * (12 + 128 + 16), 'f')));
   EXPECT_FALSE(config::PasswordProtector::looksProtected(sealed + "AA"));
-  EXPECT_FALSE(config::PasswordProtector::looksProtected(std::string(64, 'A')));  // 32-byte scramble
+  EXPECT_FALSE(
+      config::PasswordProtector::looksProtected(std::string(64, 'A')));  // 32-byte scramble
   EXPECT_FALSE(config::PasswordProtector::looksProtected(std::string(128, 'A')));
   sealed[5] = ' ';
   EXPECT_FALSE(config::PasswordProtector::looksProtected(sealed));

@@ -33,8 +33,8 @@ class ProgramFolderTest : public ::testing::Test {
   }
   std::string readFile(const std::string& name) {
     std::ifstream in(appPath_ + name, std::ios::binary);
-    return base::gbkToUtf8(std::string((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>()));
+    return base::gbkToUtf8(
+        std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
   bool exists(const std::string& name) { return std::filesystem::exists(appPath_ + name); }
 

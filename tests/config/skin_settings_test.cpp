@@ -40,7 +40,8 @@ TEST_F(SkinSettingsTest, WritingTheIndexKeepsTheRestOfTheFile) {
   config::SkinSettings skin(appPath_);
   skin.writeSkinIndex(3);
   EXPECT_EQ(skin.skinIndex, 3);
-  EXPECT_EQ(readFile("Skin/Skin.ini"), "[Set]\r\nSkinIndex=3\r\n\r\n[Skins]\r\n经典=Classic.qss\r\n");
+  EXPECT_EQ(readFile("Skin/Skin.ini"),
+            "[Set]\r\nSkinIndex=3\r\n\r\n[Skins]\r\n经典=Classic.qss\r\n");
   EXPECT_EQ(config::SkinSettings(appPath_).skinIndex, 3);
 }
 
