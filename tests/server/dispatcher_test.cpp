@@ -1,0 +1,99 @@
+// The dispatcher without sockets: time-outs on a fake clock, and bad input counted.
+
+#include "server/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "server/admin.h"
+
+namespace server {
+namespace {
+
+constexpr std::uint32_t kClientIP = 0x0100007f;
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest() : store_(":memory:"), log_(LogLevel::Error, nullptr), dispatcher_(store_, config_, log_) {
+    initDemo(store_, 1000, std::string("pw"), std::string("door"));
+  }
+
+  std::vector<Datagram> hall(std::uint16_t fromPort, proto::Bytes data) {
+    return dispatcher_.handle({config_.hallPort, kClientIP, fromPort, std::move(data)}, now_);
+  }
+  std::vector<Datagram> room(std::uint16_t fromPort, proto::Bytes data) {
+    return dispatcher_.handle({config_.roomPorts[0], kClientIP, fromPort, std::move(data)}, now_);
+  }
+  static const Datagram* find(const std::vector<Datagram>& out, std::uint32_t command) {
+    for (const auto& d : out) {
+      if (proto::isCommand(d.data, command)) return &d;
+    }
+    return nullptr;
+  }
+  // Logs in from `hallPort`, enters room 1001 and joins it from `roomPort`.
+  proto::SelfInfo joinRoom(std::int32_t userId, std::uint16_t hallPort, std::uint16_t roomPort) {
+    auto login = proto::readHallLoginAck(
+        find(hall(hallPort, proto::buildHallLogin({1, userId, clientDigest("pw"), ""})),
+             proto::cmdHallLoginAck)->data);
+    auto enter = room(hallPort, proto::buildHallEnterRoom({userId, 1001, login->self.sessionKey, 2,
+                                                          "", "", 0, 0, 0, 0}));
+    auto self = proto::readHallEnterRoomAck(find(enter, proto::cmdHallEnterRoomAck)->data)->self;
+    room(roomPort, proto::buildRoomJoin({self.userId, 1001, self.sessionValue, 0, ""}));
+    return self;
+  }
+
+  ServerConfig config_;
+  Store store_;
+  ServerLog log_;
+  Dispatcher dispatcher_;
+  base::TickMs now_ = 5000;
+};
+
+TEST_F(DispatcherTest, SilentRoomMemberIsDroppedAndTheOthersAreTold) {
+  proto::SelfInfo talker = joinRoom(10002, 40001, 40002);
+  proto::SelfInfo quiet = joinRoom(10003, 40003, 40004);
+  std::vector<Datagram> lastTick;
+  for (int i = 0; i < 5; ++i) {
+    now_ += 30000;
+    room(40002, proto::buildRoomKeepAlive({talker.userId, 1001, talker.sessionValue, 0, 0}));
+    auto out = dispatcher_.tick(now_);
+    if (!out.empty()) lastTick = out;
+  }
+  EXPECT_EQ(dispatcher_.roomMemberCount(1001), 1u);
+  const Datagram* left = find(lastTick, proto::cmdRoomUserLeft);
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->port, 40002);  // told to the one still there
+  EXPECT_EQ(proto::readRoomUserLeft(left->data)->userId, quiet.userId);
+}
+
+TEST_F(DispatcherTest, BadInputIsDroppedAndCounted) {
+  proto::Bytes login = proto::buildHallLogin({1, 10002, clientDigest("pw"), ""});
+  proto::Bytes wrongMagic = login;
+  wrongMagic[0] ^= 0xff;
+  hall(1, wrongMagic);
+  hall(1, proto::Bytes(login.begin(), login.begin() + 30));  // cut inside the password
+  hall(1, proto::buildRoomJoin({1, 2, 3, 0, ""}));            // a room command on the hall port
+  room(1, proto::buildRoomKeepAlive({10002, 1001, 12345, 0, 0}));
+  const DropCounters& d = dispatcher_.drops();
+  EXPECT_EQ(d.malformed, 1u);
+  EXPECT_EQ(d.tooShort, 1u);
+  EXPECT_EQ(d.unknownCommand, 1u);
+  EXPECT_EQ(d.badSession, 1u);
+  EXPECT_EQ(dispatcher_.sessionCount(), 0u);
+}
+
+TEST_F(DispatcherTest, UsersWithoutKeepAliveEndBeforeIdleGuests) {
+  joinRoom(10002, 40001, 40002);
+  auto guest = proto::readHallLoginAck(
+      find(hall(40005, proto::buildHallLogin({1, 0, "", ""})), proto::cmdHallLoginAck)->data);
+  ASSERT_TRUE(guest);
+  EXPECT_EQ(dispatcher_.sessionCount(), 2u);
+  now_ += config_.hallTimeoutMs + 1;
+  dispatcher_.tick(now_);
+  EXPECT_EQ(dispatcher_.sessionCount(), 1u);  // the guest: guests send no keep-alive
+  now_ += config_.guestIdleMs;
+  dispatcher_.tick(now_);
+  EXPECT_EQ(dispatcher_.sessionCount(), 0u);
+}
+
+}  // namespace
+}  // namespace server
