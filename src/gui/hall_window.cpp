@@ -1,5 +1,6 @@
 #include "gui/hall_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -85,7 +86,9 @@ TfrmRoomHall::TfrmRoomHall(HallContext context) : ctx_(std::move(context)) {
   transportTimer_->setInterval(kTransportMs);
   connect(transportTimer_, &QTimer::timeout, this, [this] { channel_->tick(nowMs()); });
 
-  session_->start(nowMs(), ctx_.userId, ctx_.passwordDigest);
+  ctx_.shared->own.userId = ctx_.userId;
+  ctx_.shared->own.password = ctx_.passwordDigest;
+  session_->start(nowMs());
   dispatchTimer_->start();
   transportTimer_->start();
 }

@@ -1,0 +1,76 @@
+#include "app/startup.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "base/hex.h"
+#include "base/net_address.h"
+#include "config/keys_file.h"
+
+namespace app {
+
+Program::Program(const std::string& path) : appPath(path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(fs::path(appPath) / "Config.ini", ec)) {
+    throw StartupError("程序文件夹 " + appPath +
+                       " 中没有 Config.ini。\n请重新安装客户端，或用 --home 指定含有 Config.ini "
+                       "的程序文件夹。");
+  }
+  cfg = std::make_unique<config::ChatCfg>(appPath, config::loadKeys(appPath));
+  try {
+    cfg->loadProgramSettings();
+  } catch (const base::DecodeError& e) {
+    throw StartupError(std::string("Config.ini 的 [LoginServer] 中有无法解码的服务器地址（") +
+                       e.what() + "）。\n请用 rc-credentials server HOST 重新生成这一行。");
+  }
+  cfg->loadSavePwd();
+  cfg->layoutMode = 2;
+  cipher = std::make_unique<net::PacketCipher>(cfg->keys().packetKey);
+  skin = std::make_unique<config::SkinSettings>(appPath);
+  QStringList names, files;
+  for (const auto& [name, file] : skin->skins) {
+    names << QString::fromStdString(name);
+    files << QString::fromStdString(file);
+  }
+  skins = std::make_unique<gui::SkinManager>(QString::fromStdString(appPath), names, files,
+                                             skin->skinIndex,
+                                             [this](int i) { skin->writeSkinIndex(i); });
+  store = std::make_unique<ChatCfgLoginStore>(*cfg);
+}
+
+gui::HallContext Program::hallContext(std::int32_t userId, const std::string& passwordDigest,
+                                      std::function<void()> restart) {
+  gui::HallContext ctx;
+  ctx.appPath = QString::fromStdString(appPath);
+  ctx.siteName = QString::fromStdString(cfg->siteName);
+  ctx.logoutAdvUrl = QString::fromStdString(cfg->logoutAdv);
+  ctx.userId = userId;
+  ctx.passwordDigest = passwordDigest;
+  ctx.login.loginServers = cfg->loginServers;
+  ctx.login.siteName = cfg->siteName;
+  ctx.login.adapterAddress = base::adapterAddress();
+  ctx.login.hasCamera = hasCamera();
+  ctx.login.rememberPassword = cfg->rememberPassword;
+  ctx.login.typedPassword = cfg->typedPassword;
+  ctx.login.randomSeed = static_cast<std::uint32_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count());
+  ctx.shared = &shared;
+  ctx.store = store.get();
+  ctx.cipher = cipher.get();
+  ctx.skins = skins.get();
+  ctx.restartProgram = std::move(restart);
+  return ctx;
+}
+
+bool hasCamera() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/sys/class/video4linux", ec)) {
+    if (entry.path().filename().string().rfind("video", 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace app
