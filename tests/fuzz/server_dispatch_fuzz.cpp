@@ -18,6 +18,7 @@ struct World {
   std::unique_ptr<server::Dispatcher> dispatcher;
   base::TickMs now = 1000;
   World() {
+    config.passwordIterations = 1000;  // registrations hash too: keep runs fast
     server::initDemo(store, 1000, std::string("pw"), std::string("door"));
     dispatcher = std::make_unique<server::Dispatcher>(store, config, log);
   }
