@@ -1,0 +1,42 @@
+#pragma once
+// H.264 decoding of Annex-B access units into fixed-size pictures of 24-bit RGB (R, G, B
+// bytes) with rows bottom-up, the form the view shows. Streams of another size are
+// scaled, so a picture is always width × height × 3 bytes.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace media {
+
+class H264Decoder {
+ public:
+  H264Decoder(int width = 320, int height = 240);
+  ~H264Decoder();
+  H264Decoder(const H264Decoder&) = delete;
+  H264Decoder& operator=(const H264Decoder&) = delete;
+
+  // Decodes one access unit (or parameter sets alone). Returns the picture when one came
+  // out, valid until the next call; empty otherwise, also for bytes that do not decode.
+  std::span<const std::uint8_t> decode(std::span<const std::uint8_t> annexB);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  int width_;
+  int height_;
+  AVCodecContext* ctx_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* toRgb_ = nullptr;
+  std::vector<std::uint8_t> picture_;
+};
+
+}  // namespace media

@@ -1,0 +1,221 @@
+#include "media/lib_rtmp.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <librtmp/log.h>
+#include <librtmp/rtmp.h>
+
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "base/clock.h"
+#include "media/media_log.h"
+
+namespace media {
+
+namespace {
+
+constexpr int kBufferMs = 300;
+constexpr int kDefaultPort = 1935;
+char kFlashVer[] = "WIN 11,7,700,169";
+char kSwfUrlOpt[] = "swfUrl";
+char kPageUrlOpt[] = "pageUrl";
+char kSwfUrl[] = "http://127.0.0.1/librtmp.swf";
+char kPageUrl[] = "http://127.0.0.1/librtmp.html";
+
+AVal aval(char* s) { return AVal{s, static_cast<int>(std::strlen(s))}; }
+
+void librtmpLog(int level, const char* fmt, va_list args) {
+  char text[512];
+  std::vsnprintf(text, sizeof text, fmt, args);
+  std::string line = std::string("librtmp: ") + text;
+  if (level <= RTMP_LOGERROR) {
+    logError(line);
+  } else {
+    logDebug(line);
+  }
+}
+
+void setTimeout(int fd, int option, int ms) {
+  timeval tv{};
+  tv.tv_sec = ms / 1000;
+  tv.tv_usec = (ms % 1000) * 1000;
+  setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+}  // namespace
+
+void initRtmpLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    std::signal(SIGPIPE, SIG_IGN);
+    RTMP_LogSetLevel(RTMP_LOGERROR);
+    RTMP_LogSetCallback(librtmpLog);
+  });
+}
+
+LibRtmp::LibRtmp(const std::atomic<bool>* abort) : abort_(abort) {
+  initRtmpLibrary();
+  rtmp_ = RTMP_Alloc();
+  RTMP_Init(rtmp_);
+  RTMP_SetBufferMS(rtmp_, kBufferMs);
+}
+
+LibRtmp::~LibRtmp() {
+  close();
+  RTMP_Free(rtmp_);
+}
+
+// Our own TCP connect in place of librtmp's blocking one: it gives up after
+// kConnectTimeoutMs or as soon as the owner is being stopped, and arms the socket's
+// receive and send time-outs before the handshake starts.
+bool LibRtmp::connectSocket() {
+  const AVal& hostVal = rtmp_->Link.hostname;
+  if (hostVal.av_len <= 0) return false;
+  const std::string host(hostVal.av_val, static_cast<std::size_t>(hostVal.av_len));
+  const int port = rtmp_->Link.port ? rtmp_->Link.port : kDefaultPort;
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+    logError("RTMP: cannot resolve " + host);
+    return false;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int rc = ::connect(fd, a->ai_addr, a->ai_addrlen);
+    if (rc != 0 && errno == EINPROGRESS) {
+      const base::TickMs start = base::SystemClock::instance().now();
+      rc = -1;
+      while (base::elapsedMs(base::SystemClock::instance().now(), start) < kConnectTimeoutMs &&
+             !(abort_ && abort_->load())) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 50) > 0) {
+          int err = 0;
+          socklen_t len = sizeof err;
+          getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+          rc = err == 0 ? 0 : -1;
+          break;
+        }
+      }
+    }
+    if (rc != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) return false;
+
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const int timeoutMs = rtmp_->Link.timeout * 1000;
+  setTimeout(fd, SO_RCVTIMEO, timeoutMs);
+  setTimeout(fd, SO_SNDTIMEO, timeoutMs);
+  int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+
+  // What RTMP_Connect0 would have set on a socket of its own.
+  rtmp_->m_sb.sb_socket = fd;
+  rtmp_->m_sb.sb_timedout = 0;
+  rtmp_->m_pausing = 0;
+  rtmp_->m_fDuration = 0.0;
+  rtmp_->m_bSendCounter = 1;
+  return RTMP_Connect1(rtmp_, nullptr) != 0;
+}
+
+bool LibRtmp::connectPlay(const std::string& url) {
+  url_ = url;
+  AVal empty{nullptr, 0};
+  AVal flashVer = aval(kFlashVer);
+  RTMP_SetupStream(rtmp_, RTMP_PROTOCOL_RTMP, &empty, kDefaultPort, &empty, &empty, &empty,
+                   &empty, &empty, &empty, &empty, &empty, 0, &flashVer, &empty, &empty, 0, 0,
+                   /*bLiveStream=*/1, kPlayTimeoutSeconds);
+  if (!RTMP_SetupURL(rtmp_, url_.data())) return false;
+  rtmp_->Link.lFlags |= RTMP_LF_LIVE;
+  rtmp_->Link.timeout = kPlayTimeoutSeconds;
+  if (!connectSocket()) return false;
+  if (!RTMP_ConnectStream(rtmp_, 0)) return false;
+  connected_ = true;
+  return true;
+}
+
+bool LibRtmp::connectPublish(const std::string& url) {
+  url_ = url;
+  AVal swfOpt = aval(kSwfUrlOpt), swfUrl = aval(kSwfUrl);
+  AVal pageOpt = aval(kPageUrlOpt), pageUrl = aval(kPageUrl);
+  RTMP_SetOpt(rtmp_, &swfOpt, &swfUrl);
+  RTMP_SetOpt(rtmp_, &pageOpt, &pageUrl);
+  if (RTMP_SetupURL(rtmp_, url_.data()) <= 0) return false;
+  rtmp_->Link.timeout = kPublishTimeoutSeconds;
+  RTMP_EnableWrite(rtmp_);
+  if (!connectSocket()) return false;
+  if (RTMP_ConnectStream(rtmp_, 0) <= 0) return false;
+  rtmp_->m_outChunkSize = static_cast<int>(kPublishChunkSizeBytes);
+  setChunkSize(kPublishChunkSizeBytes);
+  connected_ = true;
+  return true;
+}
+
+int LibRtmp::read(std::uint8_t* buf, int capacity) {
+  if (!connected_) return 0;
+  return RTMP_Read(rtmp_, reinterpret_cast<char*>(buf), capacity);
+}
+
+bool LibRtmp::sendMediaPacket(const std::uint8_t* data, std::uint32_t sizeBytes,
+                              std::uint8_t type, std::uint32_t timestampMs) {
+  RTMPPacket packet;
+  RTMPPacket_Reset(&packet);
+  if (!RTMPPacket_Alloc(&packet, sizeBytes)) {
+    connected_ = false;
+    return false;
+  }
+  packet.m_headerType = RTMP_PACKET_SIZE_LARGE;
+  packet.m_nChannel = 4;
+  packet.m_packetType = type;
+  packet.m_nTimeStamp = timestampMs;
+  packet.m_hasAbsTimestamp = 1;
+  packet.m_nInfoField2 = rtmp_->m_stream_id;
+  packet.m_nBodySize = sizeBytes;
+  if (sizeBytes) std::memcpy(packet.m_body, data, sizeBytes);
+  const int ok = connected_ ? RTMP_SendPacket(rtmp_, &packet, 0) : 0;
+  RTMPPacket_Free(&packet);
+  connected_ = ok != 0;
+  return connected_;
+}
+
+void LibRtmp::setChunkSize(std::uint32_t sizeBytes) {
+  RTMPPacket packet;
+  RTMPPacket_Reset(&packet);
+  if (!RTMPPacket_Alloc(&packet, 4)) return;
+  packet.m_headerType = RTMP_PACKET_SIZE_LARGE;
+  packet.m_nChannel = 2;
+  packet.m_packetType = RTMP_PACKET_TYPE_CHUNK_SIZE;
+  packet.m_nTimeStamp = 0;
+  packet.m_nInfoField2 = 0;
+  packet.m_nBodySize = 4;
+  for (int i = 0; i < 4; ++i) packet.m_body[i] = static_cast<char>(sizeBytes >> (24 - 8 * i));
+  RTMP_SendPacket(rtmp_, &packet, 0);
+  RTMPPacket_Free(&packet);
+}
+
+void LibRtmp::close() {
+  RTMP_Close(rtmp_);
+  connected_ = false;
+}
+
+}  // namespace media

@@ -1,0 +1,58 @@
+#pragma once
+// One RTMP connection with exactly the operations the publisher and the player need.
+// Used by one worker thread only. A failed connection is never reused: owners free the
+// object and make a new one for every reconnect, since a librtmp handle that went
+// through a failure does not always connect cleanly again.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct RTMP;
+
+namespace media {
+
+class LibRtmp {
+ public:
+  // The largest message we send fits in one chunk of this size.
+  static constexpr std::uint32_t kPublishChunkSizeBytes = 0x200000;
+  static constexpr int kPlayTimeoutSeconds = 1;
+  static constexpr int kPublishTimeoutSeconds = 3;
+  static constexpr int kConnectTimeoutMs = 3000;
+
+  // `abort` (optional) is polled while the TCP connect waits, so an owner being stopped
+  // is not held up by an unreachable server.
+  explicit LibRtmp(const std::atomic<bool>* abort = nullptr);
+  ~LibRtmp();
+  LibRtmp(const LibRtmp&) = delete;
+  LibRtmp& operator=(const LibRtmp&) = delete;
+
+  bool connectPlay(const std::string& url);
+  bool connectPublish(const std::string& url);
+  // Bytes of the FLV stream read into `buf`; <= 0 when nothing came (time-out or failure).
+  int read(std::uint8_t* buf, int capacity);
+  // One audio (8) or video (9) message with an absolute timestamp; a failure clears
+  // connected().
+  bool sendMediaPacket(const std::uint8_t* data, std::uint32_t sizeBytes, std::uint8_t type,
+                       std::uint32_t timestampMs);
+  void setChunkSize(std::uint32_t sizeBytes);
+  void close();
+
+  bool connected() const { return connected_; }
+
+ private:
+  bool connectSocket();
+
+  RTMP* rtmp_ = nullptr;
+  std::string url_;  // librtmp keeps pointers into the URL text it was set up with
+  const std::atomic<bool>* abort_;
+  bool connected_ = false;
+};
+
+// Process-wide set-up done once before the first connection: writes to a closed socket
+// must fail with EPIPE instead of ending the process, and librtmp's own messages go to
+// the media log.
+void initRtmpLibrary();
+
+}  // namespace media

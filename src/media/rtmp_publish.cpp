@@ -1,0 +1,122 @@
+#include "media/rtmp_publish.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "media/flv_tags.h"
+#include "media/media_log.h"
+
+namespace media {
+
+RtmpPublish::RtmpPublish(int publishBitrateKbps, CaptureFactory capture)
+    : capture_(std::move(capture)) {
+  if (!video_.open(kWidth, kHeight, kFps, publishBitrateKbps))
+    throw std::runtime_error("x264 encoder cannot be opened");
+  videoOut_.reserve(kFrameBytes);
+  if (!audio_.open(kSampleRateHz, kChannels, kAacBitRatePerChannel))
+    throw std::runtime_error("AAC encoder cannot be opened");
+  pcmChunk_.resize(audio_.inputSamples());
+}
+
+RtmpPublish::~RtmpPublish() { stop(); }
+
+void RtmpPublish::start() {
+  {
+    std::unique_lock<std::shared_mutex> g(handlerLock_);
+    if (work_) work_.reset();  // joins the old one
+    work_ = std::make_unique<RtmpWorkThread>(servers_, streamName_);
+    if (sentObserver_) work_->setSentObserver(sentObserver_);
+    {
+      std::lock_guard<std::mutex> v(videoLock_);
+      if (!sps_.empty() && !pps_.empty()) work_->setAvcSequenceHeader(avcSequenceHeader(sps_, pps_));
+    }
+    work_->start();
+    active_ = true;
+  }
+  if (!camera_ && capture_.startCamera) {
+    // The microphone starts once the camera runs, as the two started together before.
+    camera_ = capture_.startCamera(
+        deviceIndex_, kWidth, kHeight, kFps,
+        [this](const std::uint8_t* d, std::uint32_t n) { onVideoFrame(d, n); },
+        [this] {
+          if (capture_.startAudio && !microphone_)
+            microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::uint32_t n) { onPcm(d, n); });
+        });
+  } else if (!camera_ && !microphone_ && capture_.startAudio) {
+    microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::uint32_t n) { onPcm(d, n); });
+  }
+}
+
+void RtmpPublish::stop() {
+  if (!active_) return;
+  logDebug("退出视频采集线程");
+  camera_.reset();
+  logDebug("关闭音频采集");
+  microphone_.reset();
+  logDebug("退出RTMP工作线程");
+  {
+    std::unique_lock<std::shared_mutex> g(handlerLock_);
+    work_.reset();
+    active_ = false;
+  }
+  logDebug("关闭RTMP");
+}
+
+void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::uint32_t size) {
+  if (!videoEnabled_) return;
+  if (onVideoData_) onVideoData_(data, size);
+  std::shared_lock<std::shared_mutex> g(handlerLock_);
+  if (!work_) return;
+  std::lock_guard<std::mutex> v(videoLock_);
+  if (size != kFrameBytes) {
+    // A camera that keeps another format: its frames cannot go to a 320 × 240 encoder.
+    if (!badSizeLogged_) logError("x264编码错误: 图像大小 " + std::to_string(size));
+    badSizeLogged_ = true;
+    return;
+  }
+  bool keyFrame = false;
+  try {
+    if (!video_.encode(data, size, videoOut_, keyFrame)) {
+      logError("x264编码错误2");
+      return;
+    }
+  } catch (const std::exception& e) {
+    logError(std::string("x264编码错误:") + e.what());
+    return;
+  }
+  if (sps_.empty() || pps_.empty()) {
+    if (!video_.sps().empty() && !video_.pps().empty()) {
+      sps_ = video_.sps();
+      pps_ = video_.pps();
+      work_->setAvcSequenceHeader(avcSequenceHeader(sps_, pps_));
+    }
+  }
+  // While the encoder still looks ahead a frame gives no NAL units: nothing to send.
+  if (!videoOut_.empty()) work_->enqueue(kFlvTagVideo, videoOut_, keyFrame);
+}
+
+void RtmpPublish::onPcm(const std::uint8_t* data, std::uint32_t size) {
+  if (!audioEnabled_) return;
+  if (onAudioData_) onAudioData_(data, size);
+  std::shared_lock<std::shared_mutex> g(handlerLock_);
+  if (!work_) return;
+  std::lock_guard<std::mutex> a(audioLock_);
+  pcmRing_.write(data, size);
+  const std::size_t chunkBytes = audio_.inputBytes();
+  while (pcmRing_.count() >= chunkBytes) {
+    pcmRing_.peek(pcmChunk_.data(), chunkBytes);
+    pcmRing_.skip(chunkBytes);
+    try {
+      if (!audio_.encode(pcmChunk_.data(), pcmChunk_.size(), aacFrames_)) {
+        logError("AAC编码错误:encode failed");
+        continue;
+      }
+    } catch (const std::exception& e) {
+      logError(std::string("AAC编码错误:") + e.what());
+      continue;
+    }
+    for (const auto& frame : aacFrames_) work_->enqueue(kFlvTagAudio, frame, false);
+  }
+}
+
+}  // namespace media
