@@ -88,6 +88,7 @@ bool RtmpWorkThread::connectNext(bool reconnect) {
   connection_.reset();
   connection_ = std::make_unique<LibRtmp>(&stop_);
   const bool ok = connection_->connectPublish(url);
+  if (ok) ++connections_;
   if (ok && reconnect) logDebug("RTMP重连成功!");
   if (ok && !reconnect) logInfo("RTMP服务器连接成功:" + url);
   return ok;
@@ -131,7 +132,7 @@ bool RtmpWorkThread::send(std::span<const std::uint8_t> body, std::uint8_t type,
                           std::uint32_t timestampMs) {
   const bool ok = connection_->sendMediaPacket(body.data(), static_cast<std::uint32_t>(body.size()),
                                                type, timestampMs);
-  if (ok && sentObserver_) sentObserver_(type, timestampMs, body);
+  if (ok && sentObserver_) sentObserver_(connections_, type, timestampMs, body);
   return ok;
 }
 

@@ -30,9 +30,11 @@ class RtmpWorkThread {
   static constexpr base::TickMs kFirstConnectEveryMs = 2000;
   static constexpr base::TickMs kReconnectEveryMs = 5000;
 
-  // Sees every message that went out: type (8/9), timestamp and body. Runs on the work
-  // thread; for the wire-order checks of tests and the benchmark.
-  using SentObserver = std::function<void(std::uint8_t type, std::uint32_t timestampMs,
+  // Sees every message that went out: the number of the connection it went out on
+  // (1 for the first), type (8/9), timestamp and body. Runs on the work thread; for the
+  // wire-order checks of tests and the benchmark.
+  using SentObserver = std::function<void(std::uint32_t connection, std::uint8_t type,
+                                          std::uint32_t timestampMs,
                                           std::span<const std::uint8_t> body)>;
 
   RtmpWorkThread(std::vector<std::string> servers, std::string streamName);
@@ -78,6 +80,7 @@ class RtmpWorkThread {
   base::TickMs timestampBase_ = 0;
   base::TickMs lastAttempt_ = 0;
   bool attempted_ = false;
+  std::uint32_t connections_ = 0;
 
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -27,9 +27,17 @@ stop_nginx() {
   local pid
   pid=$(cat "$pidfile" 2>/dev/null || true)
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-    kill -QUIT "$pid" 2>/dev/null || true
+    # Fast shutdown (TERM), not a graceful one: a graceful worker keeps serving the open
+    # RTMP sessions, and a test that restarts the server needs them cut.
+    local workers
+    workers=$(ps -o pid= --ppid "$pid" 2>/dev/null || true)
+    kill -TERM "$pid" 2>/dev/null || true
     for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null || true
+    for p in $pid $workers; do kill -KILL "$p" 2>/dev/null || true; done
+    # The ports are free only once every one of them is gone.
+    for p in $pid $workers; do
+      for _ in $(seq 1 40); do kill -0 "$p" 2>/dev/null || break; sleep 0.05; done
+    done
   fi
   rm -f "$pidfile"
 }
