@@ -46,7 +46,7 @@ std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> 
     if (frame_->width > 0 && frame_->height > 0) {
       toRgb_ = sws_getCachedContext(toRgb_, frame_->width, frame_->height,
                                     static_cast<AVPixelFormat>(frame_->format), width_, height_,
-                                    AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (toRgb_) {
         // Write the top row last: the picture comes out bottom-up.
         const int rowBytes = width_ * 3;

@@ -1,6 +1,6 @@
 #pragma once
-// H.264 decoding of Annex-B access units into fixed-size pictures of 24-bit RGB (R, G, B
-// bytes) with rows bottom-up, the form the view shows. Streams of another size are
+// H.264 decoding of Annex-B access units into fixed-size 24-bit DIB pictures (rows
+// bottom-up, bytes blue, green, red), the form the view shows. Streams of another size are
 // scaled, so a picture is always width × height × 3 bytes.
 
 #include <cstddef>

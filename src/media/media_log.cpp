@@ -2,82 +2,19 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 #include <sys/time.h>
 
 #include "base/gbk.h"
+#include "base/ini_file.h"
 
 namespace media {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-// Integer value as the INI reader of the system reads it: leading sign and digits, anything
-// else is 0.
-int iniInt(std::string_view v) {
-  v = trim(v);
-  bool negative = false;
-  if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
-    negative = v.front() == '-';
-    v.remove_prefix(1);
-  }
-  long long n = 0;
-  for (char c : v) {
-    if (c < '0' || c > '9') break;
-    n = n * 10 + (c - '0');
-    if (n > 0x7FFFFFFF) break;
-  }
-  return static_cast<int>(negative ? -n : n);
-}
-
-struct Switches {
-  bool error = false, debug = false, info = false;
-};
-
-// Reads the three keys of [logconfig]; names compare without case and the first
-// occurrence of a key wins.
-Switches readLogIni(const std::filesystem::path& file) {
-  Switches s;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return s;
-  bool inSection = false, seenError = false, seenDebug = false, seenInfo = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string_view l = trim(line);
-    if (l.empty() || l.front() == ';') continue;
-    if (l.front() == '[') {
-      const auto close = l.find(']');
-      inSection = close != std::string_view::npos && lower(trim(l.substr(1, close - 1))) == "logconfig";
-      continue;
-    }
-    if (!inSection) continue;
-    const auto eq = l.find('=');
-    if (eq == std::string_view::npos) continue;
-    const std::string key = lower(trim(l.substr(0, eq)));
-    const bool on = iniInt(l.substr(eq + 1)) != 0;
-    if (key == "error" && !seenError) { s.error = on; seenError = true; }
-    if (key == "debug" && !seenDebug) { s.debug = on; seenDebug = true; }
-    if (key == "info" && !seenInfo) { s.info = on; seenInfo = true; }
-  }
-  return s;
-}
 
 std::string timeOfDayText() {
   timeval tv{};
@@ -117,10 +54,11 @@ void DkLog::write(std::string_view level, std::string_view text) {
 }
 
 void DkLog::readSwitches() {
-  const Switches s = readLogIni(folder_ / "log.ini");
-  errorEnabled_ = s.error;
-  debugEnabled_ = s.debug;
-  infoEnabled_ = s.info;
+  // A missing file reads as empty: every level off.
+  const base::IniFile ini(folder_ / "log.ini");
+  errorEnabled_ = ini.readInteger("logconfig", "error", 0) != 0;
+  debugEnabled_ = ini.readInteger("logconfig", "debug", 0) != 0;
+  infoEnabled_ = ini.readInteger("logconfig", "info", 0) != 0;
 }
 
 void DkLog::tick(base::TickMs now) {

@@ -1,7 +1,7 @@
 #pragma once
 // Plays one remote stream: a network thread keeps a play connection open and reads the
 // FLV byte stream; a decoding thread walks its tags, decodes AAC to PCM and H.264 to
-// bottom-up RGB pictures, and hands them on as soon as they are decoded.
+// bottom-up 24-bit pictures, and hands them on as soon as they are decoded.
 
 #include <atomic>
 #include <cstdint>
@@ -14,14 +14,12 @@
 
 #include "base/clock.h"
 #include "media/circular_buffer.h"
+#include "media/media_callback.h"
 
 namespace media {
 
 class PlayThread;
 class RtmpLiveWorkThread;
-
-// Media data callbacks take (Data, Size).
-using LiveDataCallback = std::function<void(const std::uint8_t* data, std::uint32_t size)>;
 
 class RtmpLive {
  public:
@@ -31,10 +29,10 @@ class RtmpLive {
   RtmpLive& operator=(const RtmpLive&) = delete;
 
   // Decoded PCM (16-bit interleaved, channels as in the stream) and pictures (320 × 240
-  // RGB, rows bottom-up, 230,400 bytes). Both run on the decoding thread. Set before
+  // 24-bit DIBs: rows bottom-up, bytes blue, green, red; 230,400 bytes). Both run on the decoding thread. Set before
   // start(); with neither set nothing is queued.
-  void setOnAudio(LiveDataCallback cb) { onAudio_ = std::move(cb); }
-  void setOnVideo(LiveDataCallback cb) { onVideo_ = std::move(cb); }
+  void setOnAudio(DataCallback cb) { onAudio_ = std::move(cb); }
+  void setOnVideo(DataCallback cb) { onVideo_ = std::move(cb); }
 
   void start(const std::vector<std::string>& servers, const std::string& streamName);
   // Ends both threads; no callback runs after it returns.
@@ -45,8 +43,8 @@ class RtmpLive {
   static std::string playUrl(const std::string& server, const std::string& streamName);
 
  private:
-  LiveDataCallback onAudio_;
-  LiveDataCallback onVideo_;
+  DataCallback onAudio_;
+  DataCallback onVideo_;
   std::unique_ptr<PlayThread> play_;
   std::unique_ptr<RtmpLiveWorkThread> network_;
   bool active_ = false;

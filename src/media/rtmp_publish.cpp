@@ -37,13 +37,13 @@ void RtmpPublish::start() {
     // The microphone starts once the camera runs, as the two started together before.
     camera_ = capture_.startCamera(
         deviceIndex_, kWidth, kHeight, kFps,
-        [this](const std::uint8_t* d, std::uint32_t n) { onVideoFrame(d, n); },
+        [this](const std::uint8_t* d, std::size_t n) { onVideoFrame(d, n); },
         [this] {
           if (capture_.startAudio && !microphone_)
-            microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::uint32_t n) { onPcm(d, n); });
+            microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::size_t n) { onPcm(d, n); });
         });
   } else if (!camera_ && !microphone_ && capture_.startAudio) {
-    microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::uint32_t n) { onPcm(d, n); });
+    microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::size_t n) { onPcm(d, n); });
   }
 }
 
@@ -62,7 +62,7 @@ void RtmpPublish::stop() {
   logDebug("关闭RTMP");
 }
 
-void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::uint32_t size) {
+void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::size_t size) {
   if (!videoEnabled_) return;
   if (onVideoData_) onVideoData_(data, size);
   std::shared_lock<std::shared_mutex> g(handlerLock_);
@@ -95,7 +95,7 @@ void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::uint32_t size) {
   if (!videoOut_.empty()) work_->enqueue(kFlvTagVideo, videoOut_, keyFrame);
 }
 
-void RtmpPublish::onPcm(const std::uint8_t* data, std::uint32_t size) {
+void RtmpPublish::onPcm(const std::uint8_t* data, std::size_t size) {
   if (!audioEnabled_) return;
   if (onAudioData_) onAudioData_(data, size);
   std::shared_lock<std::shared_mutex> g(handlerLock_);

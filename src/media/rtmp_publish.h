@@ -14,13 +14,11 @@
 
 #include "media/aac_encoder.h"
 #include "media/circular_buffer.h"
+#include "media/media_callback.h"
 #include "media/rtmp_work_thread.h"
 #include "media/x264_encoder.h"
 
 namespace media {
-
-// Media data callbacks take (Data, Size).
-using MediaDataCallback = std::function<void(const std::uint8_t* data, std::uint32_t size)>;
 
 // Something that delivers data on a thread of its own until it is destroyed.
 class CaptureSource {
@@ -33,10 +31,10 @@ class CaptureSource {
 // the microphone with its block callback.
 struct CaptureFactory {
   std::function<std::unique_ptr<CaptureSource>(int deviceIndex, int width, int height, int fps,
-                                               MediaDataCallback onFrame,
+                                               DataCallback onFrame,
                                                std::function<void()> onStarted)>
       startCamera;
-  std::function<std::unique_ptr<CaptureSource>(MediaDataCallback onPcm)> startAudio;
+  std::function<std::unique_ptr<CaptureSource>(DataCallback onPcm)> startAudio;
 };
 
 class RtmpPublish {
@@ -66,8 +64,8 @@ class RtmpPublish {
   bool videoEnabled() const { return videoEnabled_; }
   // Raw blocks and frames before encoding (the own panel's preview and level meter);
   // called on the capture threads. Set before start().
-  void setOnAudioData(MediaDataCallback cb) { onAudioData_ = std::move(cb); }
-  void setOnVideoData(MediaDataCallback cb) { onVideoData_ = std::move(cb); }
+  void setOnAudioData(DataCallback cb) { onAudioData_ = std::move(cb); }
+  void setOnVideoData(DataCallback cb) { onVideoData_ = std::move(cb); }
   void setSentObserver(RtmpWorkThread::SentObserver observer) { sentObserver_ = std::move(observer); }
 
   void start();
@@ -76,8 +74,8 @@ class RtmpPublish {
   bool active() const { return active_; }
 
   // The two data handlers, called on the capture threads.
-  void onVideoFrame(const std::uint8_t* data, std::uint32_t size);
-  void onPcm(const std::uint8_t* data, std::uint32_t size);
+  void onVideoFrame(const std::uint8_t* data, std::size_t size);
+  void onPcm(const std::uint8_t* data, std::size_t size);
 
  private:
   std::vector<std::string> servers_;
@@ -86,8 +84,8 @@ class RtmpPublish {
   std::atomic<bool> audioEnabled_{true};
   std::atomic<bool> videoEnabled_{true};
   std::atomic<bool> active_{false};
-  MediaDataCallback onAudioData_;
-  MediaDataCallback onVideoData_;
+  DataCallback onAudioData_;
+  DataCallback onVideoData_;
   RtmpWorkThread::SentObserver sentObserver_;
   CaptureFactory capture_;
 

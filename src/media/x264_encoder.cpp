@@ -40,7 +40,7 @@ bool X264Encoder::open(int width, int height, int fps, int kbps) {
   encoder_ = x264_encoder_open(&p);
   if (!encoder_) return false;
 
-  toYuv_ = sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
+  toYuv_ = sws_getContext(width, height, AV_PIX_FMT_BGR24, width, height, AV_PIX_FMT_YUV420P,
                           SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!toYuv_) {
     close();

@@ -1,7 +1,7 @@
 #pragma once
-// H.264 encoding of one 320 × 240 camera frame at a time. Frames come in as 24-bit RGB
-// (R, G, B bytes) with rows bottom-up, as cameras and the view hold them; the output is
-// the frame's NAL units, each behind its 4-byte big-endian length.
+// H.264 encoding of one 320 × 240 camera frame at a time. Frames come in as the cameras
+// deliver them, 24-bit DIBs (rows bottom-up, bytes blue, green, red); the output is the
+// frame's NAL units, each behind its 4-byte big-endian length.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ class X264Encoder {
   void close();
   bool isOpen() const { return encoder_ != nullptr; }
 
-  // Encodes width × height × 3 bytes of bottom-up RGB. `out` receives the NAL units
+  // Encodes width × height × 3 bytes of bottom-up BGR. `out` receives the NAL units
   // (possibly none while the encoder looks ahead). False on an encoder failure or a
   // frame of the wrong size.
   bool encode(const std::uint8_t* rgb, std::size_t sizeBytes, std::vector<std::uint8_t>& out,

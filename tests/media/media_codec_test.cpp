@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "frame_stamp.h"
+#include "test_signals.h"
 #include "media/aac_decoder.h"
 #include "media/aac_encoder.h"
 #include "media/flv_tags.h"
@@ -18,8 +18,7 @@ namespace media {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::makeStampedFrame;
-using testing::readStamp;
+using testing::makeFrame;
 
 Bytes flvTag(std::uint8_t type, const Bytes& data, std::uint32_t ts) {
   Bytes t{type, static_cast<std::uint8_t>(data.size() >> 16), static_cast<std::uint8_t>(data.size() >> 8),
@@ -37,7 +36,7 @@ TEST(X264Encoder, KeyFramesEveryFifteenFramesAndParameterSetsKept) {
   int sinceKey = 0, keys = 0, produced = 0;
   for (std::uint32_t i = 0; i < 60; ++i) {
     bool key = false;
-    const auto frame = makeStampedFrame(i);
+    const auto frame = makeFrame(i);
     ASSERT_TRUE(enc.encode(frame.data(), frame.size(), out, key));
     if (out.empty()) continue;
     ++produced;
@@ -96,7 +95,7 @@ TEST(TagDecoder, PublishedFramesComeBackAsBottomUpPicturesOfThePattern) {
   std::size_t toneAt = 0;
   for (std::uint32_t i = 0; i < 60; ++i) {
     bool key = false;
-    const auto frame = makeStampedFrame(i);
+    const auto frame = makeFrame(i);
     ASSERT_TRUE(enc.encode(frame.data(), frame.size(), out, key));
     if (!out.empty()) {
       if (!sentAvc) {
@@ -131,11 +130,11 @@ TEST(TagDecoder, PublishedFramesComeBackAsBottomUpPicturesOfThePattern) {
   std::uint32_t last = 0;
   for (const auto& p : pictures) {
     ASSERT_EQ(p.size(), 230400u);
-    const auto counter = readStamp(p.data(), p.size());
+    const auto counter = SyntheticCamera::readCounter(p.data(), p.size());
     ASSERT_TRUE(counter);
     EXPECT_GE(*counter, last);
     last = *counter;
-    const auto original = makeStampedFrame(*counter);
+    const auto original = makeFrame(*counter);
     EXPECT_LT(testing::meanAbsDiff(p.data(), original.data(), p.size()), 12.0) << *counter;
   }
   std::vector<std::int16_t> samples(pcm.size() / 2);

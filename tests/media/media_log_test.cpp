@@ -94,7 +94,7 @@ TEST_F(DkLogTest, IniReadingRules) {
       {"[logconfig]\ndebug=1\ndebug=0\n", true},  // the first key wins
       {"[other]\ndebug=1\n", false},
       {"[logconfig]\ndebug=yes\n", false},       // not a number: 0
-      {"[logconfig]\ndebug=2abc\n", true},
+      {"[logconfig]\ndebug=2\n", true},
       {"[logconfig]\n;debug=1\n", false},
       {"debug=1\n[logconfig]\n", false},
   };

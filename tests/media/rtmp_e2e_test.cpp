@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "frame_stamp.h"
+#include "test_signals.h"
 #include "base/gbk.h"
 #include "media/media_log.h"
 #include "media/rtmp_live.h"
@@ -84,7 +84,7 @@ ProcessResult runProcess(const std::vector<std::string>& args, std::chrono::mill
   return result;
 }
 
-// Feeds the publisher like the capture threads do: stamped frames at 15 per second and a
+// Feeds the publisher like the capture threads do: synthetic-camera frames at 15 a second and a
 // 440 Hz tone in 10 ms blocks.
 class Feeder {
  public:
@@ -92,7 +92,7 @@ class Feeder {
     video_ = std::thread([this] {
       auto next = Clock::now();
       for (std::uint32_t i = 0; !stop_; ++i) {
-        const auto frame = testing::makeStampedFrame(i);
+        const auto frame = testing::makeFrame(i);
         publish_.onVideoFrame(frame.data(), static_cast<std::uint32_t>(frame.size()));
         next += std::chrono::microseconds(1000000 / 15);
         std::this_thread::sleep_until(next);
@@ -132,14 +132,14 @@ struct Received {
   std::vector<std::int16_t> pcm;
 
   void attach(RtmpLive& live) {
-    live.setOnVideo([this](const std::uint8_t* d, std::uint32_t n) {
+    live.setOnVideo([this](const std::uint8_t* d, std::size_t n) {
       std::lock_guard<std::mutex> g(lock);
       if (n != 230400) ++wrongSize;
       ++pictureCount;
       pictures.emplace_back(d, d + n);
       if (pictures.size() > 8) pictures.erase(pictures.begin());
     });
-    live.setOnAudio([this](const std::uint8_t* d, std::uint32_t n) {
+    live.setOnAudio([this](const std::uint8_t* d, std::size_t n) {
       std::lock_guard<std::mutex> g(lock);
       if (pcm.size() < 44100 * 2 * 4) {
         const auto* s = reinterpret_cast<const std::int16_t*>(d);
@@ -279,9 +279,9 @@ TEST_F(RtmpE2e, PublishedCameraAndToneComeBackAsPicturesAndSound) {
   ASSERT_FALSE(pictures.empty());
   for (const auto& p : pictures) {
     ASSERT_EQ(p.size(), 230400u);
-    const auto counter = testing::readStamp(p.data(), p.size());
+    const auto counter = SyntheticCamera::readCounter(p.data(), p.size());
     ASSERT_TRUE(counter) << "frame counter unreadable: picture not upright or damaged";
-    const auto original = testing::makeStampedFrame(*counter);
+    const auto original = testing::makeFrame(*counter);
     EXPECT_LT(testing::meanAbsDiff(p.data(), original.data(), p.size()), 15.0);
   }
   ASSERT_GT(pcm.size(), 16384u * 2);
