@@ -53,7 +53,7 @@ class AudioCapture final : public AudioFftData {
 
  private:
   struct Stream;
-  void onBlock(const std::int16_t* samples, unsigned long frames);  // recording thread
+  void onRecorded(const std::int16_t* samples, unsigned long frames);  // recording thread
 
   const base::Clock& clock_;
   int device_ = -1;

@@ -31,8 +31,8 @@ class AudioPlay final : public AudioFftData {
   AudioPlay(const AudioPlay&) = delete;
   AudioPlay& operator=(const AudioPlay&) = delete;
 
-  // Output device: -1 = the system default; 0 = the silent device (sound is consumed at
-  // the playing pace but not heard); 1.. = the output devices in the order
+  // Output device: -1 = the system default; 0 = the silent device (sound is taken, shown
+  // on the level meter, and not heard); 1.. = the output devices in the order
   // audioOutputDeviceNames() lists them (its entry 0 is the silent device).
   // Throws AudioOutputError; the player then stays closed.
   void open(int device, int frequencyHz, int channels);
