@@ -37,7 +37,7 @@ Program::Program(const std::string& path) : appPath(path) {
   skins = std::make_unique<gui::SkinManager>(QString::fromStdString(appPath), names, files,
                                              skin->skinIndex,
                                              [this](int i) { skin->writeSkinIndex(i); });
-  store = std::make_unique<ChatCfgLoginStore>(*cfg);
+  store = std::make_unique<session::ChatCfgLoginStore>(*cfg);
 }
 
 gui::HallContext Program::hallContext(std::int32_t userId, const std::string& passwordDigest,

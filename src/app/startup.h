@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/chat_cfg_login_store.h"
+#include "session/chat_cfg_login_store.h"
 #include "config/chat_cfg.h"
 #include "config/skin_settings.h"
 #include "gui/hall_window.h"
@@ -36,7 +36,7 @@ struct Program {
   std::unique_ptr<net::PacketCipher> cipher;
   std::unique_ptr<config::SkinSettings> skin;
   std::unique_ptr<gui::SkinManager> skins;
-  std::unique_ptr<ChatCfgLoginStore> store;
+  std::unique_ptr<session::ChatCfgLoginStore> store;
   session::HallShared shared;
 };
 

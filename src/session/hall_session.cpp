@@ -79,6 +79,7 @@ void HallSession::dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t,
         shared_.own.keepAliveA = m->keepAliveA;
         shared_.own.keepAliveB = m->keepAliveB;
         lastKeepAliveAck_ = now;
+        ++keepAliveAnswers_;
       }
       break;
     case proto::cmdHallLoginAck:

@@ -59,6 +59,7 @@ class HallSession {
   std::uint32_t serverIp() const { return login_.serverIp(); }
   const std::vector<std::int32_t>& rooms() const { return rooms_; }
   const LoginExchange& login() const { return login_; }
+  int keepAliveAnswers() const { return keepAliveAnswers_; }
   std::int32_t myUserId() const;
 
  private:
@@ -89,6 +90,7 @@ class HallSession {
   base::TickMs lastKeepAliveAck_ = 0;
   base::TickMs lastEnterTick_ = 0;
   std::uint8_t enterParam_ = 0;
+  int keepAliveAnswers_ = 0;
   std::vector<std::int32_t> rooms_;  // in the order they opened
 };
 

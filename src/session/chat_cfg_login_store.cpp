@@ -1,10 +1,10 @@
-#include "app/chat_cfg_login_store.h"
+#include "session/chat_cfg_login_store.h"
 
 #include <string>
 
 #include "config/saved_logins.h"
 
-namespace app {
+namespace session {
 
 void ChatCfgLoginStore::saveLoginId(std::int32_t userId) {
   config::saveLoginId(cfg_.appPath, std::to_string(userId));
@@ -14,4 +14,4 @@ void ChatCfgLoginStore::storeUserPassword(std::int32_t userId, std::string_view 
   cfg_.storeUserPassword(userId, password);
 }
 
-}  // namespace app
+}  // namespace session

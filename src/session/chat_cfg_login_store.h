@@ -4,9 +4,9 @@
 #include "config/chat_cfg.h"
 #include "session/login_store.h"
 
-namespace app {
+namespace session {
 
-class ChatCfgLoginStore : public session::LoginStore {
+class ChatCfgLoginStore : public LoginStore {
  public:
   explicit ChatCfgLoginStore(config::ChatCfg& cfg) : cfg_(cfg) {}
   void saveLoginId(std::int32_t userId) override;
@@ -19,4 +19,4 @@ class ChatCfgLoginStore : public session::LoginStore {
   config::ChatCfg& cfg_;
 };
 
-}  // namespace app
+}  // namespace session

@@ -1,0 +1,83 @@
+#pragma once
+// The reference server as a child process on its own loopback address, for end-to-end tests.
+// Each test picks a different 127.x address so that tests running side by side never share
+// the fixed hall and room ports.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace session::test {
+
+inline int runProgram(const std::vector<std::string>& args, const std::string& outFile) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+  return pid;
+}
+
+class ServerProcess {
+ public:
+  // A demo database whose users all have `password`; room 1003 has `roomPassword`.
+  ServerProcess(const std::filesystem::path& dir, const std::string& password,
+                const std::string& roomPassword) {
+    const std::string server = std::string(RC_BINARY_DIR) + "/src/server/RoomServer";
+    std::filesystem::create_directories(dir);
+    const auto db = (dir / "demo.db").string();
+    int status = 0;
+    const pid_t init = runProgram({server, "--init-demo", db, "--password", password,
+                                   "--room-password", roomPassword, "--iterations", "1000"},
+                                  (dir / "init.log").string());
+    waitpid(init, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("demo database failed");
+
+    std::random_device random;
+    address_ = "127." + std::to_string(100 + random() % 100) + "." + std::to_string(random() % 250 + 1) +
+               "." + std::to_string(random() % 250 + 2);
+    const auto config = dir / "server.ini";
+    std::ofstream(config) << "[Server]\nBindAddress=" << address_ << "\nDatabase=" << db
+                          << "\nLogLevel=debug\n[Hall]\nHallURL=http://127.0.0.1:1/hall/index.html\n"
+                          << "MaxRooms=2\n";
+    pid_ = runProgram({server, "--config", config.string()}, (dir / "server.log").string());
+    // The server binds at once; a moment lets it reach its loop.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  std::uint32_t ip() const { return inet_addr(address_.c_str()); }
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string address_;
+};
+
+}  // namespace session::test
