@@ -11,6 +11,7 @@ target_sources(rc_media PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/reverb.cpp
   ${CMAKE_CURRENT_LIST_DIR}/spectrum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/synthetic_camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/video_capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/video_view.cpp
 )
 target_link_libraries(rc_media PUBLIC PkgConfig::RC_AV)

@@ -2,12 +2,7 @@
 
 #include <string>
 
-#if __has_include("media/media_log.h")
 #include "media/media_log.h"
-#define RC_HAVE_MEDIA_LOG 1
-#else
-#include <cstdio>
-#endif
 
 namespace media {
 namespace {
@@ -21,21 +16,12 @@ std::string line(std::string_view component, std::string_view text) {
 
 }  // namespace
 
-#ifdef RC_HAVE_MEDIA_LOG
 void avLogError(std::string_view component, std::string_view text) {
   logError(line(component, text));
 }
+
 void avLogInfo(std::string_view component, std::string_view text) {
   logInfo(line(component, text));
 }
-#else
-// Until the media log is part of the build, the lines go to stderr.
-void avLogError(std::string_view component, std::string_view text) {
-  std::fprintf(stderr, "%s\n", line(component, text).c_str());
-}
-void avLogInfo(std::string_view component, std::string_view text) {
-  std::fprintf(stderr, "%s\n", line(component, text).c_str());
-}
-#endif
 
 }  // namespace media

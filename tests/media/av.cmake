@@ -16,3 +16,4 @@ rc_add_test(NAME media_audio_e2e_test LABEL e2e
   SOURCES audio_e2e_test.cpp alsa_leak_suppressions.cpp LIBS rc_media
   PROPERTIES FIXTURES_REQUIRED pulse ENVIRONMENT PULSE_SERVER=unix:${RC_PULSE_DIR}/native
              RESOURCE_LOCK pulse_sink)
+rc_add_test(NAME media_video_capture_test SOURCES video_capture_test.cpp LIBS rc_media)
