@@ -2,6 +2,7 @@
 pkg_check_modules(RC_AV REQUIRED IMPORTED_TARGET portaudio-2.0 libv4l2 kissfft-float)
 target_sources(rc_media PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio_capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/audio_config.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_host.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_play.cpp
   ${CMAKE_CURRENT_LIST_DIR}/audio_play_manage.cpp

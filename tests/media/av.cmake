@@ -17,3 +17,5 @@ rc_add_test(NAME media_audio_e2e_test LABEL e2e
   PROPERTIES FIXTURES_REQUIRED pulse ENVIRONMENT PULSE_SERVER=unix:${RC_PULSE_DIR}/native
              RESOURCE_LOCK pulse_sink)
 rc_add_test(NAME media_video_capture_test SOURCES video_capture_test.cpp LIBS rc_media)
+rc_add_test(NAME media_audio_config_test
+  SOURCES audio_config_test.cpp alsa_leak_suppressions.cpp LIBS rc_media)
