@@ -212,7 +212,7 @@ void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std
     ++counters_.acksSent;
   }
 
-  if (!rememberKey(ip, port, fragId)) {
+  if (!rememberKey(ip, port, fragId, now)) {
     std::lock_guard stats(statsLock_);
     ++counters_.duplicates;
     return;
@@ -224,18 +224,31 @@ void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std
   reassemble(ip, port, data, now);
 }
 
-bool PackEngine::rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId) {
+bool PackEngine::rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId,
+                             base::TickMs now) {
   char key[24];
   std::snprintf(key, sizeof key, "%08x%04x%08x", ip, unsigned(port), fragId);
   const std::string_view k(key, 20);
   if (recentSet_.contains(k)) return false;
-  const std::size_t ring = recentKeys_.size();
-  if (recentCount_ > kRecentKeyLimit) {  // at most 5001 keys
-    recentSet_.remove(recentKeys_[recentHead_]);
-    recentHead_ = (recentHead_ + 1) % ring;
+  // Beyond 5001 keys the oldest go, but only once their sender can no longer resend them.
+  while (recentCount_ > kRecentKeyLimit &&
+         (recentCount_ >= kRecentKeyCap ||
+          base::elapsedMs(now, recentKeys_[recentHead_].at) >= kRecentKeyHoldMs)) {
+    recentSet_.remove(std::string_view(recentKeys_[recentHead_].key, 20));
+    recentHead_ = (recentHead_ + 1) % recentKeys_.size();
     --recentCount_;
   }
-  recentKeys_[(recentHead_ + recentCount_) % ring].assign(k);
+  if (recentCount_ == recentKeys_.size()) {
+    // A burst: the ring doubles (and stays that size), oldest first again.
+    std::vector<RecentKey> grown(std::min(recentKeys_.size() * 2, kRecentKeyCap));
+    for (std::size_t i = 0; i < recentCount_; ++i)
+      grown[i] = recentKeys_[(recentHead_ + i) % recentKeys_.size()];
+    recentKeys_ = std::move(grown);
+    recentHead_ = 0;
+  }
+  RecentKey& slot = recentKeys_[(recentHead_ + recentCount_) % recentKeys_.size()];
+  std::memcpy(slot.key, key, 20);
+  slot.at = now;
   ++recentCount_;
   recentSet_.add(k, 0);
   return true;

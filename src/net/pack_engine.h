@@ -99,7 +99,8 @@ class PackEngine {
   void receiveFragment(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, base::TickMs now);
   void receiveAck(const std::uint8_t* data, std::size_t len);
-  bool rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId);
+  bool rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId,
+                   base::TickMs now);
   void reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag,
                   base::TickMs now);
   Partial* openPartial(std::uint32_t peer, std::uint16_t msgNo, std::uint16_t msgLen,
@@ -126,10 +127,13 @@ class PackEngine {
 
   // Receive thread only (cleared by reset() once that thread is stopped).
   StrHash recentSet_;
-  std::vector<std::string> recentKeys_;  // ring, oldest at recentHead_
+  struct RecentKey {
+    char key[20];  // "%08x%04x%08x": ip, port, fragment number
+    base::TickMs at = 0;
+  };
+  std::vector<RecentKey> recentKeys_;  // ring, oldest at recentHead_
   std::size_t recentHead_ = 0;
   std::size_t recentCount_ = 0;
-  std::string keyScratch_;
 
   HashList<std::uint8_t*> pending_;  // FragID -> pending fragment block
   HashList<Partial*> partial_;       // peer key -> first node of the peer's chain

@@ -1,5 +1,6 @@
 #include "net/str_hash.h"
 
+#include <cstring>
 #include <stdexcept>
 
 namespace net {
@@ -10,6 +11,15 @@ StrHash::StrHash(std::size_t bucketCount) : buckets_(bucketCount, nullptr) {
 
 StrHash::~StrHash() { clear(); }
 
+void StrHash::Item::setKey(std::string_view k) {
+  length = k.size();
+  if (length <= kInlineBytes) {
+    if (length) std::memcpy(shortKey, k.data(), length);
+  } else {
+    longKey.assign(k);
+  }
+}
+
 std::uint32_t StrHash::hash(std::string_view key) const {
   std::uint32_t h = 0;
   for (unsigned char c : key) h = ((h << 2) | (h >> 30)) ^ c;
@@ -18,20 +28,20 @@ std::uint32_t StrHash::hash(std::string_view key) const {
 
 StrHash::Item** StrHash::find(std::string_view key) {
   Item** link = &buckets_[hash(key) % buckets_.size()];
-  while (*link && (*link)->key != key) link = &(*link)->next;
+  while (*link && (*link)->key() != key) link = &(*link)->next;
   return link;
 }
 
 StrHash::Item* const* StrHash::find(std::string_view key) const {
   Item* const* link = &buckets_[hash(key) % buckets_.size()];
-  while (*link && (*link)->key != key) link = &(*link)->next;
+  while (*link && (*link)->key() != key) link = &(*link)->next;
   return link;
 }
 
 void StrHash::add(std::string_view key, std::int32_t value) {
   Item* item = items_.take();
   Item*& head = buckets_[hash(key) % buckets_.size()];
-  item->key.assign(key);
+  item->setKey(key);
   item->value = value;
   item->next = head;
   head = item;

@@ -30,10 +30,20 @@ class StrHash {
   int count() const { return count_; }
 
  private:
+  // Short keys (the datagram layer's are 20 bytes) live inside the item, so adding one
+  // never touches the heap once the item exists.
   struct Item {
+    static constexpr std::size_t kInlineBytes = 24;
     Item* next = nullptr;
-    std::string key;  // recycled items keep their capacity, so steady adds do not allocate
+    std::size_t length = 0;
+    char shortKey[kInlineBytes] = {};
+    std::string longKey;
     std::int32_t value = 0;
+
+    std::string_view key() const {
+      return length <= kInlineBytes ? std::string_view(shortKey, length) : longKey;
+    }
+    void setKey(std::string_view k);
   };
 
   Item** find(std::string_view key);

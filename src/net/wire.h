@@ -24,6 +24,12 @@ constexpr std::uint32_t kPartialExpiryMs = 600000;
 constexpr int kExpiryEveryTicks = 60;
 
 constexpr std::size_t kRecentKeyLimit = 5000;  // one more is kept before the oldest goes
+// A key is kept at least as long as its sender may still resend the fragment (the fourth
+// transmission leaves at most about 4.2 s after the first), so that a busy receiver does
+// not forget a key within that time and deliver a resent fragment twice; the hard cap
+// bounds the memory this takes.
+constexpr std::uint32_t kRecentKeyHoldMs = 5000;
+constexpr std::size_t kRecentKeyCap = 1u << 16;
 constexpr std::int32_t kMsgCounterLimit = 65530;
 constexpr std::int32_t kFragIdLimit = 2147483646;
 

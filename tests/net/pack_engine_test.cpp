@@ -295,7 +295,7 @@ TEST_F(PackEngineTest, ResetRestartsCountersAndForgets) {
   EXPECT_EQ(get16(a.out[0].bytes, 10), 1u);
 }
 
-TEST_F(PackEngineTest, RemembersAtMost5001KeysSoVeryOldFragmentsAreNewAgain) {
+TEST_F(PackEngineTest, RemembersAtMost5001KeysOnceTheirSendersAreDone) {
   for (std::uint32_t id = 1; id <= 5001; ++id) {
     auto f = fragment(id, 1, 1, 0, {1});
     b.engine.input(a.ip, a.port, f.data(), f.size(), now);
@@ -304,10 +304,29 @@ TEST_F(PackEngineTest, RemembersAtMost5001KeysSoVeryOldFragmentsAreNewAgain) {
   auto repeat = fragment(1, 1, 1, 0, {1});
   b.engine.input(a.ip, a.port, repeat.data(), repeat.size(), now);
   EXPECT_EQ(b.delivered.size(), 5001u);  // still remembered
+  // Five seconds on, no sender resends any of them: the next key pushes key 1 out.
+  now += kRecentKeyHoldMs;
   auto next = fragment(5002, 1, 1, 0, {1});
-  b.engine.input(a.ip, a.port, next.data(), next.size(), now);  // pushes key 1 out
+  b.engine.input(a.ip, a.port, next.data(), next.size(), now);
   b.engine.input(a.ip, a.port, repeat.data(), repeat.size(), now);
   EXPECT_EQ(b.delivered.size(), 5003u);
+  EXPECT_EQ(b.engine.recentKeyCount(), 5001);
+}
+
+// A busy receiver sees far more than 5001 fragments while a sender still resends: a resent
+// fragment must not be taken for a new one.
+TEST_F(PackEngineTest, KeysOfABurstAreKeptWhileTheirSendersMayResend) {
+  for (std::uint32_t id = 1; id <= 20000; ++id) {
+    auto f = fragment(id, 1, 1, 0, {1});
+    b.engine.input(a.ip, a.port, f.data(), f.size(), now + id / 10);  // within two seconds
+  }
+  EXPECT_EQ(b.engine.recentKeyCount(), 20000);
+  auto resent = fragment(1, 1, 1, 0, {1});
+  b.engine.input(a.ip, a.port, resent.data(), resent.size(), now + 4200);
+  EXPECT_EQ(b.delivered.size(), 20000u);
+  // Once the burst is old, the memory shrinks back to 5001 keys.
+  auto late = fragment(30000, 1, 1, 0, {1});
+  b.engine.input(a.ip, a.port, late.data(), late.size(), now + 20000 / 10 + kRecentKeyHoldMs);
   EXPECT_EQ(b.engine.recentKeyCount(), 5001);
 }
 
