@@ -34,6 +34,8 @@ TfrmShowMessage::TfrmShowMessage(QWidget* mainWindow, const QString& title, cons
 
   lblMessage_ = new QLabel(text, this);
   lblMessage_->setObjectName("lblMessage");
+  // Texts may come from a server: they are shown as they are, never as markup.
+  lblMessage_->setTextFormat(Qt::PlainText);
   lblMessage_->adjustSize();
   const int width = std::max(kMinimumWidth, lblMessage_->width() + 40);
   setFixedSize(width, kDesignHeight);
