@@ -18,6 +18,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/clock.h"
 #include "media/media_log.h"
@@ -52,6 +54,68 @@ void setTimeout(int fd, int option, int ms) {
   tv.tv_sec = ms / 1000;
   tv.tv_usec = (ms % 1000) * 1000;
   setsockopt(fd, SOL_SOCKET, option, &tv, sizeof tv);
+}
+
+}  // namespace
+
+namespace {
+
+// A body librtmp gave us, unless it still belongs to the channel's half-read message:
+// that one librtmp frees itself when the connection closes.
+void releasePacket(RTMP* r, RTMPPacket& packet) {
+  if (!packet.m_body) return;
+  const int ch = packet.m_nChannel;
+  const bool ownedByChannel = r->m_vecChannelsIn && ch >= 0 && ch < r->m_channelsAllocatedIn &&
+                              r->m_vecChannelsIn[ch] && r->m_vecChannelsIn[ch]->m_body == packet.m_body;
+  if (!ownedByChannel) RTMPPacket_Free(&packet);
+}
+
+// RTMP_ReadPacket loses memory on malformed input: a failed read leaves the body it
+// allocated with the caller (freed by releasePacket), and a full header arriving on a
+// channel whose message is still half read overwrites the half-read body. A server that
+// sends noise could make us lose up to 16 MiB a message that way, so the half-read
+// bodies are noted before each read and freed here when librtmp dropped them.
+bool readPacket(RTMP* r, RTMPPacket& packet) {
+  std::vector<std::pair<int, char*>> halfRead;
+  for (int ch = 0; r->m_vecChannelsIn && ch < r->m_channelsAllocatedIn; ++ch) {
+    if (r->m_vecChannelsIn[ch] && r->m_vecChannelsIn[ch]->m_body)
+      halfRead.emplace_back(ch, r->m_vecChannelsIn[ch]->m_body);
+  }
+  if (!RTMP_ReadPacket(r, &packet)) {
+    releasePacket(r, packet);
+    packet.m_body = nullptr;
+    return false;
+  }
+  for (const auto& [ch, body] : halfRead) {
+    const bool stillThere = r->m_vecChannelsIn && ch < r->m_channelsAllocatedIn && r->m_vecChannelsIn[ch] &&
+                            r->m_vecChannelsIn[ch]->m_body == body;
+    if (!stillThere && packet.m_body != body) {
+      RTMPPacket dropped;
+      std::memset(&dropped, 0, sizeof dropped);
+      dropped.m_body = body;
+      RTMPPacket_Free(&dropped);
+    }
+  }
+  return true;
+}
+
+void appendFlvTag(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32_t ts,
+                  const char* body, std::uint32_t size) {
+  const std::uint8_t header[11] = {type,
+                                   static_cast<std::uint8_t>(size >> 16),
+                                   static_cast<std::uint8_t>(size >> 8),
+                                   static_cast<std::uint8_t>(size),
+                                   static_cast<std::uint8_t>(ts >> 16),
+                                   static_cast<std::uint8_t>(ts >> 8),
+                                   static_cast<std::uint8_t>(ts),
+                                   static_cast<std::uint8_t>(ts >> 24),
+                                   0, 0, 0};
+  out.insert(out.end(), header, header + 11);
+  out.insert(out.end(), body, body + size);
+  const std::uint32_t prev = size + 11;
+  const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(prev >> 24), static_cast<std::uint8_t>(prev >> 16),
+                                   static_cast<std::uint8_t>(prev >> 8), static_cast<std::uint8_t>(prev)};
+  out.insert(out.end(), trailer, trailer + 4);
 }
 
 }  // namespace
@@ -149,7 +213,7 @@ bool LibRtmp::connectPlay(const std::string& url) {
   rtmp_->Link.lFlags |= RTMP_LF_LIVE;
   rtmp_->Link.timeout = kPlayTimeoutSeconds;
   if (!connectSocket()) return false;
-  if (!RTMP_ConnectStream(rtmp_, 0)) return false;
+  if (!connectStream()) return false;
   connected_ = true;
   return true;
 }
@@ -164,16 +228,54 @@ bool LibRtmp::connectPublish(const std::string& url) {
   rtmp_->Link.timeout = kPublishTimeoutSeconds;
   RTMP_EnableWrite(rtmp_);
   if (!connectSocket()) return false;
-  if (RTMP_ConnectStream(rtmp_, 0) <= 0) return false;
+  if (!connectStream()) return false;
   rtmp_->m_outChunkSize = static_cast<int>(kPublishChunkSizeBytes);
   setChunkSize(kPublishChunkSizeBytes);
   connected_ = true;
   return true;
 }
 
-int LibRtmp::read(std::uint8_t* buf, int capacity) {
-  if (!connected_) return 0;
-  return RTMP_Read(rtmp_, reinterpret_cast<char*>(buf), capacity);
+
+// RTMP_ConnectStream, but without losing the half-read message of a server that breaks
+// off (or answers with noise) while the stream is being set up.
+bool LibRtmp::connectStream() {
+  rtmp_->m_mediaChannel = 0;
+  while (!rtmp_->m_bPlaying && RTMP_IsConnected(rtmp_)) {
+    RTMPPacket packet;
+    std::memset(&packet, 0, sizeof packet);
+    if (!readPacket(rtmp_, packet)) break;
+    if (packet.m_nBytesRead == packet.m_nBodySize && packet.m_nBodySize > 0) {
+      const auto type = packet.m_packetType;
+      if (type != RTMP_PACKET_TYPE_AUDIO && type != RTMP_PACKET_TYPE_VIDEO && type != RTMP_PACKET_TYPE_INFO)
+        RTMP_ClientPacket(rtmp_, &packet);
+      RTMPPacket_Free(&packet);
+    }
+  }
+  return rtmp_->m_bPlaying != 0;
+}
+
+bool LibRtmp::readTags(std::vector<std::uint8_t>& tags) {
+  tags.clear();
+  if (!connected_) return false;
+  // One message at a time until a media message is there: control messages are answered
+  // by librtmp; a read that times out ends the call with nothing.
+  while (tags.empty() && RTMP_IsConnected(rtmp_)) {
+    RTMPPacket packet;
+    std::memset(&packet, 0, sizeof packet);
+    if (!readPacket(rtmp_, packet)) break;
+    if (packet.m_nBytesRead != packet.m_nBodySize || packet.m_nBodySize == 0) continue;
+    if (RTMP_ClientPacket(rtmp_, &packet) && packet.m_body) {
+      if (packet.m_packetType == RTMP_PACKET_TYPE_FLASH_VIDEO) {
+        // An aggregate message already holds FLV tags.
+        tags.assign(packet.m_body, packet.m_body + packet.m_nBodySize);
+      } else {
+        appendFlvTag(tags, packet.m_packetType, packet.m_nTimeStamp, packet.m_body, packet.m_nBodySize);
+      }
+    }
+    RTMPPacket_Free(&packet);
+  }
+  if (!RTMP_IsConnected(rtmp_)) connected_ = false;
+  return !tags.empty();
 }
 
 bool LibRtmp::sendMediaPacket(const std::uint8_t* data, std::uint32_t sizeBytes,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct RTMP;
 
@@ -30,8 +31,11 @@ class LibRtmp {
 
   bool connectPlay(const std::string& url);
   bool connectPublish(const std::string& url);
-  // Bytes of the FLV stream read into `buf`; <= 0 when nothing came (time-out or failure).
-  int read(std::uint8_t* buf, int capacity);
+  // The next media message as FLV tags (an aggregate message gives several) replacing
+  // `tags`; false when nothing came (time-out, or the connection failed, which also
+  // clears connected()). librtmp's own RTMP_Read loses the partly read message of a
+  // broken connection (up to 16 MiB each time), so messages are read here one by one.
+  bool readTags(std::vector<std::uint8_t>& tags);
   // One audio (8) or video (9) message with an absolute timestamp; a failure clears
   // connected().
   bool sendMediaPacket(const std::uint8_t* data, std::uint32_t sizeBytes, std::uint8_t type,
@@ -43,6 +47,7 @@ class LibRtmp {
 
  private:
   bool connectSocket();
+  bool connectStream();
 
   RTMP* rtmp_ = nullptr;
   std::string url_;  // librtmp keeps pointers into the URL text it was set up with

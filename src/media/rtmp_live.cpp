@@ -74,7 +74,7 @@ void RtmpLiveWorkThread::run() {
     logError("RTMP服务器列表为空");
     return;
   }
-  std::vector<std::uint8_t> buffer(kReadBufferBytes);
+  std::vector<std::uint8_t> tags;
   std::unique_ptr<LibRtmp> connection;
   std::size_t serverIndex = 0;
   bool attempted = false;
@@ -82,10 +82,9 @@ void RtmpLiveWorkThread::run() {
   base::TickMs lastData = 0;
   while (!stop_) {
     if (connection && connection->connected()) {
-      const int n = connection->read(buffer.data(), kReadBufferBytes);
-      if (n > 0) {
+      if (connection->readTags(tags)) {
         lastData = nowMs();
-        onChunk_(buffer.data(), static_cast<std::size_t>(n));
+        onChunk_(tags.data(), tags.size());
         continue;
       }
       if (base::elapsedMs(nowMs(), lastData) >= kNoDataReconnectMs) {

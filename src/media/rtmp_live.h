@@ -53,10 +53,9 @@ class RtmpLive {
 // The network side: reconnects after 2 s without data, cycling through the servers.
 class RtmpLiveWorkThread {
  public:
-  static constexpr int kReadBufferBytes = 0x4000;
   static constexpr base::TickMs kNoDataReconnectMs = 2000;
 
-  // `onChunk` gets every chunk read; `onNewStream` is called after every connection that
+  // `onChunk` gets every chunk read (the FLV tags of one message); `onNewStream` is called after every connection that
   // went through, before its first chunk. Both run on this thread.
   RtmpLiveWorkThread(std::vector<std::string> servers, std::string streamName,
                      std::function<void(const std::uint8_t*, std::size_t)> onChunk,

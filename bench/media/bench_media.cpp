@@ -1,0 +1,502 @@
+// bench_media: our RTMP player and publisher next to ffmpeg, over a private nginx-rtmp on
+// loopback, with the synthetic camera and a 440 Hz tone as the source.
+//   (1) CPU of decoding one stream for N s: our player versus ffmpeg to bottom-up BGR24
+//   (2) CPU of publishing the same source with the same encoder settings
+//   (3) glass-to-glass latency from the frame counter: ours versus ffmpeg publishing and
+//       ffmpeg -fflags nobuffer -flags low_delay reading
+//   (4) how many simultaneous players of one stream keep at least 14 pictures a second
+// Run by hand; prints a table and one closing line of figures.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/media_log.h"
+#include "media/rtmp_live.h"
+#include "media/rtmp_publish.h"
+#include "media/synthetic_camera.h"
+#include "test_signals.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using media::SyntheticCamera;
+
+struct Options {
+  std::string server = "127.0.0.3";
+  bool startNginx = true;
+  int decodeSeconds = 30;
+  int publishSeconds = 20;
+  int latencySeconds = 12;
+  int maxStreams = 64;
+};
+
+double nowSeconds() {
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+// ---- child processes -------------------------------------------------------------
+
+struct Child {
+  pid_t pid = -1;
+  int in = -1;   // its standard input, when asked for
+  int out = -1;  // its standard output, when asked for
+};
+
+Child spawn(const std::vector<std::string>& args, bool wantIn, bool wantOut) {
+  int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1};
+  if (wantIn && pipe2(inPipe, O_CLOEXEC) != 0) return {};
+  if (wantOut && pipe2(outPipe, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (wantIn) {
+    posix_spawn_file_actions_adddup2(&fa, inPipe[0], 0);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  }
+  if (wantOut) posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Child c;
+  if (posix_spawnp(&c.pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) c.pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  if (wantIn) {
+    close(inPipe[0]);
+    c.in = inPipe[1];
+  }
+  if (wantOut) {
+    close(outPipe[1]);
+    c.out = outPipe[0];
+  }
+  return c;
+}
+
+// Waits for the child and returns the CPU seconds it used (user + system), -1 on failure.
+double waitCpu(Child& c) {
+  if (c.in >= 0) close(c.in);
+  c.in = -1;
+  int status = 0;
+  rusage ru{};
+  if (c.pid <= 0 || wait4(c.pid, &status, 0, &ru) < 0) return -1;
+  if (c.out >= 0) close(c.out);
+  c.out = -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+std::string self() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+std::string script() { return std::string(RC_SOURCE_DIR) + "/tests/e2e/nginx_rtmp.sh"; }
+
+// ---- the source ------------------------------------------------------------------
+
+// Synthetic camera at 15 frames a second and a tone in 10 ms blocks, in real time, into
+// whatever takes them; remembers when each frame was captured.
+class Source {
+ public:
+  using FrameSink = std::function<void(const std::uint8_t*, std::size_t)>;
+
+  Source(FrameSink onFrame, FrameSink onPcm) : onFrame_(std::move(onFrame)), onPcm_(std::move(onPcm)) {
+    for (auto& t : captured_) t = 0;
+    video_ = std::thread([this] {
+      std::vector<std::uint8_t> frame(SyntheticCamera::kFrameBytes);
+      auto next = Clock::now();
+      for (std::uint32_t i = 0; !stop_; ++i) {
+        SyntheticCamera::render(i, frame.data());
+        captured_[i % captured_.size()] = nowSeconds();
+        onFrame_(frame.data(), frame.size());
+        next += std::chrono::microseconds(1000000 / 15);
+        std::this_thread::sleep_until(next);
+      }
+    });
+    if (onPcm_) {
+      audio_ = std::thread([this] {
+        auto next = Clock::now();
+        std::size_t at = 0;
+        while (!stop_) {
+          const auto tone = media::testing::makeTone(440, 441, at);
+          at += 441;
+          onPcm_(reinterpret_cast<const std::uint8_t*>(tone.data()), tone.size() * 2);
+          next += 10ms;
+          std::this_thread::sleep_until(next);
+        }
+      });
+    }
+  }
+  ~Source() {
+    stop_ = true;
+    video_.join();
+    if (audio_.joinable()) audio_.join();
+  }
+  double capturedAt(std::uint32_t counter) const { return captured_[counter % captured_.size()]; }
+
+ private:
+  FrameSink onFrame_, onPcm_;
+  std::array<std::atomic<double>, 4096> captured_;
+  std::atomic<bool> stop_{false};
+  std::thread video_, audio_;
+};
+
+struct Publisher {
+  media::RtmpPublish publish;
+  std::unique_ptr<Source> source;
+  Publisher(const std::string& server, const std::string& name) {
+    publish.setServers({server});
+    publish.setStreamName(name);
+    publish.start();
+    source = std::make_unique<Source>([this](const std::uint8_t* d, std::size_t n) { publish.onVideoFrame(d, n); },
+                                      [this](const std::uint8_t* d, std::size_t n) { publish.onPcm(d, n); });
+  }
+  ~Publisher() {
+    source.reset();
+    publish.stop();
+  }
+};
+
+std::string playUrl(const Options& o, const std::string& name) { return media::RtmpLive::playUrl(o.server, name); }
+std::string publishUrl(const Options& o, const std::string& name) {
+  return media::RtmpWorkThread::publishUrl(o.server, name);
+}
+
+std::vector<std::string> ffmpegPublishArgs(const std::string& url, int seconds) {
+  // The same settings as our publisher: x264 defaults with one thread, 2 references, an
+  // IDR picture every 15 frames, 120 kbit/s ABR; AAC LC 44,100 Hz stereo at 16 kbit/s a
+  // channel without TNS. Frames come in on stdin as our bottom-up DIBs.
+  return {"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "320x240", "-r", "15",
+          "-i", "-", "-re", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-vf", "vflip",
+          "-c:v", "libx264", "-threads", "1", "-refs", "2", "-g", "15", "-keyint_min", "15", "-b:v", "120k",
+          "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", "-ar", "44100", "-ac", "2", "-aac_tns", "0",
+          "-t", std::to_string(seconds), "-f", "flv", url};
+}
+
+// Feeds frames into an ffmpeg publisher's stdin at 15 a second until it stops taking them.
+std::unique_ptr<Source> feedFfmpeg(Child& ff) {
+  const int fd = ff.in;
+  return std::make_unique<Source>(
+      [fd](const std::uint8_t* d, std::size_t n) {
+        std::size_t done = 0;
+        while (done < n) {
+          const ssize_t w = write(fd, d + done, n - done);
+          if (w <= 0) return;
+          done += static_cast<std::size_t>(w);
+        }
+      },
+      nullptr);
+}
+
+// ---- child modes -----------------------------------------------------------------
+
+int childPlay(const std::string& server, const std::string& name, int seconds) {
+  std::atomic<int> pictures{0};
+  media::RtmpLive live;
+  live.setOnVideo([&](const std::uint8_t*, std::size_t) { ++pictures; });
+  live.setOnAudio([](const std::uint8_t*, std::size_t) {});
+  live.start({server}, name);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  live.stop();
+  std::printf("%d\n", pictures.load());
+  return 0;
+}
+
+int childPublish(const std::string& server, const std::string& name, int seconds) {
+  Publisher p(server, name);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  return 0;
+}
+
+// ---- measurements ----------------------------------------------------------------
+
+struct Percentiles {
+  double p50 = 0, p95 = 0;
+  std::size_t n = 0;
+};
+Percentiles percentiles(std::vector<double> v) {
+  Percentiles p;
+  p.n = v.size();
+  if (v.empty()) return p;
+  std::sort(v.begin(), v.end());
+  p.p50 = v[v.size() / 2];
+  p.p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
+  return p;
+}
+
+std::string readAllFd(int fd) {
+  std::string s;
+  char buf[256];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+  return s;
+}
+
+struct DecodeResult {
+  double ours = -1, ffmpeg = -1;
+  int ourPictures = 0;
+};
+DecodeResult benchDecode(const Options& o) {
+  Publisher pub(o.server, "bench_dec");
+  std::this_thread::sleep_for(2s);
+  const std::string secs = std::to_string(o.decodeSeconds);
+  Child ours = spawn({self(), "--child-play", o.server, "bench_dec", secs}, false, true);
+  Child ff = spawn({"ffmpeg", "-v", "error", "-i", playUrl(o, "bench_dec"), "-t", secs, "-map", "0:v", "-vf", "vflip",
+                    "-pix_fmt", "bgr24", "-f", "rawvideo", "-y", "/dev/null", "-map", "0:a", "-t", secs, "-f",
+                    "s16le", "-y", "/dev/null"},
+                   false, false);
+  DecodeResult r;
+  const std::string count = readAllFd(ours.out);
+  r.ours = waitCpu(ours);
+  r.ourPictures = std::atoi(count.c_str());
+  r.ffmpeg = waitCpu(ff);
+  return r;
+}
+
+struct PublishResult {
+  double ours = -1, ffmpeg = -1, sourceCpu = 0;
+};
+PublishResult benchPublish(const Options& o) {
+  PublishResult r;
+  // What painting the source costs our child (the ffmpeg publisher gets its frames
+  // painted by us): measured here and taken off.
+  {
+    const double start = threadCpuSeconds();
+    std::vector<std::uint8_t> frame(SyntheticCamera::kFrameBytes);
+    for (int i = 0; i < o.publishSeconds * 15; ++i) SyntheticCamera::render(static_cast<std::uint32_t>(i), frame.data());
+    for (int i = 0; i < o.publishSeconds * 100; ++i) media::testing::makeTone(440, 441, static_cast<std::size_t>(i) * 441);
+    r.sourceCpu = threadCpuSeconds() - start;
+  }
+  Child ours = spawn({self(), "--child-publish", o.server, "bench_pub_ours", std::to_string(o.publishSeconds)},
+                     false, false);
+  Child ff = spawn(ffmpegPublishArgs(publishUrl(o, "bench_pub_ff"), o.publishSeconds), true, false);
+  {
+    auto feeder = feedFfmpeg(ff);
+    std::this_thread::sleep_for(std::chrono::seconds(o.publishSeconds + 1));
+  }
+  r.ours = waitCpu(ours);
+  r.ffmpeg = waitCpu(ff);
+  if (r.ours > 0) r.ours = std::max(0.0, r.ours - r.sourceCpu);
+  return r;
+}
+
+Percentiles benchLatencyOurs(const Options& o) {
+  Publisher pub(o.server, "bench_lat");
+  std::mutex lock;
+  std::vector<double> latencies;
+  const double warmUntil = nowSeconds() + 3;
+  media::RtmpLive live;
+  live.setOnVideo([&](const std::uint8_t* d, std::size_t n) {
+    const double now = nowSeconds();
+    const auto counter = SyntheticCamera::readCounter(d, n);
+    if (!counter || now < warmUntil) return;
+    std::lock_guard<std::mutex> g(lock);
+    latencies.push_back((now - pub.source->capturedAt(*counter)) * 1000);
+  });
+  live.start({o.server}, "bench_lat");
+  std::this_thread::sleep_for(std::chrono::seconds(o.latencySeconds));
+  live.stop();
+  std::lock_guard<std::mutex> g(lock);
+  return percentiles(latencies);
+}
+
+Percentiles benchLatencyFfmpeg(const Options& o) {
+  Child pub = spawn(ffmpegPublishArgs(publishUrl(o, "bench_lat_ff"), o.latencySeconds + 4), true, false);
+  auto feeder = feedFfmpeg(pub);
+  std::this_thread::sleep_for(1s);
+  Child reader = spawn({"ffmpeg", "-v", "error", "-fflags", "nobuffer", "-flags", "low_delay", "-i",
+                        playUrl(o, "bench_lat_ff"), "-map", "0:v", "-vf", "vflip", "-pix_fmt", "bgr24", "-f",
+                        "rawvideo", "-"},
+                       false, true);
+  std::vector<double> latencies;
+  std::vector<std::uint8_t> frame(SyntheticCamera::kFrameBytes);
+  const double warmUntil = nowSeconds() + 3;
+  const double end = nowSeconds() + o.latencySeconds;
+  std::size_t have = 0;
+  while (nowSeconds() < end) {
+    pollfd p{reader.out, POLLIN, 0};
+    if (poll(&p, 1, 200) <= 0) continue;
+    const ssize_t n = read(reader.out, frame.data() + have, frame.size() - have);
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+    if (have < frame.size()) continue;
+    have = 0;
+    const double now = nowSeconds();
+    const auto counter = SyntheticCamera::readCounter(frame.data(), frame.size());
+    if (counter && now >= warmUntil) latencies.push_back((now - feeder->capturedAt(*counter)) * 1000);
+  }
+  kill(reader.pid, SIGTERM);
+  waitCpu(reader);
+  feeder.reset();
+  kill(pub.pid, SIGTERM);
+  waitCpu(pub);
+  return percentiles(latencies);
+}
+
+// True when all `n` players of one stream keep at least 14 pictures a second.
+bool playersKeepUp(const Options& o, int n, double& worstRate) {
+  std::vector<std::unique_ptr<media::RtmpLive>> players;
+  std::vector<std::unique_ptr<std::atomic<int>>> counts;
+  for (int i = 0; i < n; ++i) {
+    counts.push_back(std::make_unique<std::atomic<int>>(0));
+    auto live = std::make_unique<media::RtmpLive>();
+    std::atomic<int>* c = counts.back().get();
+    live->setOnVideo([c](const std::uint8_t*, std::size_t) { ++*c; });
+    live->setOnAudio([](const std::uint8_t*, std::size_t) {});
+    live->start({o.server}, "bench_many");
+    players.push_back(std::move(live));
+  }
+  std::this_thread::sleep_for(4s);  // connect and pre-buffer
+  std::vector<int> before;
+  for (auto& c : counts) before.push_back(c->load());
+  constexpr double kWindowSeconds = 5;
+  std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+  worstRate = 1e9;
+  for (std::size_t i = 0; i < counts.size(); ++i)
+    worstRate = std::min(worstRate, (counts[i]->load() - before[i]) / kWindowSeconds);
+  players.clear();
+  return worstRate >= 14.0;
+}
+
+int benchMaxStreams(const Options& o) {
+  Publisher pub(o.server, "bench_many");
+  std::this_thread::sleep_for(2s);
+  int good = 0, bad = 0;
+  double rate = 0;
+  // Doubling, then halving the gap: at most about a dozen rounds of ~10 s.
+  for (int n = 1; n <= o.maxStreams; n *= 2) {
+    const bool ok = playersKeepUp(o, n, rate);
+    std::printf("  %3d players: worst %.1f pictures/s%s\n", n, rate, ok ? "" : "  (too few)");
+    std::fflush(stdout);
+    if (!ok) {
+      bad = n;
+      break;
+    }
+    good = n;
+  }
+  while (bad && bad - good > 1 && bad - good > good / 8) {
+    const int n = (good + bad) / 2;
+    const bool ok = playersKeepUp(o, n, rate);
+    std::printf("  %3d players: worst %.1f pictures/s%s\n", n, rate, ok ? "" : "  (too few)");
+    std::fflush(stdout);
+    (ok ? good : bad) = n;
+  }
+  return good;
+}
+
+void usage() {
+  std::puts(
+      "usage: bench_media [--server ADDR] [--no-nginx] [--decode-seconds N] [--publish-seconds N]\n"
+      "                   [--latency-seconds N] [--max-streams N]\n"
+      "Measures our RTMP player and publisher next to ffmpeg over nginx-rtmp on loopback.\n"
+      "  --server ADDR        loopback address of the server (default 127.0.0.3)\n"
+      "  --no-nginx           use an nginx-rtmp already listening on ADDR:6665 and ADDR:1935\n"
+      "  --decode-seconds N   length of the decoding run (default 30)\n"
+      "  --publish-seconds N  length of the publishing run (default 20)\n"
+      "  --latency-seconds N  length of each latency run (default 12)\n"
+      "  --max-streams N      upper bound of the player search (default 64)\n"
+      "Needs ffmpeg, nginx-light and libnginx-mod-rtmp. Ends with one line of figures.");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] == "--child-play") return childPlay(args[1], args[2], std::atoi(args[3].c_str()));
+  if (args.size() == 4 && args[0] == "--child-publish")
+    return childPublish(args[1], args[2], std::atoi(args[3].c_str()));
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "bench_media: %s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    } else if (a == "--server") {
+      o.server = next();
+    } else if (a == "--no-nginx") {
+      o.startNginx = false;
+    } else if (a == "--decode-seconds") {
+      o.decodeSeconds = std::max(5, std::atoi(next().c_str()));
+    } else if (a == "--publish-seconds") {
+      o.publishSeconds = std::max(5, std::atoi(next().c_str()));
+    } else if (a == "--latency-seconds") {
+      o.latencySeconds = std::max(6, std::atoi(next().c_str()));
+    } else if (a == "--max-streams") {
+      o.maxStreams = std::max(1, std::atoi(next().c_str()));
+    } else {
+      std::fprintf(stderr, "bench_media: unknown option %s (see --help)\n", a.c_str());
+      return 2;
+    }
+  }
+
+  const std::string nginxDir = (std::filesystem::temp_directory_path() / ("bench_media_nginx_" + std::to_string(getpid()))).string();
+  if (o.startNginx) {
+    Child s = spawn({script(), "start", nginxDir, o.server}, false, false);
+    if (waitCpu(s) < 0) {
+      std::fprintf(stderr, "bench_media: nginx-rtmp did not start on %s (see above)\n", o.server.c_str());
+      return 1;
+    }
+  }
+  std::printf("bench_media: nginx-rtmp on %s, synthetic camera 320x240 at 15/s + 440 Hz tone\n", o.server.c_str());
+  std::printf("[1/4] decoding one stream for %d s ...\n", o.decodeSeconds);
+  std::fflush(stdout);
+  const DecodeResult dec = benchDecode(o);
+  std::printf("[2/4] publishing for %d s ...\n", o.publishSeconds);
+  std::fflush(stdout);
+  const PublishResult pub = benchPublish(o);
+  std::printf("[3/4] glass-to-glass latency, %d s each ...\n", o.latencySeconds);
+  std::fflush(stdout);
+  const Percentiles ours = benchLatencyOurs(o);
+  const Percentiles ff = benchLatencyFfmpeg(o);
+  std::printf("[4/4] simultaneous players of one stream ...\n");
+  std::fflush(stdout);
+  const int maxStreams = benchMaxStreams(o);
+  if (o.startNginx) {
+    Child s = spawn({script(), "stop", nginxDir}, false, false);
+    waitCpu(s);
+    std::filesystem::remove_all(nginxDir);
+  }
+
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1.0; };
+  std::printf("\n%-40s %12s %12s %8s\n", "measure", "ours", "ffmpeg", "ratio");
+  std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU seconds (one stream)", dec.ours, dec.ffmpeg,
+              ratio(dec.ours, dec.ffmpeg));
+  std::printf("%-40s %12d %12s\n", "  pictures our player delivered", dec.ourPictures, "-");
+  std::printf("%-40s %12.2f %12.2f %8.2f\n", "publish CPU seconds (source taken off)", pub.ours, pub.ffmpeg,
+              ratio(pub.ours, pub.ffmpeg));
+  std::printf("%-40s %12.0f %12.0f\n", "latency p50 ms", ours.p50, ff.p50);
+  std::printf("%-40s %12.0f %12.0f\n", "latency p95 ms", ours.p95, ff.p95);
+  std::printf("%-40s %12zu %12zu\n", "  pictures measured", ours.n, ff.n);
+  std::printf("%-40s %12d %12s\n", "players keeping >= 14 pictures/s", maxStreams, "-");
+  std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f max_streams=%d\n",
+              ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.p50, ff.p50, maxStreams);
+  return 0;
+}

@@ -1,0 +1,35 @@
+// The FLV byte stream of a play connection and the NAL rewriting behind it: whatever a
+// server sends, walking and rewriting stay inside the bytes.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "media/flv_tags.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  // The first byte picks where the network cuts the stream into chunks.
+  const std::size_t cut = 1 + data[0] * 7;
+  ++data;
+  --size;
+  std::size_t sink = 0;
+  media::FlvTagReader reader([&](media::FlvTag& tag) {
+    if (tag.type == media::kFlvTagVideo && tag.data.size() >= 5) {
+      auto body = tag.data.subspan(5);
+      if (tag.data[1] == 0) {
+        sink += media::avcConfigToAnnexB(body).size();
+      } else {
+        const std::size_t whole = media::avccToAnnexB(body);
+        for (auto unit : media::splitAnnexB(body.first(whole))) sink += unit.size();
+      }
+    } else if (tag.type == media::kFlvTagAudio && tag.data.size() >= 2) {
+      if (auto asc = media::parseAudioSpecificConfig(tag.data.subspan(2))) sink += asc->channels;
+    }
+  });
+  for (std::size_t pos = 0; pos < size; pos += cut) {
+    const std::size_t n = size - pos < cut ? size - pos : cut;
+    reader.feed(std::span<const std::uint8_t>(data + pos, n));
+    if (data[pos] == 0xFF) reader.reset();
+  }
+  return sink == 0xFFFFFFFF;  // keeps the work from being optimised away
+}
