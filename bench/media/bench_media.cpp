@@ -164,7 +164,7 @@ class Source {
 };
 
 struct Publisher {
-  media::RtmpPublish publish;
+  media::RtmpPublish publish{120, media::CaptureFactory{}};  // fed by Source
   std::unique_ptr<Source> source;
   Publisher(const std::string& server, const std::string& name) {
     publish.setServers({server});

@@ -3,10 +3,53 @@
 #include <exception>
 #include <stdexcept>
 
+#include "media/audio_capture.h"
 #include "media/flv_tags.h"
 #include "media/media_log.h"
+#include "media/video_capture.h"
 
 namespace media {
+
+namespace {
+
+class CameraSource final : public CaptureSource {
+ public:
+  CameraSource(int deviceIndex, int width, int height, int fps, DataCallback onFrame,
+               std::function<void()> onStarted)
+      : thread_(deviceIndex, width, height, fps, std::move(onFrame), std::move(onStarted)) {}
+
+ private:
+  VideoCaptureThread thread_;  // its destructor ends the thread and waits for it
+};
+
+class MicrophoneSource final : public CaptureSource {
+ public:
+  explicit MicrophoneSource(DataCallback onPcm) {
+    capture_.setChannels(RtmpPublish::kChannels);
+    capture_.setFrequency(RtmpPublish::kSampleRateHz);
+    capture_.setOnData(std::move(onPcm));
+    capture_.start();
+  }
+  ~MicrophoneSource() override { capture_.stop(); }
+
+ private:
+  AudioCapture capture_;
+};
+
+}  // namespace
+
+CaptureFactory deviceCapture() {
+  CaptureFactory f;
+  f.startCamera = [](int deviceIndex, int width, int height, int fps, DataCallback onFrame,
+                     std::function<void()> onStarted) -> std::unique_ptr<CaptureSource> {
+    return std::make_unique<CameraSource>(deviceIndex, width, height, fps, std::move(onFrame),
+                                          std::move(onStarted));
+  };
+  f.startAudio = [](DataCallback onPcm) -> std::unique_ptr<CaptureSource> {
+    return std::make_unique<MicrophoneSource>(std::move(onPcm));
+  };
+  return f;
+}
 
 RtmpPublish::RtmpPublish(int publishBitrateKbps, CaptureFactory capture)
     : capture_(std::move(capture)) {

@@ -37,6 +37,11 @@ struct CaptureFactory {
   std::function<std::unique_ptr<CaptureSource>(DataCallback onPcm)> startAudio;
 };
 
+// The real devices: the camera at the device index (V4L2 devices, then the synthetic
+// camera) on its capture thread, and the default recording device (44,100 Hz stereo),
+// which starts once the camera runs.
+CaptureFactory deviceCapture();
+
 class RtmpPublish {
  public:
   static constexpr int kWidth = 320;
@@ -48,9 +53,10 @@ class RtmpPublish {
   static constexpr int kAacBitRatePerChannel = 16000;
   static constexpr std::size_t kPcmRingBytes = 88200;
 
-  // `publishBitrateKbps` is the bit rate the login reply gave (120 before login).
+  // `publishBitrateKbps` is the bit rate the login reply gave (120 before login). An
+  // empty factory starts no capture: the owner then calls the two data handlers itself.
   // Throws when an encoder cannot be opened.
-  explicit RtmpPublish(int publishBitrateKbps = 120, CaptureFactory capture = {});
+  explicit RtmpPublish(int publishBitrateKbps = 120, CaptureFactory capture = deviceCapture());
   ~RtmpPublish();
   RtmpPublish(const RtmpPublish&) = delete;
   RtmpPublish& operator=(const RtmpPublish&) = delete;

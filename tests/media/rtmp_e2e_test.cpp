@@ -250,7 +250,7 @@ fs::path RtmpE2e::home_;
 
 TEST_F(RtmpE2e, PublishedCameraAndToneComeBackAsPicturesAndSound) {
   Wire wire;
-  RtmpPublish publish;
+  RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
   publish.setServers({"127.0.0.1"});
   publish.setStreamName("e2e_av");
   publish.setSentObserver(wire.observer());
@@ -295,7 +295,7 @@ TEST_F(RtmpE2e, PublishedCameraAndToneComeBackAsPicturesAndSound) {
 }
 
 TEST_F(RtmpE2e, FfprobeSeesH264AndAacOfTheRightShape) {
-  RtmpPublish publish;
+  RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
   publish.setServers({"127.0.0.1"});
   publish.setStreamName("e2e_probe");
   publish.start();
@@ -355,7 +355,7 @@ TEST_F(RtmpE2e, AStreamOfOtherCodecsIsLoggedAndSurvived) {
 }
 
 TEST_F(RtmpE2e, PublisherTriesTheServersInTurn) {
-  RtmpPublish publish;
+  RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
   // Nothing listens on 127.0.0.9: refused at once, then the next server is tried 2 s on.
   publish.setServers({"127.0.0.9", "127.0.0.1"});
   publish.setStreamName("e2e_list");
@@ -415,7 +415,7 @@ TEST_F(RtmpE2e, NginxRestartMidStreamReconnectsBothEnds) {
   const std::string server = "127.0.0.2";
   ASSERT_EQ(runProcess({kScript, "start", dir.string(), server}, 20s).exitCode, 0);
   Wire wire;
-  RtmpPublish publish;
+  RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
   publish.setServers({server});
   publish.setStreamName("e2e_restart");
   publish.setSentObserver(wire.observer());
