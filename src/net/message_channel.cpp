@@ -14,13 +14,13 @@ std::int32_t InboundMessage::command() const {
 MessageChannel::MessageChannel(const PacketCipher& cipher, const base::Clock& clock,
                                PackEngineLimits limits)
     : cipher_(cipher), udp_(clock, limits) {
-  udp_.setOnDataOnRecvThread(
-      [this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len) {
-        acceptOnRecvThread(ip, port, data, len);
-      });
+  udp_.setOnDataOnRecvThread([this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
+                                    std::size_t len) { acceptOnRecvThread(ip, port, data, len); });
 }
 
-MessageChannel::~MessageChannel() { udp_.setActive(false); }
+MessageChannel::~MessageChannel() {
+  udp_.setActive(false);
+}
 
 void MessageChannel::send(std::uint32_t ip, std::uint16_t port,
                           std::span<const std::uint8_t> record) {

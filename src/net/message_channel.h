@@ -20,8 +20,8 @@
 namespace net {
 
 struct InboundMessage {
-  std::uint32_t ip = 0;    // sender, network byte order
-  std::uint16_t port = 0;  // sender, host order
+  std::uint32_t ip = 0;            // sender, network byte order
+  std::uint16_t port = 0;          // sender, host order
   std::vector<std::uint8_t> data;  // the deciphered record, exactly its length
 
   std::int32_t command() const;

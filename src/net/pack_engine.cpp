@@ -5,21 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include "base/byte_order.h"
+
 namespace net {
 namespace {
 
-std::uint16_t load16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t load32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-void store16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
-void store32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
+using base::loadLe16;
+using base::loadLe32;
+using base::storeLe16;
+using base::storeLe32;
 
 // Header fields of a data fragment.
 constexpr std::size_t kOffKind = 4, kOffFragId = 6, kOffMsgNo = 10, kOffMsgLen = 12,
@@ -71,8 +65,12 @@ PackEngine::~PackEngine() {
   clearPartials();
 }
 
-void PackEngine::setOutput(DatagramFn output) { output_ = std::move(output); }
-void PackEngine::setOnData(DatagramFn onData) { onData_ = std::move(onData); }
+void PackEngine::setOutput(DatagramFn output) {
+  output_ = std::move(output);
+}
+void PackEngine::setOnData(DatagramFn onData) {
+  onData_ = std::move(onData);
+}
 
 std::uint32_t PackEngine::peerKey(std::uint32_t ip, std::uint16_t port) {
   return ip ^ ((std::uint32_t(port) << 16) | (~std::uint32_t(port) & 0xFFFFu));
@@ -126,13 +124,13 @@ bool PackEngine::send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
     f->sendCount = 1;
     f->lastSend = now;
     f->wireLen = static_cast<std::uint16_t>(kFragmentHeaderBytes + fragLen);
-    store32(f->wire, kMarker);
-    store16(f->wire + kOffKind, kKindFragment);
-    store32(f->wire + kOffFragId, static_cast<std::uint32_t>(nextFragId_));
-    store16(f->wire + kOffMsgNo, msgNo);
-    store16(f->wire + kOffMsgLen, static_cast<std::uint16_t>(len));
-    store16(f->wire + kOffFragOffset, static_cast<std::uint16_t>(offset));
-    store16(f->wire + kOffFragLen, static_cast<std::uint16_t>(fragLen));
+    storeLe32(f->wire, kMarker);
+    storeLe16(f->wire + kOffKind, kKindFragment);
+    storeLe32(f->wire + kOffFragId, static_cast<std::uint32_t>(nextFragId_));
+    storeLe16(f->wire + kOffMsgNo, msgNo);
+    storeLe16(f->wire + kOffMsgLen, static_cast<std::uint16_t>(len));
+    storeLe16(f->wire + kOffFragOffset, static_cast<std::uint16_t>(offset));
+    storeLe16(f->wire + kOffFragLen, static_cast<std::uint16_t>(fragLen));
     std::memcpy(f->wire + kFragmentHeaderBytes, data + offset, fragLen);
 
     // Filed before it leaves: an acknowledgement can come back before send returns.
@@ -151,8 +149,8 @@ bool PackEngine::send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
 void PackEngine::input(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, base::TickMs now) {
   try {
-    if (len >= 6 && load32(data) == kMarker) {
-      const std::uint16_t kind = load16(data + kOffKind);
+    if (len >= 6 && loadLe32(data) == kMarker) {
+      const std::uint16_t kind = loadLe16(data + kOffKind);
       if (kind == kKindFragment) {
         receiveFragment(ip, port, data, len, now);
       } else if (kind == kKindAck) {
@@ -175,7 +173,7 @@ void PackEngine::receiveAck(const std::uint8_t* data, std::size_t len) {
     ++counters_.malformed;
     return;
   }
-  const std::uint32_t fragId = load32(data + kOffFragId);
+  const std::uint32_t fragId = loadLe32(data + kOffFragId);
   std::lock_guard guard(sendLock_);
   std::uint8_t* block = nullptr;
   if (pending_.get(fragId, block)) {
@@ -191,21 +189,21 @@ void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std
     ++counters_.malformed;
     return;
   }
-  const std::size_t fragLen = load16(data + kOffFragLen);
-  const std::size_t msgLen = load16(data + kOffMsgLen);
-  const std::size_t fragOffset = load16(data + kOffFragOffset);
+  const std::size_t fragLen = loadLe16(data + kOffFragLen);
+  const std::size_t msgLen = loadLe16(data + kOffMsgLen);
+  const std::size_t fragOffset = loadLe16(data + kOffFragOffset);
   // A fragment reaching past its own message would be written outside the buffer.
   if (len != fragLen + kFragmentHeaderBytes || fragOffset + fragLen > msgLen) {
     std::lock_guard stats(statsLock_);
     ++counters_.malformed;
     return;
   }
-  const std::uint32_t fragId = load32(data + kOffFragId);
+  const std::uint32_t fragId = loadLe32(data + kOffFragId);
 
   if (std::uint8_t* ack = ackPool_.getBlock(kAckBytes)) {
-    store32(ack, kMarker);
-    store16(ack + kOffKind, kKindAck);
-    store32(ack + kOffFragId, fragId);
+    storeLe32(ack, kMarker);
+    storeLe16(ack + kOffKind, kKindAck);
+    storeLe32(ack + kOffFragId, fragId);
     emit(ip, port, ack, kAckBytes);
     ackPool_.releaseBlock(ack);
     std::lock_guard stats(statsLock_);
@@ -334,10 +332,10 @@ void PackEngine::dropPartial(Partial* node) {
 
 void PackEngine::reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag,
                             base::TickMs now) {
-  const std::uint16_t msgNo = load16(frag + kOffMsgNo);
-  const std::uint16_t msgLen = load16(frag + kOffMsgLen);
-  const std::uint16_t fragOffset = load16(frag + kOffFragOffset);
-  const std::uint16_t fragLen = load16(frag + kOffFragLen);
+  const std::uint16_t msgNo = loadLe16(frag + kOffMsgNo);
+  const std::uint16_t msgLen = loadLe16(frag + kOffMsgLen);
+  const std::uint16_t fragOffset = loadLe16(frag + kOffFragOffset);
+  const std::uint16_t fragLen = loadLe16(frag + kOffFragLen);
   const std::uint32_t peer = peerKey(ip, port);
 
   std::lock_guard guard(recvLock_);
@@ -435,8 +433,12 @@ void PackEngine::setCounters(std::int32_t msgCounter, std::int32_t nextFragId) {
   nextFragId_ = nextFragId;
 }
 
-std::int32_t PackEngine::msgCounter() const { return msgCounter_; }
-std::int32_t PackEngine::nextFragId() const { return nextFragId_; }
+std::int32_t PackEngine::msgCounter() const {
+  return msgCounter_;
+}
+std::int32_t PackEngine::nextFragId() const {
+  return nextFragId_;
+}
 
 int PackEngine::pendingCount() const {
   std::lock_guard guard(sendLock_);
@@ -464,7 +466,9 @@ std::size_t PackEngine::partialCountOf(std::uint32_t ip, std::uint16_t port) con
   return n;
 }
 
-int PackEngine::recentKeyCount() const { return static_cast<int>(recentCount_); }
+int PackEngine::recentKeyCount() const {
+  return static_cast<int>(recentCount_);
+}
 
 PackEngineCounters PackEngine::counters() const {
   std::lock_guard guard(statsLock_);

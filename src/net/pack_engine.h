@@ -28,9 +28,8 @@
 namespace net {
 
 // ip: IPv4 address in network byte order; port: host order.
-using DatagramFn =
-    std::function<void(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
-                       std::size_t len)>;
+using DatagramFn = std::function<void(std::uint32_t ip, std::uint16_t port,
+                                      const std::uint8_t* data, std::size_t len)>;
 
 struct PackEngineLimits {
   std::size_t maxPartialPerPeer = kMaxPartialPerPeer;
@@ -38,15 +37,15 @@ struct PackEngineLimits {
 };
 
 struct PackEngineCounters {
-  std::uint64_t fragmentsSent = 0;     // first transmissions
+  std::uint64_t fragmentsSent = 0;  // first transmissions
   std::uint64_t resends = 0;
-  std::uint64_t expiredPending = 0;    // forgotten after the fourth transmission
+  std::uint64_t expiredPending = 0;  // forgotten after the fourth transmission
   std::uint64_t acksSent = 0;
-  std::uint64_t duplicates = 0;        // fragments dropped by their remembered key
-  std::uint64_t malformed = 0;         // fragments and acks failing a length check
-  std::uint64_t partialsEvicted = 0;   // dropped to keep reassembly within its bounds
-  std::uint64_t partialsExpired = 0;   // dropped after ten minutes
-  std::uint64_t delivered = 0;         // messages and raw datagrams handed to onData
+  std::uint64_t duplicates = 0;       // fragments dropped by their remembered key
+  std::uint64_t malformed = 0;        // fragments and acks failing a length check
+  std::uint64_t partialsEvicted = 0;  // dropped to keep reassembly within its bounds
+  std::uint64_t partialsExpired = 0;  // dropped after ten minutes
+  std::uint64_t delivered = 0;        // messages and raw datagrams handed to onData
 };
 
 class PackEngine {
@@ -99,18 +98,15 @@ class PackEngine {
   void receiveFragment(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, base::TickMs now);
   void receiveAck(const std::uint8_t* data, std::size_t len);
-  bool rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId,
-                   base::TickMs now);
-  void reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag,
-                  base::TickMs now);
+  bool rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId, base::TickMs now);
+  void reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag, base::TickMs now);
   Partial* openPartial(std::uint32_t peer, std::uint16_t msgNo, std::uint16_t msgLen,
                        base::TickMs now);
   void dropPartial(Partial* node);
   void expirePartials(base::TickMs now);
   void clearPartials();
   void clearPending();
-  void deliver(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
-               std::size_t len);
+  void deliver(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
   void emit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
 
   PackEngineLimits limits_;

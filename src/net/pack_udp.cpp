@@ -6,18 +6,24 @@ PackUdp::PackUdp(const base::Clock& clock, PackEngineLimits limits)
     : clock_(clock), engine_(limits) {
   engine_.setOutput([this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                            std::size_t len) { transmit(ip, port, data, len); });
-  engine_.setOnData([this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
-                           std::size_t len) {
-    if (onData_) onData_(ip, port, data, len);
-  });
+  engine_.setOnData(
+      [this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len) {
+        if (onData_) onData_(ip, port, data, len);
+      });
   socket_.setOnReadOnRecvThread([this](UdpSocket& s) { readDatagram(s); });
 }
 
-PackUdp::~PackUdp() { setActive(false); }
+PackUdp::~PackUdp() {
+  setActive(false);
+}
 
-void PackUdp::setOnDataOnRecvThread(DatagramFn handler) { onData_ = std::move(handler); }
+void PackUdp::setOnDataOnRecvThread(DatagramFn handler) {
+  onData_ = std::move(handler);
+}
 
-void PackUdp::setProxy(const ProxyInfo& proxy) { socket_.setProxy(proxy); }
+void PackUdp::setProxy(const ProxyInfo& proxy) {
+  socket_.setProxy(proxy);
+}
 
 void PackUdp::setActive(bool active) {
   if (active == active_) return;
@@ -33,7 +39,9 @@ void PackUdp::setActive(bool active) {
   active_ = active;
 }
 
-std::uint16_t PackUdp::boundPort() const { return active_ ? socket_.port() : 0; }
+std::uint16_t PackUdp::boundPort() const {
+  return active_ ? socket_.port() : 0;
+}
 
 void PackUdp::sendData(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, bool reliable) {

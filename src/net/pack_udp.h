@@ -44,8 +44,8 @@ class PackUdp {
   std::uint16_t boundPort() const;
 
   // ip in network byte order, port in host order. Failures never reach the caller.
-  void sendData(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
-                std::size_t len, bool reliable);
+  void sendData(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len,
+                bool reliable);
 
   // The owner's 500 ms step (resends and clean-up).
   void tick(base::TickMs now);
@@ -55,8 +55,7 @@ class PackUdp {
 
  private:
   void readDatagram(UdpSocket& socket);
-  void transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
-                std::size_t len);
+  void transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
 
   const base::Clock& clock_;
   BlockMemoryMng pool_{kMaxDatagramBytes};

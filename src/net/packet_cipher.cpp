@@ -2,15 +2,12 @@
 
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace net {
 namespace {
 
 constexpr const char* kInvalidSize = "Invalid data size!";
-
-std::uint32_t loadLe32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
 
 }  // namespace
 
@@ -34,7 +31,7 @@ bool PacketCipher::tryDecrypt(std::span<const std::uint8_t> enciphered,
   if (enciphered.size() < kTrailerBytes) return false;
   const std::size_t body = enciphered.size() - kTrailerBytes;
   if (body % 8 != 0) return false;
-  const std::uint32_t stored = loadLe32(enciphered.data() + body);
+  const std::uint32_t stored = base::loadLe32(enciphered.data() + body);
   if (stored > body) return false;
   message.assign(enciphered.begin(), enciphered.begin() + static_cast<std::ptrdiff_t>(body));
   for (std::size_t i = 0; i < body; i += 8) base::teaDecipherBlock(key_, message.data() + i);

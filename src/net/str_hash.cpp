@@ -9,7 +9,9 @@ StrHash::StrHash(std::size_t bucketCount) : buckets_(bucketCount, nullptr) {
   if (bucketCount == 0) throw std::invalid_argument("hash table needs at least one bucket");
 }
 
-StrHash::~StrHash() { clear(); }
+StrHash::~StrHash() {
+  clear();
+}
 
 void StrHash::Item::setKey(std::string_view k) {
   length = k.size();
@@ -53,7 +55,9 @@ std::int32_t StrHash::valueOf(std::string_view key) const {
   return item ? item->value : -1;
 }
 
-bool StrHash::contains(std::string_view key) const { return *find(key) != nullptr; }
+bool StrHash::contains(std::string_view key) const {
+  return *find(key) != nullptr;
+}
 
 bool StrHash::remove(std::string_view key) {
   Item** link = find(key);

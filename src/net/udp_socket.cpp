@@ -1,9 +1,6 @@
 #include "net/udp_socket.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,15 +65,27 @@ UdpSocket::~UdpSocket() {
   closeFd(proxyFd_);
 }
 
-void UdpSocket::setOnReadOnRecvThread(ReadHandlerOnRecvThread h) { onRead_ = std::move(h); }
-void UdpSocket::setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread h) { onTimeout_ = std::move(h); }
-void UdpSocket::setOnError(ErrorHandler h) { onError_ = std::move(h); }
+void UdpSocket::setOnReadOnRecvThread(ReadHandlerOnRecvThread h) {
+  onRead_ = std::move(h);
+}
+void UdpSocket::setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread h) {
+  onTimeout_ = std::move(h);
+}
+void UdpSocket::setOnError(ErrorHandler h) {
+  onError_ = std::move(h);
+}
 void UdpSocket::setPort(std::uint16_t port) {
   if (!active_) port_ = port;
 }
-void UdpSocket::setProxy(const ProxyInfo& proxy) { proxy_ = proxy; }
-void UdpSocket::setBroadcast(bool broadcast) { broadcast_ = broadcast; }
-void UdpSocket::setTimeoutMs(int timeoutMs) { timeoutMs_ = timeoutMs; }
+void UdpSocket::setProxy(const ProxyInfo& proxy) {
+  proxy_ = proxy;
+}
+void UdpSocket::setBroadcast(bool broadcast) {
+  broadcast_ = broadcast;
+}
+void UdpSocket::setTimeoutMs(int timeoutMs) {
+  timeoutMs_ = timeoutMs;
+}
 
 void UdpSocket::applyBufSize(int option, int bytes, const char* format) {
   if (fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, option, &bytes, sizeof bytes) != 0)
@@ -208,8 +220,8 @@ int UdpSocket::recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
       return 0;
     if (onError_) onError_(SocketErrorKind::Receiving, code);
     if (code == 0) return 0;
-    throw UdpException(withCode(relayed ? "接收数据错误!错误号是%d" : "接收数据出错。错误码是%d",
-                                code));
+    throw UdpException(
+        withCode(relayed ? "接收数据错误!错误号是%d" : "接收数据出错。错误码是%d", code));
   }
   if (msg.msg_flags & MSG_TRUNC) return 0;  // longer than the buffer: discarded
   if (relayed) {
@@ -309,8 +321,7 @@ void UdpSocket::setUpRelay() {
   associate.insert(associate.end(), a, a + 4);
   associate.push_back(std::uint8_t(port_ >> 8));
   associate.push_back(std::uint8_t(port_));
-  if (!exchange(proxyFd_, associate, reply) || reply.size() < 10 || reply[0] != 5 ||
-      reply[1] != 0)
+  if (!exchange(proxyFd_, associate, reply) || reply.size() < 10 || reply[0] != 5 || reply[1] != 0)
     fail("代理服务器不支持UDP!错误码是%d");
   relayAddr_ = {};
   relayAddr_.sin_family = AF_INET;

@@ -4,11 +4,12 @@
 // with poll() on the socket and an eventfd that stopping writes to, and calls the read
 // handler once per readable datagram; the handler reads it with recvFrom().
 
+#include <netinet/in.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <netinet/in.h>
 #include <stdexcept>
 #include <string>
 #include <thread>

@@ -31,17 +31,23 @@ const std::uint8_t* RecordReader::at(std::size_t offset, std::size_t bytes) {
   return data_ + offset;
 }
 
-std::int8_t RecordReader::i8(std::size_t o) { return static_cast<std::int8_t>(u8(o)); }
+std::int8_t RecordReader::i8(std::size_t o) {
+  return static_cast<std::int8_t>(u8(o));
+}
 std::uint8_t RecordReader::u8(std::size_t o) {
   const auto* p = at(o, 1);
   return p ? *p : 0;
 }
-std::int16_t RecordReader::i16(std::size_t o) { return static_cast<std::int16_t>(u16(o)); }
+std::int16_t RecordReader::i16(std::size_t o) {
+  return static_cast<std::int16_t>(u16(o));
+}
 std::uint16_t RecordReader::u16(std::size_t o) {
   const auto* p = at(o, 2);
   return p ? loadLe<std::uint16_t>(p) : 0;
 }
-std::int32_t RecordReader::i32(std::size_t o) { return static_cast<std::int32_t>(u32(o)); }
+std::int32_t RecordReader::i32(std::size_t o) {
+  return static_cast<std::int32_t>(u32(o));
+}
 std::uint32_t RecordReader::u32(std::size_t o) {
   const auto* p = at(o, 4);
   return p ? loadLe<std::uint32_t>(p) : 0;
@@ -76,9 +82,15 @@ std::string RecordReader::shortString(std::size_t offset, std::size_t capacity) 
   return base::gbkToUtf8(shortStringGbk(offset, capacity));
 }
 
-bool RecordReader::hasPrefix() const { return has(0, kPrefixBytes); }
-std::int32_t RecordReader::magic() { return i32(kMagicOffset); }
-std::int32_t RecordReader::command() { return i32(kCommandOffset); }
+bool RecordReader::hasPrefix() const {
+  return has(0, kPrefixBytes);
+}
+std::int32_t RecordReader::magic() {
+  return i32(kMagicOffset);
+}
+std::int32_t RecordReader::command() {
+  return i32(kCommandOffset);
+}
 
 bool isMessage(std::span<const std::uint8_t> record) {
   RecordReader r(record);

@@ -22,7 +22,9 @@ constexpr std::size_t kCommandOffset = 4;
 constexpr std::size_t kPrefixBytes = 8;
 
 // Room a short string of capacity N takes in a record.
-constexpr std::size_t shortStringBytes(std::size_t capacity) { return capacity + 1; }
+constexpr std::size_t shortStringBytes(std::size_t capacity) {
+  return capacity + 1;
+}
 
 class RecordReader {
  public:
@@ -89,11 +91,9 @@ class RecordWriter {
   RecordWriter& putF64(std::size_t offset, double v);
   RecordWriter& putBytes(std::size_t offset, std::span<const std::uint8_t> bytes);
   // UTF-8 text converted to GBK and cut at a character boundary to `capacity` bytes.
-  RecordWriter& putShortString(std::size_t offset, std::size_t capacity,
-                               std::string_view utf8);
+  RecordWriter& putShortString(std::size_t offset, std::size_t capacity, std::string_view utf8);
   // GBK text cut at a character boundary to `capacity` bytes.
-  RecordWriter& putShortStringGbk(std::size_t offset, std::size_t capacity,
-                                  std::string_view gbk);
+  RecordWriter& putShortStringGbk(std::size_t offset, std::size_t capacity, std::string_view gbk);
 
   std::size_t size() const { return bytes_.size(); }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }

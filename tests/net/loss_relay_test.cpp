@@ -77,11 +77,12 @@ TEST(LossRelay, NoMessageIsDeliveredTwiceOrCorrupted) {
     }
     if (++seen[seq] > 1) ++duplicates;
   }
-  std::printf("loss relay: delivered %zu of %u (%.1f%%), duplicates %d, corrupted %d; relay "
-              "dropped %llu, duplicated %llu, reordered %llu datagrams\n",
-              seen.size(), kMessages, 100.0 * double(seen.size()) / kMessages, duplicates,
-              corrupted, (unsigned long long)relay.dropped(),
-              (unsigned long long)relay.duplicated(), (unsigned long long)relay.held());
+  std::printf(
+      "loss relay: delivered %zu of %u (%.1f%%), duplicates %d, corrupted %d; relay "
+      "dropped %llu, duplicated %llu, reordered %llu datagrams\n",
+      seen.size(), kMessages, 100.0 * double(seen.size()) / kMessages, duplicates, corrupted,
+      (unsigned long long)relay.dropped(), (unsigned long long)relay.duplicated(),
+      (unsigned long long)relay.held());
   EXPECT_EQ(duplicates, 0);
   EXPECT_EQ(corrupted, 0);
   EXPECT_GT(relay.dropped(), 0u);

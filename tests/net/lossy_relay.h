@@ -28,8 +28,7 @@ struct RelayOdds {
 
 class LossyRelay {
  public:
-  LossyRelay(std::uint16_t portOfB, RelayOdds odds, std::uint32_t seed)
-      : odds_(odds), rng_(seed) {
+  LossyRelay(std::uint16_t portOfB, RelayOdds odds, std::uint32_t seed) : odds_(odds), rng_(seed) {
     fdA_ = openSocket(portA_);
     fdB_ = openSocket(portB_);
     b_.sin_family = AF_INET;

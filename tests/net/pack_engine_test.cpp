@@ -35,10 +35,13 @@ struct Endpoint {
 
   Endpoint(std::uint32_t ip_, std::uint16_t port_, PackEngineLimits limits = {})
       : ip(ip_), port(port_), engine(limits) {
-    engine.setOutput([this](std::uint32_t to, std::uint16_t toPort, const std::uint8_t* d,
-                            std::size_t n) { out.push_back({to, toPort, {d, d + n}}); });
-    engine.setOnData([this](std::uint32_t, std::uint16_t, const std::uint8_t* d,
-                            std::size_t n) { delivered.emplace_back(d, d + n); });
+    engine.setOutput(
+        [this](std::uint32_t to, std::uint16_t toPort, const std::uint8_t* d, std::size_t n) {
+          out.push_back({to, toPort, {d, d + n}});
+        });
+    engine.setOnData([this](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t n) {
+      delivered.emplace_back(d, d + n);
+    });
   }
 };
 
@@ -224,7 +227,7 @@ TEST_F(PackEngineTest, AcknowledgementForUnknownFragmentChangesNothing) {
   std::vector<std::uint8_t> ack{0xFF, 0xFF, 0xFF, 0xFF, 0xE9, 0x03, 99, 0, 0, 0};
   a.engine.input(b.ip, b.port, ack.data(), ack.size(), now);
   EXPECT_EQ(a.engine.pendingCount(), 1);
-  ack[6] = 1;  // the real fragment number
+  ack[6] = 1;        // the real fragment number
   ack.push_back(0);  // but eleven bytes: not an acknowledgement
   a.engine.input(b.ip, b.port, ack.data(), ack.size(), now);
   EXPECT_EQ(a.engine.pendingCount(), 1);
@@ -239,7 +242,7 @@ TEST_F(PackEngineTest, RawDatagramsPassUnchangedAndUnknownKindsAreDropped) {
     bool delivered;
   };
   const std::vector<Case> cases = {
-      {{0xFF, 0xFF, 0xFF, 0xFF, 0x01}, true},        // five bytes with the marker: raw
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x01}, true},         // five bytes with the marker: raw
       {{0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x02}, false},  // marker and unknown kind
       {{'h', 'e', 'l', 'l', 'o', '!', '!'}, true},
       {{}, true},

@@ -18,8 +18,10 @@ class PackUdpTest : public ::testing::Test {
     for (auto* e : {&a, &b}) {
       e->setLocalPort(0);
     }
-    a.setOnDataOnRecvThread([this](auto ip, auto port, auto d, auto n) { gotA.add(ip, port, d, n); });
-    b.setOnDataOnRecvThread([this](auto ip, auto port, auto d, auto n) { gotB.add(ip, port, d, n); });
+    a.setOnDataOnRecvThread(
+        [this](auto ip, auto port, auto d, auto n) { gotA.add(ip, port, d, n); });
+    b.setOnDataOnRecvThread(
+        [this](auto ip, auto port, auto d, auto n) { gotB.add(ip, port, d, n); });
     a.setActive(true);
     b.setActive(true);
   }

@@ -30,8 +30,7 @@ TEST(Tea, PublishedVectorForZeroKeyAndBlock) {
   std::uint8_t block[8] = {};
   base::teaEncipherBlock({0, 0, 0, 0}, block);
   // y = 0x41ea3a0a, z = 0x94baa940, little-endian.
-  EXPECT_EQ(std::vector<std::uint8_t>(block, block + 8),
-            fromHex("0a3aea4140a9ba94"));
+  EXPECT_EQ(std::vector<std::uint8_t>(block, block + 8), fromHex("0a3aea4140a9ba94"));
   base::teaDecipherBlock({0, 0, 0, 0}, block);
   EXPECT_EQ(std::vector<std::uint8_t>(block, block + 8), std::vector<std::uint8_t>(8, 0));
 }
@@ -39,14 +38,16 @@ TEST(Tea, PublishedVectorForZeroKeyAndBlock) {
 TEST(Tea, KeyNeedsSixteenBytesAndIgnoresTheRest) {
   EXPECT_THROW(base::teaKeyFromText("short"), std::invalid_argument);
   EXPECT_EQ(base::teaKeyFromText("0123456789abcdefXYZ"), base::teaKeyFromText("0123456789abcdef"));
-  EXPECT_EQ(base::teaKeyFromText("\x01\x02\x03\x04" "567890123456")[0], 0x04030201u);
+  EXPECT_EQ(base::teaKeyFromText("\x01\x02\x03\x04"
+                                 "567890123456")[0],
+            0x04030201u);
 }
 
 TEST(PacketCipher, EnciphersWithTheServiceKeyAsPeersDo) {
   // Bytes 1..26 enciphered under the default key by an independent implementation.
   PacketCipher cipher(config::Keys{}.packetKey);
-  const auto expected = fromHex(
-      "6e20f24074ad9280b4aee230a0eaa9e1350413787e1ccfc00020eee5183d7e911a000000");
+  const auto expected =
+      fromHex("6e20f24074ad9280b4aee230a0eaa9e1350413787e1ccfc00020eee5183d7e911a000000");
   EXPECT_EQ(cipher.encrypt(counting(26)), expected);
   EXPECT_EQ(cipher.decrypt(expected), counting(26));
 }

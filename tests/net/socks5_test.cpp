@@ -1,9 +1,8 @@
 // The SOCKS5 UDP relay against a real Dante server on loopback, with and without
 // user/password authentication.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -52,7 +51,8 @@ int runProgram(const std::vector<std::string>& args, const std::string& input = 
     ::close(pipeFds[1]);
     return -1;
   }
-  if (!input.empty()) [[maybe_unused]] auto n = ::write(pipeFds[1], input.data(), input.size());
+  if (!input.empty()) [[maybe_unused]]
+    auto n = ::write(pipeFds[1], input.data(), input.size());
   ::close(pipeFds[1]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -130,8 +130,10 @@ class Socks5Relay : public ::testing::Test {
   void SetUp() override {
     ASSERT_GT(pid_, 0) << "could not start /usr/sbin/danted (package dante-server)";
     ASSERT_TRUE(accepting(port_)) << "danted does not listen; see " << (dir_ / "danted.log");
-    b.setOnDataOnRecvThread([this](auto ip, auto port, auto d, auto n) { gotB.add(ip, port, d, n); });
-    a.setOnDataOnRecvThread([this](auto ip, auto port, auto d, auto n) { gotA.add(ip, port, d, n); });
+    b.setOnDataOnRecvThread(
+        [this](auto ip, auto port, auto d, auto n) { gotB.add(ip, port, d, n); });
+    a.setOnDataOnRecvThread(
+        [this](auto ip, auto port, auto d, auto n) { gotA.add(ip, port, d, n); });
     b.setActive(true);
   }
 

@@ -89,8 +89,9 @@ TEST(ShortString, ConvertsToGbkAndCutsAtACharacterBoundary) {
     RecordWriter w(c.capacity + 3);
     w.putShortString(1, c.capacity, c.utf8);
     const auto& b = w.bytes();
-    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 1, b.begin() + 1 + std::ptrdiff_t(c.field.size())),
-              c.field)
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(b.begin() + 1, b.begin() + 1 + std::ptrdiff_t(c.field.size())),
+        c.field)
         << c.utf8 << "/" << c.capacity;
     for (std::size_t i = 1 + c.field.size(); i < b.size(); ++i) EXPECT_EQ(b[i], 0);
     RecordReader r(b);
