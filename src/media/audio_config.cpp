@@ -17,7 +17,8 @@ std::string nameAt(const std::vector<std::string>& names, int device) {
 
 }  // namespace
 
-AudioConfig::AudioConfig(std::filesystem::path configFile) : file_(std::move(configFile)) {}
+AudioConfig::AudioConfig(std::filesystem::path configFile, int timeoutMs)
+    : file_(std::move(configFile)), volumes_(timeoutMs) {}
 
 int AudioConfig::read(const char* section, const char* key, std::optional<int>& held) {
   held = base::IniFile(file_).readInteger(section, key, kDefaultDevice);
@@ -54,6 +55,26 @@ std::string AudioConfig::outputDeviceName(int device) {
 
 std::string AudioConfig::inputDeviceName(int device) {
   return nameAt(audioInputDeviceNames(), device);
+}
+
+std::optional<AudioInput> AudioConfig::getInput(std::uint32_t kind) {
+  return volumes_.input(audioInputDevice(), kind);
+}
+
+bool AudioConfig::setInputEnabled(std::uint32_t kind, bool on) {
+  return volumes_.setInputEnabled(audioInputDevice(), kind, on);
+}
+
+bool AudioConfig::setInputVolume(std::uint32_t kind, int percent) {
+  return volumes_.setInputVolume(audioInputDevice(), kind, percent);
+}
+
+std::optional<int> AudioConfig::getOutputVolume() {
+  return volumes_.outputVolume(audioOutputDevice());
+}
+
+bool AudioConfig::setOutputVolume(int percent) {
+  return volumes_.setOutputVolume(audioOutputDevice(), percent);
 }
 
 }  // namespace media

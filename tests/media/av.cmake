@@ -19,3 +19,10 @@ rc_add_test(NAME media_audio_e2e_test LABEL e2e
 rc_add_test(NAME media_video_capture_test SOURCES video_capture_test.cpp LIBS rc_media)
 rc_add_test(NAME media_audio_config_test
   SOURCES audio_config_test.cpp alsa_leak_suppressions.cpp LIBS rc_media)
+
+# Volumes and recording inputs: without a sound server (unit), and on the null sink.
+rc_add_test(NAME media_audio_mixer_test SOURCES audio_mixer_test.cpp LIBS rc_media)
+rc_add_test(NAME media_audio_mixer_e2e_test LABEL e2e
+  SOURCES audio_mixer_e2e_test.cpp alsa_leak_suppressions.cpp LIBS rc_media
+  PROPERTIES FIXTURES_REQUIRED pulse ENVIRONMENT PULSE_SERVER=unix:${RC_PULSE_DIR}/native
+             RESOURCE_LOCK pulse_sink)
