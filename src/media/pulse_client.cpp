@@ -142,26 +142,64 @@ class PulseClient::Call {
       : client_(client),
         deadline_(SteadyClock::now() + std::chrono::milliseconds(client.timeoutMs_)) {
     client_.lastError_.clear();
-    if (!client_.loop_ || pa_context_get_state(client_.loop_->context) != PA_CONTEXT_READY) {
+    reused_ = client_.loop_ && pa_context_get_state(client_.loop_->context) == PA_CONTEXT_READY;
+    if (!reused_) {
       client_.loop_.reset();
       connect();
-    }
-  }
-  ~Call() {
-    if (client_.loop_ && pa_context_get_state(client_.loop_->context) != PA_CONTEXT_READY) {
-      client_.loop_.reset();
     }
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
+  // Runs an introspection call; false when it failed or the server refused (no such
+  // device, for example).
+  template <typename PaInfo, typename Start>
+  bool gather(Start start, std::function<void(const PaInfo&)> take) {
+    return attempt([&](pa_context* c) {
+      Gather<PaInfo> g{take};
+      if (!run(start(c, &onInfo<PaInfo>, &g))) return false;
+      if (g.failed) fail(pa_strerror(pa_context_errno(c)));
+      return !g.failed;
+    });
+  }
+
+  // Runs a call that answers success or failure.
+  template <typename Start>
+  bool change(Start start) {
+    return attempt([&](pa_context* c) {
+      bool success = false;
+      if (!run(start(c, &onSuccess, &success))) return false;
+      if (!success) fail(pa_strerror(pa_context_errno(c)));
+      return success;
+    });
+  }
+
+  void fail(const std::string& why) {
+    if (client_.lastError_.empty()) client_.lastError_ = why;
+  }
+
+ private:
   pa_context* context() const { return client_.loop_ ? client_.loop_->context : nullptr; }
 
-  // Waits for `op` (started on context()); true when it completed.
+  // A connection kept from an earlier call finds out only now that its server went away
+  // (restarted, say): then the operation is tried once more on a new connection.
+  template <typename Op>
+  bool attempt(Op op) {
+    if (context() == nullptr) return false;
+    if (op(context())) return true;
+    if (!reused_ || client_.loop_) return false;
+    reused_ = false;
+    client_.lastError_.clear();
+    connect();
+    return context() != nullptr && op(context());
+  }
+
+  // Waits for `op` (started on context()); true when it completed. A connection that
+  // failed or did not answer in time is dropped.
   bool run(pa_operation* op) {
     if (op == nullptr) {
-      fail(context() == nullptr ? client_.lastError_
-                                : std::string(pa_strerror(pa_context_errno(context()))));
+      fail(pa_strerror(pa_context_errno(context())));
+      client_.loop_.reset();
       return false;
     }
     const bool inTime = client_.loop_->runUntil(
@@ -175,35 +213,12 @@ class PulseClient::Call {
     } else if (!done) {
       fail(pa_strerror(pa_context_errno(context())));
     }
+    if (client_.loop_ && pa_context_get_state(context()) != PA_CONTEXT_READY) {
+      client_.loop_.reset();
+    }
     return done;
   }
 
-  // Runs an introspection call; false when it failed or the server refused (no such
-  // device, for example).
-  template <typename PaInfo, typename Start>
-  bool gather(Start start, std::function<void(const PaInfo&)> take) {
-    if (context() == nullptr) return false;
-    Gather<PaInfo> g{std::move(take)};
-    if (!run(start(context(), &onInfo<PaInfo>, &g))) return false;
-    if (g.failed) fail(pa_strerror(pa_context_errno(context())));
-    return !g.failed;
-  }
-
-  // Runs a call that answers success or failure.
-  template <typename Start>
-  bool change(Start start) {
-    if (context() == nullptr) return false;
-    bool success = false;
-    if (!run(start(context(), &onSuccess, &success))) return false;
-    if (!success) fail(pa_strerror(pa_context_errno(context())));
-    return success;
-  }
-
-  void fail(const std::string& why) {
-    if (client_.lastError_.empty()) client_.lastError_ = why;
-  }
-
- private:
   std::string timeoutText() const {
     return "the sound server did not answer within " + std::to_string(client_.timeoutMs_) +
            " ms";
@@ -235,6 +250,7 @@ class PulseClient::Call {
 
   PulseClient& client_;
   SteadyClock::time_point deadline_;
+  bool reused_ = false;
 };
 
 PulseClient::PulseClient(int timeoutMs) : timeoutMs_(timeoutMs) {}

@@ -23,6 +23,7 @@
 #include "media/audio_play_manage.h"
 #include "media/audio_set.h"
 #include "media/pulse_client.h"
+#include "scoped_env.h"
 
 namespace media {
 namespace {
@@ -311,6 +312,43 @@ TEST_F(AudioConfigVolumeTest, OutputDevicesWithoutAVolumeReportFailure) {
   AudioConfig config(configFile(1000, -1));
   EXPECT_FALSE(config.getInput(kInputAnalogueMix)) << "no recording device 1000";
   EXPECT_EQ(sinkVolume(), 65536);
+}
+
+// A sound server that goes away and comes back (a desktop's server restarting): calls fail
+// while it is gone and the same client works again afterwards, on its first call.
+TEST(PulseRestartTest, ClientReconnectsAfterTheServerRestarts) {
+  const fs::path dir = fs::path(RC_BINARY_DIR) / ("pulse-restart-" + std::to_string(::getpid()));
+  const std::string fixture =
+      std::string(RC_SOURCE_DIR) + "/tests/media/pulse_fixture.sh ";
+  const std::string start = fixture + "start " + dir.string() + " >/dev/null";
+  const std::string stop = fixture + "stop " + dir.string();
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  ScopedEnv server("PULSE_SERVER", "unix:" + (dir / "native").string());
+  base::FakeClock clock;
+  AudioSet set(clock);
+  PulseClient client;
+  ASSERT_TRUE(client.defaults()) << client.lastError();
+  EXPECT_TRUE(set.setMixerVolume(AudioSet::kSpeakers, 30000)) << set.lastError();
+
+  ASSERT_EQ(std::system(stop.c_str()), 0);
+  EXPECT_FALSE(client.defaults());
+  EXPECT_EQ(set.getMixerVolume(AudioSet::kSpeakers), 0);
+
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  const auto defaults = client.defaults();
+  ASSERT_TRUE(defaults) << client.lastError();
+  EXPECT_EQ(defaults->sink, kSink);
+  EXPECT_EQ(set.getMixerVolume(AudioSet::kSpeakers), 65535) << "a new server at full volume";
+
+  // Restarted once more while both still hold their connections.
+  ASSERT_EQ(std::system(stop.c_str()), 0);
+  ASSERT_EQ(std::system(start.c_str()), 0);
+  clock.advance(AudioSet::kMinIntervalMs);
+  EXPECT_TRUE(set.setMixerVolume(AudioSet::kSpeakers, 30000)) << set.lastError();
+  const auto sink = client.sink(kSink);
+  ASSERT_TRUE(sink) << client.lastError();
+  EXPECT_EQ(static_cast<long>(sink->volume), levelOf(30000));
+  EXPECT_EQ(std::system(stop.c_str()), 0);
 }
 
 }  // namespace
