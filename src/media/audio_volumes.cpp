@@ -54,6 +54,22 @@ std::optional<std::pair<int, int>> alsaCardOf(const std::string& deviceName) {
   return std::make_pair(card, device);
 }
 
+std::optional<PulsePort> inputOn(const PulseDevice& source, std::uint32_t kind) {
+  if (kind != kInputMicrophone && kind != kInputLineIn) return std::nullopt;
+  if (source.monitor) return std::nullopt;
+  if (source.ports.empty()) {
+    if (kind == kInputLineIn) return std::nullopt;
+    return PulsePort{{}, source.description, false};
+  }
+  const bool wantLine = kind == kInputLineIn;
+  const PulsePort* found = nullptr;
+  for (const PulsePort& p : source.ports) {
+    if (p.line == wantLine && (found == nullptr || p.name == source.activePort)) found = &p;
+  }
+  if (found == nullptr) return std::nullopt;
+  return *found;
+}
+
 struct AudioVolumes::Target {
   PulseDevice source;
   std::string port;  // the line input's port; empty for a whole source
@@ -115,16 +131,12 @@ std::optional<AudioVolumes::Target> AudioVolumes::find(int inputDevice, std::uin
   }
   std::optional<PulseDevice> source = client_.source(*chosen);
   if (!source) return missing(client_.lastError());
-  if (kind == kInputMicrophone) {
-    if (source->monitor) return missing(source->description + " has no microphone");
-    std::string name = source->description;
-    return Target{std::move(*source), {}, std::move(name)};
+  std::optional<PulsePort> input = inputOn(*source, kind);
+  if (!input) {
+    return missing(source->description +
+                   (kind == kInputMicrophone ? " has no microphone" : " has no line input"));
   }
-  const auto line = std::find_if(source->ports.begin(), source->ports.end(),
-                                 [](const PulsePort& p) { return p.line; });
-  if (line == source->ports.end()) return missing(source->description + " has no line input");
-  Target target{*source, line->name, line->description};
-  return target;
+  return Target{std::move(*source), std::move(input->name), std::move(input->description)};
 }
 
 std::optional<AudioInput> AudioVolumes::input(int inputDevice, std::uint32_t kind) {
@@ -139,8 +151,8 @@ bool AudioVolumes::setInputEnabled(int inputDevice, std::uint32_t kind, bool on)
   if (!t) return false;
   const std::string& source = t->source.name;
   if (!t->port.empty()) {
-    // A line input is switched on by making its port the active one; switching it off
-    // silences the source only while the line is what it records.
+    // An input that is a port is switched on by making it the active one; switching it
+    // off silences the source only while that port is what it records.
     if (on && t->source.activePort != t->port && !client_.setSourcePort(source, t->port)) {
       return fail(client_.lastError());
     }

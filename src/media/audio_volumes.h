@@ -10,11 +10,15 @@
 //
 // Recording inputs of the chosen source:
 //   microphone   (0x03000000)  the source itself unless it is a sink's monitor;
-//                              "off" = muted, its volume
-//   line in      (0x02000000)  the source's line-type port, when it has one;
-//                              on = that port active and the source unmuted
+//                              "off" = muted, its volume. On a source with ports (a
+//                              sound card's jacks): its port in use, or its first one,
+//                              that is not a line input
+//   line in      (0x02000000)  the source's line-type port, when it has one
 //   analogue mix (0x0A000000)  the monitor of the default sink, whatever the choice:
 //                              what every program plays; "off" = muted, its volume
+// An input that is a port is on while it is the active port and the source is unmuted;
+// switching it on makes it the active port (the card records one jack at a time). Its
+// volume is the source's, set only while the port is active.
 // Percentages are the server's own scale (100 % = full volume, as the volume control
 // program shows it); louder settings read as 100.
 
@@ -65,6 +69,11 @@ class AudioVolumes {
   PulseClient client_;
   std::string error_;
 };
+
+// The part of `source` that is its input of `kind` (microphone or line in) by the rules
+// above: one of its ports, the whole source (a port without a name, described as the
+// source), or nothing when it has no such input.
+std::optional<PulsePort> inputOn(const PulseDevice& source, std::uint32_t kind);
 
 // "(hw:C,D)" at the end of a PortAudio ALSA device name: card C, device D.
 std::optional<std::pair<int, int>> alsaCardOf(const std::string& deviceName);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "base/clock.h"
 #include "media/audio_config.h"
@@ -124,6 +125,53 @@ TEST(AlsaCardTest, HardwareDevicesAreFoundByTheirCardAndDevice) {
       {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(alsaCardOf(c.name), c.card) << c.name;
+}
+
+// A sound card's source records one jack (port) at a time: which port is which input.
+TEST(InputOnTest, InputsAreTheSourceOrItsPorts) {
+  const PulsePort mic{"analog-input-mic", "Microphone", false};
+  const PulsePort internal{"analog-input-internal-mic", "Internal Microphone", false};
+  const PulsePort line{"analog-input-linein", "Line In", true};
+  auto card = [](std::vector<PulsePort> ports, std::string active) {
+    PulseDevice d;
+    d.name = "alsa_input.pci";
+    d.description = "Built-in Audio";
+    d.ports = std::move(ports);
+    d.activePort = std::move(active);
+    return d;
+  };
+  PulseDevice monitor;
+  monitor.monitor = true;
+  PulseDevice portless;
+  portless.description = "USB Microphone";
+  struct Case {
+    const char* what;
+    PulseDevice source;
+    std::uint32_t kind;
+    std::optional<std::string> port;  // the port's description; nothing = not offered
+  };
+  const Case cases[] = {
+      {"a sink's monitor has no microphone", monitor, kInputMicrophone, std::nullopt},
+      {"nor a line input", monitor, kInputLineIn, std::nullopt},
+      {"a source without ports is its microphone", portless, kInputMicrophone, "USB Microphone"},
+      {"and has no line input", portless, kInputLineIn, std::nullopt},
+      {"mic active", card({mic, line}, mic.name), kInputMicrophone, "Microphone"},
+      {"line of a card", card({mic, line}, mic.name), kInputLineIn, "Line In"},
+      {"line active: first microphone", card({internal, mic, line}, line.name), kInputMicrophone,
+       "Internal Microphone"},
+      {"the microphone in use", card({internal, mic, line}, mic.name), kInputMicrophone,
+       "Microphone"},
+      {"only a line jack", card({line}, line.name), kInputMicrophone, std::nullopt},
+      {"no line jack", card({internal, mic}, mic.name), kInputLineIn, std::nullopt},
+      {"not an input kind", card({mic, line}, mic.name), kInputAnalogueMix, std::nullopt},
+      {"unknown kind", portless, 0x01000000, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<PulsePort> port = inputOn(c.source, c.kind);
+    EXPECT_EQ(port ? std::optional<std::string>(port->description) : std::nullopt, c.port)
+        << c.what;
+  }
+  EXPECT_EQ(inputOn(portless, kInputMicrophone)->name, "") << "the whole source";
 }
 
 class VolumeControlTest : public NoServerTest {};
