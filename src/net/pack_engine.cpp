@@ -41,6 +41,10 @@ struct PackEngine::Partial {
   std::uint16_t msgNo = 0;
   std::uint16_t msgLen = 0;
   std::uint32_t received = 0;
+  // 800-byte slots already stored (a 65535-byte message has 82). A resent fragment whose key
+  // was already forgotten must not count twice, or the message would never complete, or
+  // complete with a hole.
+  std::uint64_t slots[2] = {0, 0};
   base::TickMs created = 0;
   std::uint64_t serial = 0;
   std::vector<std::uint8_t> buffer;
@@ -352,6 +356,14 @@ void PackEngine::reassemble(std::uint32_t ip, std::uint16_t port, const std::uin
   }
   if (!node) node = openPartial(peer, msgNo, msgLen, now);
   if (!node) return;
+  const bool regular = fragOffset % kFragmentDataBytes == 0 &&
+                       fragLen == std::min<std::size_t>(kFragmentDataBytes, msgLen - fragOffset);
+  if (regular) {
+    const std::size_t slot = fragOffset / kFragmentDataBytes;
+    const std::uint64_t bit = std::uint64_t(1) << (slot % 64);
+    if (node->slots[slot / 64] & bit) return;
+    node->slots[slot / 64] |= bit;
+  }
   std::memcpy(node->buffer.data() + fragOffset, frag + kFragmentHeaderBytes, fragLen);
   node->received += fragLen;
   if (node->received == node->msgLen) {

@@ -333,6 +333,21 @@ TEST_F(PackEngineTest, KeysOfABurstAreKeptWhileTheirSendersMayResend) {
   EXPECT_EQ(b.engine.recentKeyCount(), 5001);
 }
 
+TEST_F(PackEngineTest, AResentPartWhoseKeyIsForgottenDoesNotCountTwice) {
+  const auto m = pattern(1700);
+  send(m);
+  ASSERT_EQ(a.out.size(), 3u);
+  auto first = a.out[0].bytes;
+  first[6] = 99;  // same part under a new fragment number, as if its key were forgotten
+  b.engine.input(a.ip, a.port, a.out[0].bytes.data(), a.out[0].bytes.size(), now);
+  b.engine.input(a.ip, a.port, first.data(), first.size(), now);
+  b.engine.input(a.ip, a.port, a.out[2].bytes.data(), a.out[2].bytes.size(), now);
+  EXPECT_TRUE(b.delivered.empty());  // 800 + 800 + 100 bytes arrived, but not the middle
+  b.engine.input(a.ip, a.port, a.out[1].bytes.data(), a.out[1].bytes.size(), now);
+  ASSERT_EQ(b.delivered.size(), 1u);
+  EXPECT_EQ(b.delivered[0], m);
+}
+
 TEST_F(PackEngineTest, SameFragmentNumberFromAnotherPeerIsNotADuplicate) {
   auto f = fragment(7, 1, 3, 0, {1, 2, 3});
   b.engine.input(kIpA, 1111, f.data(), f.size(), now);
