@@ -9,9 +9,9 @@ namespace media {
 namespace {
 
 std::uint32_t levelOf(int value) {
-  return static_cast<std::uint32_t>(
-      std::lround(std::clamp(value, 0, AudioSet::kMaxVolume) *
-                  static_cast<double>(kPulseVolumeNorm) / AudioSet::kMaxVolume));
+  return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0, AudioSet::kMaxVolume) *
+                                                static_cast<double>(kPulseVolumeNorm) /
+                                                AudioSet::kMaxVolume));
 }
 
 int valueOf(std::uint32_t volume) {

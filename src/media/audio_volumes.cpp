@@ -15,13 +15,14 @@ int inputPercent(std::uint32_t volume) {
 }
 
 std::uint32_t inputLevel(int percent) {
-  return static_cast<std::uint32_t>(std::lround(std::clamp(percent, 0, 100) *
-                                                static_cast<double>(kPulseVolumeNorm) / 100));
+  return static_cast<std::uint32_t>(
+      std::lround(std::clamp(percent, 0, 100) * static_cast<double>(kPulseVolumeNorm) / 100));
 }
 
 // Reading truncates, so a level is rounded up when set: what was set reads back the same.
 int outputPercent(std::uint32_t volume) {
-  return static_cast<int>(std::min<std::uint64_t>(100, std::uint64_t{volume} * 100 / kPulseVolumeNorm));
+  return static_cast<int>(
+      std::min<std::uint64_t>(100, std::uint64_t{volume} * 100 / kPulseVolumeNorm));
 }
 
 std::uint32_t outputLevel(int percent) {
@@ -119,8 +120,7 @@ std::optional<AudioVolumes::Target> AudioVolumes::find(int inputDevice, std::uin
   if (!chosen) return std::nullopt;
   if (kind == kInputAnalogueMix) {
     const std::optional<PulseDefaults> defaults = client_.defaults();
-    const std::optional<PulseDevice> sink =
-        defaults ? client_.sink(defaults->sink) : std::nullopt;
+    const std::optional<PulseDevice> sink = defaults ? client_.sink(defaults->sink) : std::nullopt;
     const std::optional<PulseDevice> monitor =
         sink ? client_.source(sink->monitorSource) : std::nullopt;
     if (!monitor) return missing("no analogue mix: " + client_.lastError());
@@ -169,8 +169,7 @@ bool AudioVolumes::setInputVolume(int inputDevice, std::uint32_t kind, int perce
   if (!t->port.empty() && t->source.activePort != t->port) {
     return fail(t->name + " is not the active input");
   }
-  return client_.setSourceVolume(t->source.name, inputLevel(percent)) ||
-         fail(client_.lastError());
+  return client_.setSourceVolume(t->source.name, inputLevel(percent)) || fail(client_.lastError());
 }
 
 std::optional<int> AudioVolumes::outputVolume(int outputDevice) {

@@ -18,7 +18,9 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-std::string text(const char* s) { return s == nullptr ? std::string() : std::string(s); }
+std::string text(const char* s) {
+  return s == nullptr ? std::string() : std::string(s);
+}
 
 std::optional<int> intProperty(const pa_proplist* props, const char* key) {
   const char* value = props == nullptr ? nullptr : pa_proplist_gets(props, key);
@@ -99,7 +101,9 @@ void onServerInfo(pa_context* c, const pa_server_info* info, void* user) {
   onInfo<pa_server_info>(c, info, 0, user);
 }
 
-void onSuccess(pa_context*, int success, void* user) { *static_cast<bool*>(user) = success != 0; }
+void onSuccess(pa_context*, int success, void* user) {
+  *static_cast<bool*>(user) = success != 0;
+}
 
 }  // namespace
 
@@ -220,8 +224,7 @@ class PulseClient::Call {
   }
 
   std::string timeoutText() const {
-    return "the sound server did not answer within " + std::to_string(client_.timeoutMs_) +
-           " ms";
+    return "the sound server did not answer within " + std::to_string(client_.timeoutMs_) + " ms";
   }
 
   void connect() {
@@ -328,8 +331,8 @@ std::optional<std::vector<PulseStream>> PulseClient::playbackStreamsOf(int pid) 
       },
       [&out, pid](const pa_sink_input_info& info) {
         if (intProperty(info.proplist, PA_PROP_APPLICATION_PROCESS_ID) != pid) return;
-        out.push_back(PulseStream{info.index, pa_cvolume_max(&info.volume),
-                                  channelsOf(info.volume)});
+        out.push_back(
+            PulseStream{info.index, pa_cvolume_max(&info.volume), channelsOf(info.volume)});
       });
   if (!ok) return std::nullopt;
   return out;

@@ -52,14 +52,20 @@ long rawVolume(const std::string& text) {
   return std::stol(m[1]);
 }
 
-long sinkVolume() { return rawVolume(pactl(std::string("get-sink-volume ") + kSink)); }
-long sourceVolume(const std::string& name) { return rawVolume(pactl("get-source-volume " + name)); }
+long sinkVolume() {
+  return rawVolume(pactl(std::string("get-sink-volume ") + kSink));
+}
+long sourceVolume(const std::string& name) {
+  return rawVolume(pactl("get-source-volume " + name));
+}
 bool sourceMuted(const std::string& name) {
   return pactl("get-source-mute " + name).find("yes") != std::string::npos;
 }
 
 // The server's level for a mixer value 0..65,535.
-long levelOf(int value) { return std::lround(value * 65536.0 / 65535); }
+long levelOf(int value) {
+  return std::lround(value * 65536.0 / 65535);
+}
 
 void restoreDaemon() {
   pactl(std::string("set-default-source ") + kMonitor);
@@ -124,18 +130,21 @@ TEST_F(MixerTest, ChangesWithin29MsOfTheLastAppliedOneAreIgnored) {
     int kind;
     bool applies;
   };
+  // clang-format off
   const Step steps[] = {
-      {1000, AudioSet::kSpeakers, true},      // the first call always goes through
-      {1001, AudioSet::kSpeakers, false},     {1029, AudioSet::kSpeakers, false},
-      {1030, AudioSet::kSpeakers, true},      // 30 ms after the last applied one
-      {1059, AudioSet::kMicrophone, false},   // one clock for every line
-      {1060, AudioSet::kSynthesizer, false},  // no such line
-      {1061, AudioSet::kSpeakers, true},      // the synthesizer call did not count
-      {5000, AudioSet::kSpeakers, true},
-      {0xFFFFFFF0u, AudioSet::kSpeakers, true},
-      {0x0000000Du, AudioSet::kSpeakers, false},  // 29 ms across the wrap of the tick
-      {0x0000000Eu, AudioSet::kSpeakers, true},
+      {1000,        AudioSet::kSpeakers,    true},   // the first call always goes through
+      {1001,        AudioSet::kSpeakers,    false},
+      {1029,        AudioSet::kSpeakers,    false},
+      {1030,        AudioSet::kSpeakers,    true},   // 30 ms after the last applied one
+      {1059,        AudioSet::kMicrophone,  false},  // one clock for every line
+      {1060,        AudioSet::kSynthesizer, false},  // no such line
+      {1061,        AudioSet::kSpeakers,    true},   // the synthesizer call did not count
+      {5000,        AudioSet::kSpeakers,    true},
+      {0xFFFFFFF0u, AudioSet::kSpeakers,    true},
+      {0x0000000Du, AudioSet::kSpeakers,    false},  // 29 ms across the wrap of the tick
+      {0x0000000Eu, AudioSet::kSpeakers,    true},
   };
+  // clang-format on
   int value = 1000;
   int lastApplied = 65535;
   for (const Step& s : steps) {
@@ -171,7 +180,8 @@ TEST_F(MixerTest, WaveLineSetsOwnPlaybackStreamsOrTheSinkWhenThereAreNone) {
   ASSERT_NE(player, nullptr);
   std::vector<std::int16_t> pcm(44100 * 2);
   for (std::size_t i = 0; i < pcm.size(); ++i) {
-    pcm[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * (i / 2) / 44100));
+    pcm[i] =
+        static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * (i / 2) / 44100));
   }
   player->putData(reinterpret_cast<const std::uint8_t*>(pcm.data()), pcm.size() * 2);
   ASSERT_TRUE(ownStreamsReach(client, 1)) << client.lastError();
@@ -207,8 +217,8 @@ class AudioConfigVolumeTest : public MixerTest {
   }
   // A Config.ini choosing these devices.
   fs::path configFile(int input, int output) {
-    std::ofstream(dir_ / "Config.ini") << "[Audio]\r\nAudioInputDevice=" << input
-                                       << "\r\nAudioOutputDevice=" << output << "\r\n";
+    std::ofstream(dir_ / "Config.ini")
+        << "[Audio]\r\nAudioInputDevice=" << input << "\r\nAudioOutputDevice=" << output << "\r\n";
     return dir_ / "Config.ini";
   }
   // A source that is not a monitor, as a microphone is, made the default source.
@@ -318,8 +328,7 @@ TEST_F(AudioConfigVolumeTest, OutputDevicesWithoutAVolumeReportFailure) {
 // while it is gone and the same client works again afterwards, on its first call.
 TEST(PulseRestartTest, ClientReconnectsAfterTheServerRestarts) {
   const fs::path dir = fs::path(RC_BINARY_DIR) / ("pulse-restart-" + std::to_string(::getpid()));
-  const std::string fixture =
-      std::string(RC_SOURCE_DIR) + "/tests/media/pulse_fixture.sh ";
+  const std::string fixture = std::string(RC_SOURCE_DIR) + "/tests/media/pulse_fixture.sh ";
   const std::string start = fixture + "start " + dir.string() + " >/dev/null";
   const std::string stop = fixture + "stop " + dir.string();
   ASSERT_EQ(std::system(start.c_str()), 0);
