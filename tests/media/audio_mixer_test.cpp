@@ -71,17 +71,25 @@ class NoServerTest : public ::testing::Test {
       EXPECT_FALSE(set.lastError().empty());
     }
 
-    std::ofstream(dir_ / "Config.ini") << "[Audio]\r\nAudioInputDevice=-1\r\n";
-    AudioConfig config(dir_ / "Config.ini", kShortTimeoutMs);
-    for (std::uint32_t kind : {kInputLineIn, kInputMicrophone, kInputAnalogueMix}) {
-      EXPECT_FALSE(config.getInput(kind)) << kind;
-      EXPECT_FALSE(config.setInputEnabled(kind, true));
-      EXPECT_FALSE(config.setInputVolume(kind, 50));
+    // The default devices first (recording device 0, the silent output): the sound server
+    // is asked before the audio library, whose own connection to a stuck server would not
+    // give up.
+    for (const char* text : {"", "[Audio]\r\nAudioInputDevice=-1\r\n"}) {
+      std::ofstream(dir_ / "Config.ini") << text;
+      AudioConfig config(dir_ / "Config.ini", kShortTimeoutMs);
+      for (std::uint32_t kind : {kInputLineIn, kInputMicrophone, kInputAnalogueMix}) {
+        EXPECT_FALSE(config.getInput(kind)) << kind;
+        EXPECT_FALSE(config.setInputEnabled(kind, true));
+        EXPECT_FALSE(config.setInputVolume(kind, 50));
+      }
     }
-    config.setAudioOutputDevice(-1);
-    EXPECT_FALSE(config.getOutputVolume());
-    EXPECT_FALSE(config.setOutputVolume(50));
-    EXPECT_FALSE(config.lastError().empty());
+    AudioConfig config(dir_ / "Config.ini", kShortTimeoutMs);
+    for (int device : {-1, 1}) {
+      config.setAudioOutputDevice(device);
+      EXPECT_FALSE(config.getOutputVolume()) << device;
+      EXPECT_FALSE(config.setOutputVolume(50)) << device;
+      EXPECT_FALSE(config.lastError().empty());
+    }
   }
 
   fs::path dir_;
