@@ -48,7 +48,7 @@ struct Options {
   int decodeSeconds = 30;
   int publishSeconds = 20;
   int latencySeconds = 12;
-  int maxStreams = 64;
+  int maxStreams = 256;
 };
 
 double nowSeconds() {
@@ -100,13 +100,13 @@ Child spawn(const std::vector<std::string>& args, bool wantIn, bool wantOut) {
 
 // Waits for the child and returns the CPU seconds it used (user + system), -1 on failure.
 double waitCpu(Child& c) {
+  // Our ends of its pipes close first, so a child still writing gets EPIPE, not stuck.
   if (c.in >= 0) close(c.in);
-  c.in = -1;
+  if (c.out >= 0) close(c.out);
+  c.in = c.out = -1;
   int status = 0;
   rusage ru{};
   if (c.pid <= 0 || wait4(c.pid, &status, 0, &ru) < 0) return -1;
-  if (c.out >= 0) close(c.out);
-  c.out = -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
 }
@@ -346,10 +346,10 @@ Percentiles benchLatencyFfmpeg(const Options& o) {
     const auto counter = SyntheticCamera::readCounter(frame.data(), frame.size());
     if (counter && now >= warmUntil) latencies.push_back((now - feeder->capturedAt(*counter)) * 1000);
   }
-  kill(reader.pid, SIGTERM);
+  kill(reader.pid, SIGKILL);
   waitCpu(reader);
   feeder.reset();
-  kill(pub.pid, SIGTERM);
+  kill(pub.pid, SIGKILL);
   waitCpu(pub);
   return percentiles(latencies);
 }
@@ -415,7 +415,7 @@ void usage() {
       "  --decode-seconds N   length of the decoding run (default 30)\n"
       "  --publish-seconds N  length of the publishing run (default 20)\n"
       "  --latency-seconds N  length of each latency run (default 12)\n"
-      "  --max-streams N      upper bound of the player search (default 64)\n"
+      "  --max-streams N      upper bound of the player search (default 256)\n"
       "Needs ffmpeg, nginx-light and libnginx-mod-rtmp. Ends with one line of figures.");
 }
 
