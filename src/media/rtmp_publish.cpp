@@ -31,6 +31,7 @@ class MicrophoneSource final : public CaptureSource {
     capture_.start();
   }
   ~MicrophoneSource() override { capture_.stop(); }
+  const AudioFftData* spectrum() const override { return &capture_; }
 
  private:
   AudioCapture capture_;
@@ -82,11 +83,14 @@ void RtmpPublish::start() {
         deviceIndex_, kWidth, kHeight, kFps,
         [this](const std::uint8_t* d, std::size_t n) { onVideoFrame(d, n); },
         [this] {
+          std::lock_guard<std::mutex> m(microphoneLock_);
           if (capture_.startAudio && !microphone_)
             microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::size_t n) { onPcm(d, n); });
         });
-  } else if (!camera_ && !microphone_ && capture_.startAudio) {
-    microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::size_t n) { onPcm(d, n); });
+  } else if (!camera_ && capture_.startAudio) {
+    std::lock_guard<std::mutex> m(microphoneLock_);
+    if (!microphone_)
+      microphone_ = capture_.startAudio([this](const std::uint8_t* d, std::size_t n) { onPcm(d, n); });
   }
 }
 
@@ -95,7 +99,10 @@ void RtmpPublish::stop() {
   logDebug("退出视频采集线程");
   camera_.reset();
   logDebug("关闭音频采集");
-  microphone_.reset();
+  {
+    std::lock_guard<std::mutex> m(microphoneLock_);
+    microphone_.reset();
+  }
   logDebug("退出RTMP工作线程");
   {
     std::unique_lock<std::shared_mutex> g(handlerLock_);
@@ -103,6 +110,24 @@ void RtmpPublish::stop() {
     active_ = false;
   }
   logDebug("关闭RTMP");
+}
+
+bool RtmpPublish::Spectrum::fftOpened() const {
+  std::lock_guard<std::mutex> m(owner_.microphoneLock_);
+  const AudioFftData* s = owner_.microphone_ ? owner_.microphone_->spectrum() : nullptr;
+  return s && s->fftOpened();
+}
+
+base::TickMs RtmpPublish::Spectrum::fftLastDataTick() const {
+  std::lock_guard<std::mutex> m(owner_.microphoneLock_);
+  const AudioFftData* s = owner_.microphone_ ? owner_.microphone_->spectrum() : nullptr;
+  return s ? s->fftLastDataTick() : 0;
+}
+
+std::vector<float> RtmpPublish::Spectrum::fftSpectrum() const {
+  std::lock_guard<std::mutex> m(owner_.microphoneLock_);
+  const AudioFftData* s = owner_.microphone_ ? owner_.microphone_->spectrum() : nullptr;
+  return s ? s->fftSpectrum() : std::vector<float>{};
 }
 
 void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::size_t size) {

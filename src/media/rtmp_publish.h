@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/aac_encoder.h"
+#include "media/audio_fft_data.h"
 #include "media/circular_buffer.h"
 #include "media/media_callback.h"
 #include "media/rtmp_work_thread.h"
@@ -24,6 +25,8 @@ namespace media {
 class CaptureSource {
  public:
   virtual ~CaptureSource() = default;
+  // The recorded sound's spectrum, for a microphone that has one.
+  virtual const AudioFftData* spectrum() const { return nullptr; }
 };
 
 // How the publisher gets its camera and microphone. The camera is started with the
@@ -79,6 +82,10 @@ class RtmpPublish {
   void stop();
   bool active() const { return active_; }
 
+  // The microphone's spectrum for the own panel's level meter; valid as long as the
+  // publisher, silent (not open, no values) while no microphone records.
+  const AudioFftData& audioSpectrum() const { return spectrum_; }
+
   // The two data handlers, called on the capture threads.
   void onVideoFrame(const std::uint8_t* data, std::size_t size);
   void onPcm(const std::uint8_t* data, std::size_t size);
@@ -100,7 +107,19 @@ class RtmpPublish {
   std::shared_mutex handlerLock_;
   std::unique_ptr<RtmpWorkThread> work_;
   std::unique_ptr<CaptureSource> camera_;
-  std::unique_ptr<CaptureSource> microphone_;
+  std::unique_ptr<CaptureSource> microphone_;  // set on the camera thread once it runs
+  mutable std::mutex microphoneLock_;
+
+  class Spectrum final : public AudioFftData {
+   public:
+    explicit Spectrum(const RtmpPublish& owner) : owner_(owner) {}
+    bool fftOpened() const override;
+    base::TickMs fftLastDataTick() const override;
+    std::vector<float> fftSpectrum() const override;
+
+   private:
+    const RtmpPublish& owner_;
+  } spectrum_{*this};
 
   std::mutex videoLock_;  // the encoder and its SPS/PPS copies (one camera thread)
   X264Encoder video_;

@@ -63,7 +63,7 @@ daemon off;
 worker_processes 1;
 pid $pidfile;
 error_log $dir/logs/error.log warn;
-events { worker_connections 256; }
+events { worker_connections 1024; }
 rtmp {
   server {
     listen $addr:6665;

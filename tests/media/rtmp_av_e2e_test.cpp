@@ -87,6 +87,8 @@ TEST(RtmpAvE2e, SyntheticCameraAndRecordedToneArriveAtThePlayer) {
   const std::size_t before = count();
   std::this_thread::sleep_for(3s);
   const double perSecond = static_cast<double>(count() - before) / 3.0;
+  const bool meterOpen = publish.audioSpectrum().fftOpened();
+  const std::vector<float> meter = publish.audioSpectrum().fftSpectrum();
 
   live.stop();
   publish.stop();
@@ -95,6 +97,9 @@ TEST(RtmpAvE2e, SyntheticCameraAndRecordedToneArriveAtThePlayer) {
   manage.freePlayer(speaker);
 
   EXPECT_GT(rawFrames.load(), 40) << "the camera thread delivers about 15 frames a second";
+  EXPECT_TRUE(meterOpen);
+  EXPECT_EQ(meter.size(), 128u) << "the own panel's meter sees the microphone";
+  EXPECT_FALSE(publish.audioSpectrum().fftOpened()) << "silent once publishing stopped";
   EXPECT_GT(perSecond, 10.0);
   EXPECT_LT(perSecond, 20.0);
   std::lock_guard<std::mutex> g(lock);

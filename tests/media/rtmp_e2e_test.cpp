@@ -401,7 +401,8 @@ TEST_F(RtmpE2e, PlayerSurvivesAServerThatAnswersNonsense) {
   RtmpLive live;
   got.attach(live);
   live.start({"127.0.0.7"}, "e2e_noise");
-  std::this_thread::sleep_for(3s);
+  const auto deadline = Clock::now() + 10s;
+  while (accepted.load() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
   live.stop();
   stop = true;
   server.join();
