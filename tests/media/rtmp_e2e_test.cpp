@@ -370,6 +370,58 @@ TEST_F(RtmpE2e, PublisherTriesTheServersInTurn) {
   EXPECT_NE(logText().find("RTMP服务器连接成功:rtmp://127.0.0.1:6665/live/e2e_list"), std::string::npos);
 }
 
+TEST_F(RtmpE2e, PictureSwitchStopsVideoWhileSoundGoesOn) {
+  Wire wire;
+  RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
+  publish.setServers({"127.0.0.1"});
+  publish.setStreamName("e2e_switch");
+  publish.setSentObserver(wire.observer());
+  publish.setVideoEnabled(false);
+  publish.start();
+  Feeder feeder(publish);
+  std::this_thread::sleep_for(2500ms);
+  const std::size_t withoutPicture = wire.copy().size();
+  publish.setVideoEnabled(true);
+  publish.setAudioEnabled(false);
+  std::this_thread::sleep_for(2500ms);
+  publish.stop();
+  const auto all = wire.copy();
+  ASSERT_GT(withoutPicture, 20u);
+  std::size_t audioFrames = 0;
+  for (std::size_t i = 0; i < withoutPicture; ++i) {
+    EXPECT_EQ(all[i].type, 8) << "no video while the picture is off";
+    if (!isSequenceHeader(all[i])) ++audioFrames;
+  }
+  EXPECT_GT(audioFrames, 20u);
+  std::size_t videoFrames = 0, lateAudio = 0;
+  bool sawVideo = false;
+  for (std::size_t i = withoutPicture; i < all.size(); ++i) {
+    if (all[i].type == 9 && !isSequenceHeader(all[i])) {
+      ++videoFrames;
+      sawVideo = true;
+    }
+    // A few blocks already queued when the sound was switched off may still go out.
+    if (sawVideo && all[i].type == 8 && !isSequenceHeader(all[i])) ++lateAudio;
+  }
+  EXPECT_GT(videoFrames, 5u) << "pictures once the picture is on";
+  EXPECT_LT(lateAudio, 10u) << "no sound once it is off";
+}
+
+TEST_F(RtmpE2e, EmptyServerListNeverConnectsAndStopsCleanly) {
+  Wire wire;
+  RtmpPublish publish(120, CaptureFactory{});
+  publish.setStreamName("e2e_nowhere");
+  publish.setSentObserver(wire.observer());
+  publish.start();
+  {
+    Feeder feeder(publish);
+    std::this_thread::sleep_for(500ms);
+  }
+  publish.stop();
+  EXPECT_TRUE(wire.copy().empty());
+  EXPECT_NE(logText().find("RTMP服务器列表为空"), std::string::npos);
+}
+
 // A server that answers the handshake with noise.
 TEST_F(RtmpE2e, PlayerSurvivesAServerThatAnswersNonsense) {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
