@@ -9,8 +9,12 @@
 #include <fstream>
 #include <sys/time.h>
 
+#include <memory>
+#include <utility>
+
 #include "base/gbk.h"
 #include "base/ini_file.h"
+#include "base/program_folder.h"
 
 namespace media {
 
@@ -128,14 +132,9 @@ void DkLogThread::run() {
 namespace {
 
 std::mutex gLogLock;
-std::unique_ptr<DkLogThread> gLog;
-
-std::filesystem::path defaultProgramFolder() {
-  if (const char* home = std::getenv("ROOMCLIENT_HOME"); home && *home) return home;
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path();
-}
+// Shared so that a writer that already holds the log keeps it alive while another thread
+// stops or restarts the process-wide log.
+std::shared_ptr<DkLogThread> gLog;
 
 // Lines may still be written from static destructors of other objects; the log thread
 // itself is ended by an explicit stopMediaLog or at exit.
@@ -146,27 +145,33 @@ struct LogShutdown {
 }  // namespace
 
 void startMediaLog(const std::filesystem::path& programFolder) {
-  std::lock_guard<std::mutex> g(gLogLock);
-  gLog.reset();
-  gLog = std::make_unique<DkLogThread>(programFolder, base::SystemClock::instance());
+  auto fresh = std::make_shared<DkLogThread>(programFolder, base::SystemClock::instance());
+  std::shared_ptr<DkLogThread> old;
+  {
+    std::lock_guard<std::mutex> g(gLogLock);
+    old = std::exchange(gLog, std::move(fresh));
+  }
 }
 
 void stopMediaLog() {
-  std::unique_ptr<DkLogThread> old;
+  std::shared_ptr<DkLogThread> old;
   {
     std::lock_guard<std::mutex> g(gLogLock);
     old = std::move(gLog);
   }
 }
 
-DkLog& mediaLog() {
+std::shared_ptr<DkLog> mediaLog() {
   std::lock_guard<std::mutex> g(gLogLock);
-  if (!gLog) gLog = std::make_unique<DkLogThread>(defaultProgramFolder(), base::SystemClock::instance());
-  return gLog->log();
+  if (!gLog) {
+    gLog = std::make_shared<DkLogThread>(base::findProgramFolder(0, nullptr).path,
+                                         base::SystemClock::instance());
+  }
+  return std::shared_ptr<DkLog>(gLog, &gLog->log());
 }
 
-void logError(std::string_view text) { mediaLog().logError(text); }
-void logInfo(std::string_view text) { mediaLog().logInfo(text); }
-void logDebug(std::string_view text) { mediaLog().logDebug(text); }
+void logError(std::string_view text) { mediaLog()->logError(text); }
+void logInfo(std::string_view text) { mediaLog()->logInfo(text); }
+void logDebug(std::string_view text) { mediaLog()->logDebug(text); }
 
 }  // namespace media

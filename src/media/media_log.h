@@ -84,9 +84,11 @@ class DkLogThread {
 // The process-wide log. The folder is the one given to startMediaLog, or else
 // ROOMCLIENT_HOME, or else the executable's folder; the log starts on first use.
 void startMediaLog(const std::filesystem::path& programFolder);
-// Flushes and ends the writer thread; a later line starts it again.
+// Flushes and ends the writer thread once no writer holds it any more; a later line
+// starts it again.
 void stopMediaLog();
-DkLog& mediaLog();
+// The current log, kept alive for as long as the caller holds it.
+std::shared_ptr<DkLog> mediaLog();
 
 void logError(std::string_view text);
 void logInfo(std::string_view text);

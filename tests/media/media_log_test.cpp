@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -149,6 +151,34 @@ TEST_F(DkLogTest, ThreadFlushesWhatIsLeftWhenItEnds) {
   }
   EXPECT_EQ(file.filename().string().substr(11), std::to_string(getpid()) + ".log");
   EXPECT_NE(readAll(file).find("[Error] last words\r\n"), std::string::npos);
+}
+
+
+// A media thread may be writing while the owner stops or moves the process-wide log; the
+// log it holds must stay alive and its lines must land in the file it was writing.
+TEST_F(DkLogTest, ProcessWideLogOutlivesAStopWhileAWriterHoldsIt) {
+  writeIni("[logconfig]\nerror=1\n");
+  startMediaLog(home_);
+  std::shared_ptr<DkLog> held = mediaLog();
+  held->readSwitches();
+  fs::path file = held->logFilePath();
+  stopMediaLog();
+  held->logError("written after the stop");
+  held->flush();
+  EXPECT_NE(readAll(file).find("[Error] written after the stop\r\n"), std::string::npos);
+  held.reset();
+
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    while (!done) logError("from a media thread");
+  });
+  for (int i = 0; i < 20; ++i) {
+    startMediaLog(home_);
+    stopMediaLog();
+  }
+  done = true;
+  writer.join();
+  stopMediaLog();
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ class RtmpE2e : public ::testing::Test {
     home_ = pattern;
     std::ofstream(home_ / "log.ini") << "[logconfig]\nerror=1\ninfo=1\ndebug=1\n";
     startMediaLog(home_);
-    mediaLog().readSwitches();
+    mediaLog()->readSwitches();
   }
   static void TearDownTestSuite() {
     stopMediaLog();
@@ -238,8 +238,8 @@ class RtmpE2e : public ::testing::Test {
   }
   // The log file is GBK like the system's other files; compared here in UTF-8.
   static std::string logText() {
-    mediaLog().flush();
-    std::ifstream in(mediaLog().logFilePath(), std::ios::binary);
+    mediaLog()->flush();
+    std::ifstream in(mediaLog()->logFilePath(), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return base::gbkToUtf8(s.str());
