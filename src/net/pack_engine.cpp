@@ -29,7 +29,11 @@ struct PendingFragment {
   std::uint8_t wire[kFragmentHeaderBytes + kFragmentDataBytes];
 };
 
-constexpr std::size_t kMaxSpareBuffers = 8;
+// Reassembly buffers of finished messages are kept for the next ones: as many as one peer
+// may have open at once (64 of the largest size make 4 MiB), so steady traffic of any mix
+// of sizes settles on buffers it already has.
+constexpr std::size_t kMaxSpareBuffers = kMaxPartialPerPeer;
+constexpr std::size_t kMaxSpareBytes = kMaxSpareBuffers * kMaxMessageBytes;
 
 }  // namespace
 
@@ -62,7 +66,9 @@ PackEngine::PackEngine(PackEngineLimits limits)
       recentSet_(kRecentBuckets),
       recentKeys_(kRecentKeyLimit + 1),
       pending_(kPendingBuckets),
-      partial_(kPeerBuckets) {}
+      partial_(kPeerBuckets) {
+  spareBuffers_.reserve(kMaxSpareBuffers);
+}
 
 PackEngine::~PackEngine() {
   clearPending();
@@ -253,6 +259,7 @@ bool PackEngine::rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t
   slot.at = now;
   ++recentCount_;
   recentSet_.add(k, 0);
+  recentCountShown_.store(recentCount_, std::memory_order_relaxed);
   return true;
 }
 
@@ -287,13 +294,16 @@ PackEngine::Partial* PackEngine::openPartial(std::uint32_t peer, std::uint16_t m
   node->msgLen = msgLen;
   node->created = now;
   node->serial = ++partialSerial_;
-  // Reuse a buffer of an earlier message when one is large enough.
-  for (auto it = spareBuffers_.begin(); it != spareBuffers_.end(); ++it) {
-    if (it->capacity() >= msgLen) {
-      node->buffer = std::move(*it);
-      spareBuffers_.erase(it);
-      break;
-    }
+  // Reuse the smallest buffer of an earlier message that is large enough.
+  auto fit = spareBuffers_.end();
+  for (auto it = spareBuffers_.begin(); it != spareBuffers_.end(); ++it)
+    if (it->capacity() >= msgLen &&
+        (fit == spareBuffers_.end() || it->capacity() < fit->capacity()))
+      fit = it;
+  if (fit != spareBuffers_.end()) {
+    spareBytes_ -= fit->capacity();
+    node->buffer = std::move(*fit);
+    spareBuffers_.erase(fit);
   }
   // Zeroed, so bytes never received read as zeros rather than an earlier message.
   node->buffer.assign(msgLen, 0);
@@ -328,10 +338,29 @@ void PackEngine::dropPartial(Partial* node) {
   (node->older ? node->older->newer : oldest_) = node->newer;
   (node->newer ? node->newer->older : newest_) = node->older;
   partialBytes_ -= node->msgLen;
-  if (spareBuffers_.size() < kMaxSpareBuffers && node->buffer.capacity() > 0)
-    spareBuffers_.push_back(std::move(node->buffer));
+  keepSpare(std::move(node->buffer));
   std::destroy_at(node);
   nodePool_.releaseBlock(reinterpret_cast<std::uint8_t*>(node));
+}
+
+void PackEngine::keepSpare(std::vector<std::uint8_t> buffer) {
+  const std::size_t bytes = buffer.capacity();
+  if (bytes == 0) return;
+  if (spareBuffers_.size() < kMaxSpareBuffers && spareBytes_ + bytes <= kMaxSpareBytes) {
+    spareBytes_ += bytes;
+    spareBuffers_.push_back(std::move(buffer));
+    return;
+  }
+  // Full: the smallest spare makes room for a larger one, so a mix of sizes settles on
+  // buffers that fit the largest messages seen.
+  auto smallest =
+      std::min_element(spareBuffers_.begin(), spareBuffers_.end(),
+                       [](const auto& x, const auto& y) { return x.capacity() < y.capacity(); });
+  if (smallest == spareBuffers_.end() || smallest->capacity() >= bytes ||
+      spareBytes_ - smallest->capacity() + bytes > kMaxSpareBytes)
+    return;
+  spareBytes_ += bytes - smallest->capacity();
+  *smallest = std::move(buffer);
 }
 
 void PackEngine::reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag,
@@ -433,6 +462,7 @@ void PackEngine::reset() {
   recentSet_.clear();
   recentHead_ = 0;
   recentCount_ = 0;
+  recentCountShown_.store(0, std::memory_order_relaxed);
   clearPending();
   clearPartials();
   msgCounter_ = 0;
@@ -479,7 +509,7 @@ std::size_t PackEngine::partialCountOf(std::uint32_t ip, std::uint16_t port) con
 }
 
 int PackEngine::recentKeyCount() const {
-  return static_cast<int>(recentCount_);
+  return static_cast<int>(recentCountShown_.load(std::memory_order_relaxed));
 }
 
 PackEngineCounters PackEngine::counters() const {

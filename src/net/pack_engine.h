@@ -12,6 +12,7 @@
 // lock held); the data callback runs on the input() thread, for a multi-fragment message
 // with the receive lock held, so it must only copy the data and return.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -86,6 +87,7 @@ class PackEngine {
   int partialCount() const;
   std::size_t partialBytes() const;
   std::size_t partialCountOf(std::uint32_t ip, std::uint16_t port) const;
+  // Keys remembered now; safe to read from any thread.
   int recentKeyCount() const;
   PackEngineCounters counters() const;
 
@@ -103,6 +105,7 @@ class PackEngine {
   Partial* openPartial(std::uint32_t peer, std::uint16_t msgNo, std::uint16_t msgLen,
                        base::TickMs now);
   void dropPartial(Partial* node);
+  void keepSpare(std::vector<std::uint8_t> buffer);
   void expirePartials(base::TickMs now);
   void clearPartials();
   void clearPending();
@@ -130,6 +133,7 @@ class PackEngine {
   std::vector<RecentKey> recentKeys_;  // ring, oldest at recentHead_
   std::size_t recentHead_ = 0;
   std::size_t recentCount_ = 0;
+  std::atomic<std::size_t> recentCountShown_{0};  // recentCount_ for other threads
 
   HashList<std::uint8_t*> pending_;  // FragID -> pending fragment block
   HashList<Partial*> partial_;       // peer key -> first node of the peer's chain
@@ -138,6 +142,7 @@ class PackEngine {
   std::size_t partialBytes_ = 0;
   std::uint64_t partialSerial_ = 0;
   std::vector<std::vector<std::uint8_t>> spareBuffers_;  // reassembly buffers to reuse
+  std::size_t spareBytes_ = 0;                           // their capacity in all
 
   std::int32_t msgCounter_ = 0;
   std::int32_t nextFragId_ = 0;

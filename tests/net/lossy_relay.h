@@ -28,7 +28,9 @@ struct RelayOdds {
 
 class LossyRelay {
  public:
-  LossyRelay(std::uint16_t portOfB, RelayOdds odds, std::uint32_t seed) : odds_(odds), rng_(seed) {
+  // `idleMs`: after this long without a datagram, held ones are let go.
+  LossyRelay(std::uint16_t portOfB, RelayOdds odds, std::uint32_t seed, int idleMs = 20)
+      : odds_(odds), rng_(seed), idleMs_(idleMs) {
     fdA_ = openSocket(portA_);
     fdB_ = openSocket(portB_);
     b_.sin_family = AF_INET;
@@ -48,6 +50,9 @@ class LossyRelay {
   std::uint64_t dropped() const { return dropped_; }
   std::uint64_t duplicated() const { return duplicated_; }
   std::uint64_t held() const { return held_; }
+  // Datagrams received plus datagrams sent on: unchanged for longer than idleMs means
+  // nothing is in flight through the relay.
+  std::uint64_t activity() const { return activity_; }
 
  private:
   struct Held {
@@ -73,6 +78,7 @@ class LossyRelay {
   }
 
   void emit(int fd, const sockaddr_in& to, const std::vector<std::uint8_t>& b) {
+    ++activity_;
     ::sendto(fd, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
   }
 
@@ -108,7 +114,7 @@ class LossyRelay {
     std::vector<std::uint8_t> buf(4096);
     while (!stop_) {
       fds[0].revents = fds[1].revents = 0;
-      if (::poll(fds, 2, 20) == 0) {
+      if (::poll(fds, 2, idleMs_) == 0) {
         // Quiet: let held datagrams go so nothing waits for ever.
         for (auto& h : held_list_) emit(h.fd, h.to, h.bytes);
         held_list_.clear();
@@ -121,6 +127,7 @@ class LossyRelay {
         ssize_t n = ::recvfrom(fds[i].fd, buf.data(), buf.size(), 0,
                                reinterpret_cast<sockaddr*>(&from), &sz);
         if (n < 0) continue;
+        ++activity_;
         std::vector<std::uint8_t> bytes(buf.begin(), buf.begin() + n);
         if (i == 0) {
           a_ = from;  // A is whoever talks to the A side
@@ -135,13 +142,14 @@ class LossyRelay {
 
   RelayOdds odds_;
   std::mt19937 rng_;
+  int idleMs_;
   int fdA_ = -1, fdB_ = -1;
   std::uint16_t portA_ = 0, portB_ = 0;
   sockaddr_in a_{}, b_{};
   bool haveA_ = false;
   std::deque<Held> held_list_;
   std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> dropped_{0}, duplicated_{0}, held_{0};
+  std::atomic<std::uint64_t> dropped_{0}, duplicated_{0}, held_{0}, activity_{0};
   std::thread thread_;
 };
 
