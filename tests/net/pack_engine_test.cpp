@@ -61,7 +61,8 @@ std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t o) {
 
 std::vector<std::uint8_t> fragment(std::uint32_t fragId, std::uint16_t msgNo, std::uint16_t msgLen,
                                    std::uint16_t offset, std::vector<std::uint8_t> data) {
-  std::vector<std::uint8_t> f(18);
+  std::vector<std::uint8_t> f(18 + data.size());
+  std::copy(data.begin(), data.end(), f.begin() + 18);
   auto put16 = [&](std::size_t o, std::uint16_t v) {
     f[o] = std::uint8_t(v);
     f[o + 1] = std::uint8_t(v >> 8);
@@ -76,7 +77,6 @@ std::vector<std::uint8_t> fragment(std::uint32_t fragId, std::uint16_t msgNo, st
   put16(12, msgLen);
   put16(14, offset);
   put16(16, std::uint16_t(data.size()));
-  f.insert(f.end(), data.begin(), data.end());
   return f;
 }
 
