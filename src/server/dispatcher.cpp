@@ -36,6 +36,29 @@ std::string lower(std::string text) {
   return text;
 }
 
+// What a handler reads: a message of a listed command that is shorter is dropped before
+// it gets there; a command that is not listed is not this port's.
+struct Route {
+  std::uint32_t command;
+  std::size_t minBytes;
+};
+
+template <std::size_t N>
+bool admit(const Route (&routes)[N], std::uint32_t command, std::size_t size,
+           DropCounters& drops) {
+  const Route* route = std::find_if(std::begin(routes), std::end(routes),
+                                    [&](const Route& r) { return r.command == command; });
+  if (route == std::end(routes)) {
+    ++drops.unknownCommand;
+    return false;
+  }
+  if (size < route->minBytes) {
+    ++drops.tooShort;
+    return false;
+  }
+  return true;
+}
+
 std::string who(std::int32_t userId, std::uint32_t ip, std::uint16_t port) {
   return "user=" + std::to_string(userId) + " from=" + base::ipToText(ip) + ":" +
          std::to_string(port);
@@ -103,11 +126,6 @@ std::vector<Datagram> Dispatcher::handle(const Datagram& in, base::TickMs now) {
 }
 
 void Dispatcher::onHall(std::uint32_t command, const Datagram& in, base::TickMs now, Out& out) {
-  // What each handler reads: a shorter message is dropped before it gets there.
-  struct Route {
-    std::uint32_t command;
-    std::size_t minBytes;
-  };
   static constexpr Route kRoutes[] = {
       {proto::cmdHallProbe, proto::fieldsEnd(proto::hall_probe_layout::kFields)},
       {proto::cmdHallLogin, proto::fieldsEnd(proto::hall_login_layout::kFields)},
@@ -117,16 +135,7 @@ void Dispatcher::onHall(std::uint32_t command, const Datagram& in, base::TickMs 
       {proto::cmdHallFindRoom, proto::fieldsEnd(proto::hall_find_room_layout::kFields)},
       {proto::cmdHallWebGame, proto::fieldsEnd(proto::hall_web_game_layout::kFields)},
   };
-  const Route* route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                    [&](const Route& r) { return r.command == command; });
-  if (route == std::end(kRoutes)) {
-    ++drops_.unknownCommand;
-    return;
-  }
-  if (in.data.size() < route->minBytes) {
-    ++drops_.tooShort;
-    return;
-  }
+  if (!admit(kRoutes, command, in.data.size(), drops_)) return;
   switch (command) {
     case proto::cmdHallProbe: onProbe(in, out); break;
     case proto::cmdHallLogin: onLogin(in, now, out); break;
@@ -142,26 +151,13 @@ void Dispatcher::onHall(std::uint32_t command, const Datagram& in, base::TickMs 
 void Dispatcher::onRoomPort(std::uint32_t command, const Datagram& in, base::TickMs now,
                             Out& out) {
   // The hall's room entry arrives here too: it is sent to the room's line port.
-  struct Route {
-    std::uint32_t command;
-    std::size_t minBytes;
-  };
   static constexpr Route kRoutes[] = {
       {proto::cmdHallEnterRoom, proto::fieldsEnd(proto::hall_enter_room_layout::kFields)},
       {proto::cmdRoomJoin, proto::fieldsEnd(proto::room_join_layout::kFields)},
       {proto::cmdRoomKeepAlive, proto::room_prefix_layout::kSize},
       {proto::cmdRoomLeave, proto::room_prefix_layout::kSize},
   };
-  const Route* route = std::find_if(std::begin(kRoutes), std::end(kRoutes),
-                                    [&](const Route& r) { return r.command == command; });
-  if (route == std::end(kRoutes)) {
-    ++drops_.unknownCommand;
-    return;
-  }
-  if (in.data.size() < route->minBytes) {
-    ++drops_.tooShort;
-    return;
-  }
+  if (!admit(kRoutes, command, in.data.size(), drops_)) return;
   switch (command) {
     case proto::cmdHallEnterRoom: onEnterRoom(in, now, out); break;
     case proto::cmdRoomJoin: onRoomJoin(in, now, out); break;
