@@ -9,6 +9,17 @@ namespace session {
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 const std::string kEnterTitle = "进入房间";
+// Every request of a live hall session carries the same credentials: the session key, the
+// user and the current keep-alive pair.
+template <class Request>
+Request withSession(Request m, const proto::OwnUser& own) {
+  m.sessionKey = own.sessionKey;
+  m.userId = own.userId;
+  m.keepAliveA = own.keepAliveA;
+  m.keepAliveB = own.keepAliveB;
+  return m;
+}
+
 }  // namespace
 
 HallSession::HallSession(LoginSettings settings, HallShared& shared, HallView& view,
@@ -40,12 +51,8 @@ void HallSession::tick(base::TickMs now) {
 void HallSession::keepAlive(base::TickMs now) {
   // Guests hold no session worth keeping: they never send keep-alives and never time out.
   if (!login_.connected() || shared_.own.userId == 0) return;
-  proto::HallKeepAlive m;
-  m.userId = shared_.own.userId;
-  m.sessionKey = shared_.own.sessionKey;
-  m.keepAliveA = shared_.own.keepAliveA;
-  m.keepAliveB = shared_.own.keepAliveB;
-  send_(login_.serverIp(), kHallPort, proto::buildHallKeepAlive(m));
+  send_(login_.serverIp(), kHallPort,
+        proto::buildHallKeepAlive(withSession(proto::HallKeepAlive{}, shared_.own)));
   if (base::elapsedMs(now, lastKeepAliveAck_) >= kKeepAliveLossMs) {
     endSession("网络连接超时，是否重新登录？");
   }
@@ -204,12 +211,8 @@ void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param) {
 
 void HallSession::sendFindRoom(std::int32_t roomId) {
   view_.showStatus("正在获取服务器信息");
-  proto::HallFindRoom m;
-  m.sessionKey = shared_.own.sessionKey;
-  m.userId = shared_.own.userId;
+  auto m = withSession(proto::HallFindRoom{}, shared_.own);
   m.roomId = roomId;
-  m.keepAliveA = shared_.own.keepAliveA;
-  m.keepAliveB = shared_.own.keepAliveB;
   send_(login_.serverIp(), kHallPort, proto::buildHallFindRoom(m));
 }
 
@@ -309,12 +312,8 @@ void HallSession::close() {
   if (closed_) return;
   closed_ = true;
   if (login_.connected()) {
-    proto::HallLogout m;
-    m.sessionKey = shared_.own.sessionKey;
-    m.userId = shared_.own.userId;
-    m.keepAliveA = shared_.own.keepAliveA;
-    m.keepAliveB = shared_.own.keepAliveB;
-    send_(login_.serverIp(), kHallPort, proto::buildHallLogout(m));
+    send_(login_.serverIp(), kHallPort,
+          proto::buildHallLogout(withSession(proto::HallLogout{}, shared_.own)));
   }
   while (!rooms_.empty()) {
     const auto roomId = rooms_.back();
