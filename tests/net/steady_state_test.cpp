@@ -11,46 +11,8 @@
 #include <new>
 #include <vector>
 
+#include "counting_new.h"
 #include "net/pack_engine.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<std::uint64_t> gAllocations{0};
-
-void* counted(std::size_t n) {
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n ? n : 1);
-}
-
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (void* p = counted(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  return counted(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  return counted(n);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace net {
 namespace {
@@ -155,14 +117,13 @@ TEST_P(SteadyState, WarmEndpointsAllocateNothing) {
   drain();
   const std::size_t deliveredWarm = delivered;
 
-  gAllocations = 0;
-  gCounting = true;
+  const std::uint64_t allocationsBefore = testing::heapAllocations();
   for (int i = 0; i < 120; ++i) step(c.messagesPerTick);
   const int keysAfter = b.recentKeyCount();
   drain();
-  gCounting = false;
+  const std::uint64_t allocations = testing::heapAllocations() - allocationsBefore;
 
-  EXPECT_EQ(gAllocations.load(), 0u);
+  EXPECT_EQ(allocations, 0u);
   // Every message arrived, so no partial message was left holding a buffer of its own.
   EXPECT_EQ(delivered - deliveredWarm, 120 * c.messagesPerTick);
   EXPECT_EQ(b.partialCount(), 0);
