@@ -22,6 +22,11 @@ std::string urlOrigin(std::string_view url) {
 
 HallLinkGate::HallLinkGate() : webGames_(kWebGameBurst, kWebGameRefillMs) {}
 
+bool HallLinkGate::userGesture(base::TickMs now, const PageNavigation& nav) {
+  return nav.linkClicked && nav.lastUserInput &&
+         base::elapsedMs(now, *nav.lastUserInput) <= kGestureWindowMs;
+}
+
 HallLinkGate::Verdict HallLinkGate::refuse() {
   ++refused_;
   return Verdict::Refuse;
@@ -35,9 +40,9 @@ HallLinkGate::Verdict HallLinkGate::decide(base::TickMs now, const PageNavigatio
   if (!nav.mainFrame || hallOrigin.empty() || urlOrigin(nav.fromUrl) != hallOrigin) return refuse();
   switch (link.kind) {
     case PageLink::Kind::Room:
-      return nav.userGesture ? Verdict::Take : refuse();
+      return userGesture(now, nav) ? Verdict::Take : refuse();
     case PageLink::Kind::GameCentre:
-      if (!nav.userGesture || gameCentreRunning_) return refuse();
+      if (!userGesture(now, nav) || gameCentreRunning_) return refuse();
       gameCentreRunning_ = true;
       return Verdict::Take;
     case PageLink::Kind::WebGame:

@@ -6,6 +6,7 @@
 // those schemes is refused (and never loads).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,13 @@ namespace session {
 
 // One navigation the page asks for, as the web view reports it.
 struct PageNavigation {
-  std::string url;          // the address asked for, percent-decoded
-  std::string fromUrl;      // the address of the document the main frame shows now
+  std::string url;      // the address asked for, percent-decoded
+  std::string fromUrl;  // the address of the document the main frame shows now
   bool mainFrame = false;
-  bool userGesture = false;  // the user clicked a link
+  // The engine calls it a followed link. A script's navigation may be reported so too, so a
+  // user's gesture also needs a real click or key press in the view shortly before.
+  bool linkClicked = false;
+  std::optional<base::TickMs> lastUserInput;
 };
 
 // "scheme://host[:port]" in lower case, or empty when the address has no authority.
@@ -31,6 +35,9 @@ class HallLinkGate {
   enum class Verdict { Invalid = 0, Load, Take, Refuse };
   static constexpr int kWebGameBurst = 5;
   static constexpr base::TickMs kWebGameRefillMs = 2000;
+  // How long a click or key press in the view counts as the user's gesture (what the
+  // browser itself allows a page after a click).
+  static constexpr base::TickMs kGestureWindowMs = 5000;
 
   HallLinkGate();
 
@@ -45,6 +52,7 @@ class HallLinkGate {
 
  private:
   Verdict refuse();
+  static bool userGesture(base::TickMs now, const PageNavigation& nav);
 
   RateLimit webGames_;
   bool gameCentreRunning_ = false;

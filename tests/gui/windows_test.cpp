@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <QWebEngineView>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 
 #include "app/startup.h"
@@ -30,7 +33,11 @@
 #include "config/saved_logins.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
+#include "gui/room_placeholder.h"
+#include "gui/tick.h"
+#include "hall_harness.h"
 #include "server_process.h"
+#include "session/hall_driver.h"
 
 namespace {
 
@@ -65,6 +72,38 @@ void screenshot(QWidget* window, const QString& name) {
   const QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(), window->width(),
                                                     window->height());
   ASSERT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+// Clicks the button named `button` of the window named `window` as soon as it is shown (a
+// modal dialog runs its own loop, so the test cannot wait for it outside). Returns the text
+// of the button clicked once it was.
+std::shared_ptr<QString> clickWhenShown(const char* window, const char* button) {
+  auto clicked = std::make_shared<QString>();
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, clicked, window = QString(window),
+                                            button = QString(button)] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != window || !w->isVisible()) continue;
+      if (auto* b = w->findChild<QAbstractButton*>(button)) {
+        *clicked = b->text();
+        poll->stop();
+        poll->deleteLater();
+        b->click();
+        return;
+      }
+    }
+  });
+  poll->start();
+  return clicked;
+}
+
+// Every label of a window shows its text as it stands, never as markup.
+void expectPlainLabels(QWidget* window) {
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText)
+        << window->objectName().toStdString() << "/" << label->objectName().toStdString();
+  }
 }
 
 // Clicks `button` of the next modal box and keeps its text.
@@ -106,7 +145,7 @@ TEST(LoginDialog, IdBoxRulesAndRememberedPassword) {
   app::Program program(home.appPath());
   program.cfg->storeUserPassword(5001, "pw5001");
 
-  gui::TfrmLogin dlg(*program.cfg, *program.skin, *program.cipher);
+  gui::LoginDialog dlg(*program.cfg, *program.skin, *program.cipher);
   dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
   QComboBox* id = dlg.userIdBox();
@@ -159,7 +198,7 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   app::Program program(home.appPath());
   int restarts = 0;
   const std::string digest = base::digestToHex(base::md5Text("demo123"));
-  gui::TfrmRoomHall hall(program.hallContext(10001, digest, [&restarts] { ++restarts; }));
+  gui::HallWindow hall(program.hallContext(10001, digest, [&restarts] { ++restarts; }));
   hall.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&hall));
 
@@ -173,13 +212,19 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
         [&who](const QVariant& v) { who = v.toString(); });
     return who.contains("10001");
   })) << who.toStdString();
-  EXPECT_FALSE(hall.statusVisible());
+  // The page's script ran before the engine reported the load finished, which hides the
+  // status panel: wait for that rather than read it at once.
+  EXPECT_TRUE(waitFor([&] { return !hall.statusVisible(); }));
   const QString url = hall.webView()->url().toString();
   EXPECT_TRUE(url.contains("/hall/index.html?UserID=10001&password=" + QString::fromStdString(digest) +
                            "&IsHide=0"))
       << url.toStdString();
   QTest::qWait(500);
   screenshot(&hall, "hall.png");
+
+  // A script of the page tries to enter a room without a click (checked once the clicked
+  // room below has opened, which takes longer than this navigation).
+  hall.webView()->page()->runJavaScript("location.href='lumroomid:1002,0';");
 
   // A room link of the page opens the room's window (the hall refuses links in its first 2 s).
   QTest::qWait(1500);
@@ -205,19 +250,15 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   ASSERT_NE(name, nullptr);
   EXPECT_FALSE(name->text().isEmpty());
   EXPECT_EQ(hall.hallSession().rooms(), (std::vector<std::int32_t>{1001}));
+  EXPECT_EQ(hall.roomWindow(1002), nullptr);
+  EXPECT_EQ(hall.hallSession().roomRequests().pending(), 0u);
+  expectPlainLabels(&hall);
+  expectPlainLabels(room);
 
   // Closing the hall asks; "取消" keeps the hall, its room and its session.
-  QString logoutAnswered;
-  QTimer::singleShot(500, [&logoutAnswered] {
-    if (auto* dlg = QApplication::activeModalWidget()) {
-      if (auto* cancel = dlg->findChild<QPushButton*>("btnCancel")) {
-        logoutAnswered = cancel->text();
-        cancel->click();
-      }
-    }
-  });
+  auto logoutAnswered = clickWhenShown(gui::HallWindow::kLogoutDialogName, "btnCancel");
   hall.close();
-  EXPECT_EQ(logoutAnswered, "取消");
+  EXPECT_EQ(*logoutAnswered, "取消");
   EXPECT_TRUE(hall.isVisible());
   EXPECT_NE(hall.roomWindow(1001), nullptr);
   EXPECT_FALSE(hall.hallSession().ended());
@@ -230,6 +271,104 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
 
   http.kill();
   http.waitForFinished();
+}
+
+// A hall logged in to RoomServer (no page: the rooms are entered through the session, as a
+// page link would).
+struct LoggedInHall {
+  LoggedInHall()
+      : server(home.dir / "server", "demo123", "door"),
+        program((home.loginServer(server.address()), home.appPath())),
+        hall(program.hallContext(10001, digest(), [this] { ++restarts; })) {
+    hall.show();
+    sinceLastEnter.start();
+  }
+  static std::string digest() { return base::digestToHex(base::md5Text("demo123")); }
+  // Enters a room as a page link does; links are taken 2 s apart at the least.
+  bool enter(std::int32_t roomId) {
+    if (!waitFor([&] { return hall.hallSession().loggedIn() && sinceLastEnter.elapsed() > 2100; })) {
+      return false;
+    }
+    sinceLastEnter.restart();
+    hall.hallSession().onPageLink(gui::nowMs(), "lumroomid:" + std::to_string(roomId) + ",0");
+    return waitFor([&] { return hall.roomWindow(roomId) != nullptr; });
+  }
+
+  Home home;
+  session::test::ServerProcess server;
+  app::Program program;
+  int restarts = 0;
+  gui::HallWindow hall;
+  QElapsedTimer sinceLastEnter;
+};
+
+TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
+  application();
+  LoggedInHall h;
+
+  // Its user closes it.
+  ASSERT_TRUE(h.enter(1001));
+  QPointer<QWidget> room = h.hall.roomWindow(1001);
+  room->close();
+  ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
+  EXPECT_EQ(h.hall.roomWindow(1001), nullptr);
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+
+  // The room ends itself (its server put the user out).
+  ASSERT_TRUE(h.enter(1001));
+  room = h.hall.roomWindow(1001);
+  qobject_cast<gui::RoomPlaceholder*>(room.data())->exitRoom("您已被请出房间");
+  ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+
+  // The hall logs out: every room closes, last opened first.
+  ASSERT_TRUE(h.enter(1001));
+  ASSERT_TRUE(h.enter(1002));
+  std::vector<std::int32_t> destroyed;
+  for (std::int32_t id : {1001, 1002}) {
+    QObject::connect(h.hall.roomWindow(id), &QObject::destroyed, [&destroyed, id] { destroyed.push_back(id); });
+  }
+  auto leave = clickWhenShown(gui::HallWindow::kLogoutDialogName, "btnLeave");
+  h.hall.close();
+  EXPECT_EQ(*leave, "退出大厅");
+  EXPECT_EQ(destroyed, (std::vector<std::int32_t>{1002, 1001}));
+  EXPECT_FALSE(h.hall.isVisible());
+  EXPECT_EQ(h.restarts, 0);
+}
+
+TEST(HallWindow, KickedHallForgetsItsRoomsWhichCloseWithIt) {
+  application();
+  LoggedInHall h;
+  ASSERT_TRUE(h.enter(1001));
+  QPointer<QWidget> room = h.hall.roomWindow(1001);
+
+  // The same user logs in elsewhere; the server tells this hall.
+  session::LoginSettings settings;
+  settings.loginServers = {h.server.ip()};
+  session::HallShared shared;
+  shared.own.userId = 10001;
+  shared.own.password = LoggedInHall::digest();
+  session::test::RecordingView view;
+  session::test::RecordingStore store;
+  session::HallDriver elsewhere(*h.program.cipher, base::SystemClock::instance(), settings, shared,
+                                view, store);
+  elsewhere.start();
+  QMessageBox* question = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    elsewhere.step();
+    question = h.hall.findChild<QMessageBox*>("hallQuestion");
+    return question && question->isVisible();
+  }));
+  EXPECT_EQ(question->text(), "用户在别处登录，被迫下线。是否重新登录？");
+  // The session forgot the room; its window stays until the hall goes.
+  EXPECT_TRUE(h.hall.hallSession().ended());
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+  EXPECT_FALSE(room.isNull());
+
+  question->button(QMessageBox::No)->click();
+  ASSERT_TRUE(waitFor([&] { return room.isNull() && !h.hall.isVisible(); }));
+  EXPECT_TRUE(h.hall.hallSession().closingQuietly());
+  EXPECT_EQ(h.restarts, 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "session/hall_link_gate.h"
 #include "session/rate_limit.h"
 
@@ -11,9 +13,12 @@ namespace {
 
 const std::string kHall = "http://127.0.0.1:8090/hall/index.html?UserID=1&password=x&IsHide=0";
 
+// A navigation at about 10 s; with a gesture it is a followed link 100 ms after a click.
 PageNavigation nav(const std::string& url, bool gesture = true, bool mainFrame = true,
                    const std::string& from = "http://127.0.0.1:8090/hall/index.html?UserID=1") {
-  return {url, from, mainFrame, gesture};
+  PageNavigation n{url, from, mainFrame, gesture, std::nullopt};
+  if (gesture) n.lastUserInput = 9900;
+  return n;
 }
 
 TEST(UrlOrigin, Table) {
@@ -56,6 +61,32 @@ TEST(HallLinkGate, SchemesActOnlyForTheHallsOwnMainFrameAndAClickWhereImplied) {
   }
   HallLinkGate gate;
   EXPECT_EQ(gate.decide(10000, nav("lumroomid:1001,0"), ""), V::Refuse) << "before login";
+}
+
+TEST(HallLinkGate, AFollowedLinkIsAGestureOnlyShortlyAfterARealClick) {
+  using V = HallLinkGate::Verdict;
+  struct Case {
+    const char* what;
+    bool linkClicked;
+    std::optional<base::TickMs> lastInput;
+    V verdict;
+  };
+  const base::TickMs now = 100000;
+  const Case cases[] = {
+      {"link followed right after a click", true, now - 50, V::Take},
+      {"link followed at the end of the window", true, now - HallLinkGate::kGestureWindowMs, V::Take},
+      {"link followed long after the last click", true, now - HallLinkGate::kGestureWindowMs - 1, V::Refuse},
+      {"link followed with no click ever", true, std::nullopt, V::Refuse},
+      {"a script's navigation right after a click", false, now - 50, V::Refuse}};
+  for (const auto& c : cases) {
+    for (const char* url : {"lumroomid:1001,0", "gamecenter:"}) {
+      HallLinkGate gate;
+      PageNavigation n = nav(url);
+      n.linkClicked = c.linkClicked;
+      n.lastUserInput = c.lastInput;
+      EXPECT_EQ(gate.decide(now, n, kHall), c.verdict) << c.what << " " << url;
+    }
+  }
 }
 
 TEST(HallLinkGate, GamesCentreRunsOnceAtATime) {
