@@ -82,5 +82,22 @@ TEST(SessionDriver, NoCheckBelievesNobodyAndAddressZeroIsNeverSentTo) {
   EXPECT_EQ(d.driver.channel().udp().engine().pendingCount(), 1);
 }
 
+TEST(SessionDriver, TransportStepsEvery500msHoweverOftenItIsStepped) {
+  // A window's timer steps it every 100 ms (the registration dialog's rate); resends and the
+  // sweep of stale partial messages still run on the transport's own 500 ms step.
+  Driven d;
+  d.driver.start(d.clock.now());
+  d.driver.send(ip("127.0.0.1"), 9, proto::buildHallKicked({1}));  // nobody answers there
+  const auto resends = [&] { return d.driver.channel().udp().engine().counters().resends; };
+  for (int i = 0; i < 9; ++i) {
+    d.clock.advance(100);
+    d.driver.step(d.clock.now());
+  }
+  EXPECT_EQ(resends(), 0u) << "resent before the second 500 ms step";
+  d.clock.advance(100);
+  d.driver.step(d.clock.now());
+  EXPECT_EQ(resends(), 1u);
+}
+
 }  // namespace
 }  // namespace session::test
