@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -58,7 +63,7 @@ QApplication& application() {
 
 // Waits for `done` while the event loop runs, up to `ms`.
 template <class Done>
-bool waitFor(Done done, int ms = 15000) {
+bool waitFor(Done done, int ms = 30000) {
   for (int waited = 0; waited < ms; waited += 20) {
     if (done()) return true;
     QTest::qWait(20);
@@ -114,6 +119,33 @@ void answerNextModal(QString& seen, QMessageBox::StandardButton button) {
       box->button(button)->click();
     }
   });
+}
+
+// A TCP port nobody listens on now (the system picks it).
+int freeTcpPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
 }
 
 struct Home {
@@ -185,11 +217,15 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   application();
   Home home;
   // The hall page from a local HTTP server, at the address the server's login reply names.
-  const int httpPort = 20000 + (::getpid() % 20000);
+  const int httpPort = freeTcpPort();
+  ASSERT_GT(httpPort, 0);
   QProcess http;
   http.setWorkingDirectory(QString::fromStdString((home.dir / "home" / "Web").string()));
   http.start("python3", {"-m", "http.server", QString::number(httpPort), "--bind", "127.0.0.1"});
   ASSERT_TRUE(http.waitForStarted());
+  // On a busy machine the interpreter takes its time: the hall must not ask for its page
+  // before anyone listens.
+  ASSERT_TRUE(waitFor([&] { return listening(httpPort); }, 60000));
   session::test::ServerProcess server(
       home.dir / "server", "demo123", "door",
       "http://127.0.0.1:" + std::to_string(httpPort) + "/hall/index.html");
@@ -211,7 +247,7 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
         "document.getElementById('who') ? document.getElementById('who').textContent : ''",
         [&who](const QVariant& v) { who = v.toString(); });
     return who.contains("10001");
-  })) << who.toStdString();
+  }, 60000)) << who.toStdString();
   // The page's script ran before the engine reported the load finished, which hides the
   // status panel: wait for that rather than read it at once.
   EXPECT_TRUE(waitFor([&] { return !hall.statusVisible(); }));
