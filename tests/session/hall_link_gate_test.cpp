@@ -92,17 +92,17 @@ TEST(HallLinkGate, AFollowedLinkIsAGestureOnlyShortlyAfterARealClick) {
 TEST(HallLinkGate, GamesCentreRunsOnceAtATime) {
   using V = HallLinkGate::Verdict;
   HallLinkGate gate;
-  EXPECT_EQ(gate.decide(0, nav("gamecenter:"), kHall), V::Take);
-  EXPECT_EQ(gate.decide(100, nav("GameCenter:"), kHall), V::Refuse);
+  EXPECT_EQ(gate.decide(10000, nav("gamecenter:"), kHall), V::Take);
+  EXPECT_EQ(gate.decide(10100, nav("GameCenter:"), kHall), V::Refuse);
   EXPECT_TRUE(gate.gameCentreRunning());
   gate.gameCentreEnded();
-  EXPECT_EQ(gate.decide(200, nav("gamecenter:"), kHall), V::Take);
+  EXPECT_EQ(gate.decide(10200, nav("gamecenter:"), kHall), V::Take);
 }
 
 TEST(HallLinkGate, WebGameReportsAreRateLimited) {
   using V = HallLinkGate::Verdict;
   HallLinkGate gate;
-  base::TickMs now = 50000;
+  base::TickMs now = 10000;
   for (int i = 0; i < HallLinkGate::kWebGameBurst; ++i) {
     EXPECT_EQ(gate.decide(now, nav("webgame:蛋|1|2|3", false), kHall), V::Take) << i;
   }
