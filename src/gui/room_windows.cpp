@@ -9,18 +9,26 @@ namespace gui {
 RoomWindows::RoomWindows(std::function<void(std::int32_t)> roomEnded)
     : roomEnded_(std::move(roomEnded)) {}
 
-RoomWindows::~RoomWindows() { closeAll(); }
+RoomWindows::~RoomWindows() {
+  closeAll();
+}
 
 void RoomWindows::open(std::int32_t roomId, const QString& nick, const QString& roomName) {
   auto window = std::make_unique<RoomPlaceholder>(
-      roomId, nick, roomName, [this](std::int32_t id, const QString&) {
-        // Queued: the window is still inside its own handler here.
-        QMetaObject::invokeMethod(
-            this, [this, id] { if (roomEnded_) roomEnded_(id); }, Qt::QueuedConnection);
-      });
+      roomId, nick, roomName, [this](std::int32_t id, const QString&) { endLater(id); });
   RoomPlaceholder* shown = window.get();
   windows_.emplace_back(roomId, std::move(window));
   shown->show();
+}
+
+void RoomWindows::endLater(std::int32_t roomId) {
+  // Queued: the window asking is still inside its own event handler.
+  QMetaObject::invokeMethod(
+      this,
+      [this, roomId] {
+        if (roomEnded_) roomEnded_(roomId);
+      },
+      Qt::QueuedConnection);
 }
 
 QWidget* RoomWindows::find(std::int32_t roomId) const {

@@ -38,6 +38,8 @@ class RoomWindows : public QObject {
   std::size_t count() const { return windows_.size(); }
 
  private:
+  void endLater(std::int32_t roomId);
+
   std::function<void(std::int32_t)> roomEnded_;
   std::vector<std::pair<std::int32_t, std::unique_ptr<RoomPlaceholder>>> windows_;  // oldest first
 };

@@ -23,7 +23,8 @@ bool hallBelieves(const HallSession& session, std::uint32_t ip, std::uint16_t po
 }
 
 HallDriver::HallDriver(const net::PacketCipher& cipher, const base::Clock& clock,
-                       LoginSettings settings, HallShared& shared, HallView& view, LoginStore& store)
+                       LoginSettings settings, HallShared& shared, HallView& view,
+                       LoginStore& store)
     : clock_(clock),
       driver_(
           cipher, clock,
@@ -38,7 +39,9 @@ HallDriver::HallDriver(const net::PacketCipher& cipher, const base::Clock& clock
                                            driver_.sender(), [] { return localOleNow(); });
 }
 
-HallDriver::~HallDriver() { close(); }
+HallDriver::~HallDriver() {
+  close();
+}
 
 void HallDriver::start() {
   const base::TickMs now = clock_.now();

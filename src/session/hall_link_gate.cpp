@@ -9,9 +9,8 @@ std::string urlOrigin(std::string_view url) {
   if (scheme == std::string_view::npos || scheme == 0) return {};
   const auto hostStart = scheme + 3;
   const auto hostEnd = url.find_first_of("/?#", hostStart);
-  const std::string_view authority =
-      url.substr(hostStart, hostEnd == std::string_view::npos ? std::string_view::npos
-                                                              : hostEnd - hostStart);
+  const std::string_view authority = url.substr(
+      hostStart, hostEnd == std::string_view::npos ? std::string_view::npos : hostEnd - hostStart);
   // A user name in the authority would let "http://hall@evil" pass for the hall.
   if (authority.empty() || authority.find('@') != std::string_view::npos) return {};
   std::string origin(url.substr(0, hostStart));

@@ -12,9 +12,8 @@ void RoomRequests::put(Pending p) {
 }
 
 bool RoomRequests::take(Step step, std::int32_t roomId) {
-  auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) {
-    return p.step == step && p.roomId == roomId;
-  });
+  auto it = std::find_if(pending_.begin(), pending_.end(),
+                         [&](const Pending& p) { return p.step == step && p.roomId == roomId; });
   if (it == pending_.end()) {
     ++unsolicited_;
     return false;
@@ -23,9 +22,13 @@ bool RoomRequests::take(Step step, std::int32_t roomId) {
   return true;
 }
 
-void RoomRequests::findSent(std::int32_t roomId) { put({Step::Finding, roomId, 0, 0}); }
+void RoomRequests::findSent(std::int32_t roomId) {
+  put({Step::Finding, roomId, 0, 0});
+}
 
-bool RoomRequests::takeFindAnswer(std::int32_t roomId) { return take(Step::Finding, roomId); }
+bool RoomRequests::takeFindAnswer(std::int32_t roomId) {
+  return take(Step::Finding, roomId);
+}
 
 void RoomRequests::enterSent(std::int32_t roomId, std::uint32_t ip, std::uint16_t port) {
   put({Step::Entering, roomId, ip, port});
@@ -38,6 +41,8 @@ bool RoomRequests::awaitsEnterAnswer(std::int32_t roomId, std::uint32_t ip,
   });
 }
 
-bool RoomRequests::takeEnterAnswer(std::int32_t roomId) { return take(Step::Entering, roomId); }
+bool RoomRequests::takeEnterAnswer(std::int32_t roomId) {
+  return take(Step::Entering, roomId);
+}
 
 }  // namespace session

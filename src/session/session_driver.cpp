@@ -11,9 +11,12 @@ PeerCheck onlyFrom(std::uint32_t ip, std::uint16_t port) {
 SessionDriver::SessionDriver(const net::PacketCipher& cipher, const base::Clock& clock,
                              PeerCheck believe, MessageSink deliver)
     : channel_(std::make_unique<net::MessageChannel>(cipher, clock)),
-      believe_(std::move(believe)), deliver_(std::move(deliver)) {}
+      believe_(std::move(believe)),
+      deliver_(std::move(deliver)) {}
 
-SessionDriver::~SessionDriver() { stop(); }
+SessionDriver::~SessionDriver() {
+  stop();
+}
 
 void SessionDriver::start(base::TickMs now) {
   channel_->setActive(true);
@@ -44,7 +47,8 @@ std::size_t SessionDriver::step(base::TickMs now) {
   return taken;
 }
 
-void SessionDriver::send(std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t> record) {
+void SessionDriver::send(std::uint32_t ip, std::uint16_t port,
+                         std::span<const std::uint8_t> record) {
   // On Linux a datagram to 0.0.0.0 reaches this machine: an address that did not resolve
   // names no server.
   if (ip == 0) return;

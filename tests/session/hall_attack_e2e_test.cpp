@@ -3,9 +3,8 @@
 // room request nobody made. The hall, logged in to the real RoomServer, believes none of it
 // and counts each drop.
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>

@@ -1,11 +1,12 @@
 // What the hall page may make the program do: its own main frame, its own origin, a click
 // where one is implied, one games centre, web-game reports rate-limited.
 
+#include "session/hall_link_gate.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "session/hall_link_gate.h"
 #include "session/rate_limit.h"
 
 namespace session {
@@ -46,9 +47,12 @@ TEST(HallLinkGate, SchemesActOnlyForTheHallsOwnMainFrameAndAClickWhereImplied) {
       {"room link clicked", nav("lumroomid:1001,0"), V::Take},
       {"room link from a script", nav("lumroomid:1001,0", false), V::Refuse},
       {"room link in a sub-frame", nav("lumroomid:1001,0", true, false), V::Refuse},
-      {"room link from another origin", nav("lumroomid:1001,0", true, true, "http://evil.example/x"), V::Refuse},
-      {"room link from another port", nav("lumroomid:1001,0", true, true, "http://127.0.0.1:8091/hall/"), V::Refuse},
-      {"room link from a blank page", nav("lumroomid:1001,0", true, true, "about:blank"), V::Refuse},
+      {"room link from another origin",
+       nav("lumroomid:1001,0", true, true, "http://evil.example/x"), V::Refuse},
+      {"room link from another port",
+       nav("lumroomid:1001,0", true, true, "http://127.0.0.1:8091/hall/"), V::Refuse},
+      {"room link from a blank page", nav("lumroomid:1001,0", true, true, "about:blank"),
+       V::Refuse},
       {"web game from a script", nav("webgame:蛋|1|2|3", false), V::Take},
       {"web game in a sub-frame", nav("webgame:蛋|1|2|3", true, false), V::Refuse},
       {"games centre from a script", nav("gamecenter:", false), V::Refuse},
@@ -72,12 +76,13 @@ TEST(HallLinkGate, AFollowedLinkIsAGestureOnlyShortlyAfterARealClick) {
     V verdict;
   };
   const base::TickMs now = 100000;
-  const Case cases[] = {
-      {"link followed right after a click", true, now - 50, V::Take},
-      {"link followed at the end of the window", true, now - HallLinkGate::kGestureWindowMs, V::Take},
-      {"link followed long after the last click", true, now - HallLinkGate::kGestureWindowMs - 1, V::Refuse},
-      {"link followed with no click ever", true, std::nullopt, V::Refuse},
-      {"a script's navigation right after a click", false, now - 50, V::Refuse}};
+  const Case cases[] = {{"link followed right after a click", true, now - 50, V::Take},
+                        {"link followed at the end of the window", true,
+                         now - HallLinkGate::kGestureWindowMs, V::Take},
+                        {"link followed long after the last click", true,
+                         now - HallLinkGate::kGestureWindowMs - 1, V::Refuse},
+                        {"link followed with no click ever", true, std::nullopt, V::Refuse},
+                        {"a script's navigation right after a click", false, now - 50, V::Refuse}};
   for (const auto& c : cases) {
     for (const char* url : {"lumroomid:1001,0", "gamecenter:"}) {
       HallLinkGate gate;

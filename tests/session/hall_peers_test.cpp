@@ -34,24 +34,31 @@ void check(const Hall& hall, const std::vector<Case>& cases) {
 
 TEST(HallPeers, BeforeAnyAnswerOnlyConfiguredLoginServersMayAnswerTheProbe) {
   Hall hall;
-  check(hall, {{"probe answer from server A", proto::buildHallProbeAck({}), kServerA, kHallPort, true},
-               {"probe answer from server B", proto::buildHallProbeAck({}), kServerB, kHallPort, true},
-               {"probe answer from A's other port", proto::buildHallProbeAck({}), kServerA, 23457, false},
-               {"probe answer from a stranger", proto::buildHallProbeAck({}), kStranger, kHallPort, false},
-               {"login reply before any probe answer", proto::buildHallLoginAck({}), kServerA, kHallPort, false},
-               {"kick before any probe answer", proto::buildHallKicked({1234}), kServerA, kHallPort, false},
-               {"a record without a command", proto::Bytes{1, 2}, kServerA, kHallPort, false}});
+  check(
+      hall,
+      {{"probe answer from server A", proto::buildHallProbeAck({}), kServerA, kHallPort, true},
+       {"probe answer from server B", proto::buildHallProbeAck({}), kServerB, kHallPort, true},
+       {"probe answer from A's other port", proto::buildHallProbeAck({}), kServerA, 23457, false},
+       {"probe answer from a stranger", proto::buildHallProbeAck({}), kStranger, kHallPort, false},
+       {"login reply before any probe answer", proto::buildHallLoginAck({}), kServerA, kHallPort,
+        false},
+       {"kick before any probe answer", proto::buildHallKicked({1234}), kServerA, kHallPort, false},
+       {"a record without a command", proto::Bytes{1, 2}, kServerA, kHallPort, false}});
 }
 
 TEST(HallPeers, AfterTheAnswerOnlyTheHallServerIsBelieved) {
   Hall hall;
   hall.logIn();  // server B answered
-  check(hall, {{"kick from the hall server", proto::buildHallKicked({1234}), kServerB, kHallPort, true},
-               {"kick from the other login server", proto::buildHallKicked({1234}), kServerA, kHallPort, false},
-               {"kick from a stranger", proto::buildHallKicked({1234}), kStranger, kHallPort, false},
-               {"kick from the hall server's room port", proto::buildHallKicked({1234}), kServerB, 20011, false},
-               {"keep-alive answer from a stranger", proto::buildHallKeepAliveAck({}), kStranger, kHallPort, false},
-               {"enter answer nobody asked for", enterAnswer(1001), kServerB, 20011, false}});
+  check(hall,
+        {{"kick from the hall server", proto::buildHallKicked({1234}), kServerB, kHallPort, true},
+         {"kick from the other login server", proto::buildHallKicked({1234}), kServerA, kHallPort,
+          false},
+         {"kick from a stranger", proto::buildHallKicked({1234}), kStranger, kHallPort, false},
+         {"kick from the hall server's room port", proto::buildHallKicked({1234}), kServerB, 20011,
+          false},
+         {"keep-alive answer from a stranger", proto::buildHallKeepAliveAck({}), kStranger,
+          kHallPort, false},
+         {"enter answer nobody asked for", enterAnswer(1001), kServerB, 20011, false}});
 }
 
 TEST(HallPeers, EnterAnswerOnlyFromWhereItsRequestWent) {
@@ -64,7 +71,8 @@ TEST(HallPeers, EnterAnswerOnlyFromWhereItsRequestWent) {
                {"another room, from B:20022", enterAnswer(1002), kServerB, 20022, false},
                {"the room asked, from B:20011", enterAnswer(1001), kServerB, 20011, false},
                {"the room asked, from a stranger", enterAnswer(1001), kStranger, 20022, false},
-               {"a cut-off answer", proto::Bytes{0x5C, 0x93, 0x0C, 0x00, 0x43, 0x4E, 0, 0}, kServerB, 20022, false}});
+               {"a cut-off answer", proto::Bytes{0x5C, 0x93, 0x0C, 0x00, 0x43, 0x4E, 0, 0},
+                kServerB, 20022, false}});
 }
 
 TEST(HallPeers, LoginServerOfAddressZeroStaysButIsNeverSentToNorBelieved) {

@@ -1,11 +1,12 @@
 // The shared driver: a bounded batch per step, senders checked before dispatch, strangers
 // counted, nothing sent to address 0.
 
+#include "session/session_driver.h"
+
 #include <gtest/gtest.h>
 
 #include "config/keys.h"
 #include "hall_harness.h"
-#include "session/session_driver.h"
 
 namespace session::test {
 namespace {
@@ -19,7 +20,8 @@ struct Driven {
                  delivered.push_back({ip, port, proto::Bytes(record.begin(), record.end())});
                }) {}
   // A datagram as the receive thread hands it over: enciphered, from ip:port.
-  void arrive(const proto::Bytes& record, std::uint32_t ip = kServerA, std::uint16_t port = kHallPort) {
+  void arrive(const proto::Bytes& record, std::uint32_t ip = kServerA,
+              std::uint16_t port = kHallPort) {
     const auto wire = cipher.encrypt(record);
     ASSERT_TRUE(driver.channel().acceptOnRecvThread(ip, port, wire.data(), wire.size()));
   }
