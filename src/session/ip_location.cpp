@@ -61,9 +61,9 @@ std::string IpLocation::getIPLocation(std::string_view dottedAddress) const {
   if (data.type != MMDB_DATA_TYPE_MAP) return {};
 
   std::vector<std::string> parts;
-  for (std::string part : {nameAt(result.entry, {"country"}),
-                           nameAt(result.entry, {"subdivisions", "0"}),
-                           nameAt(result.entry, {"city"})}) {
+  for (std::string part :
+       {nameAt(result.entry, {"country"}), nameAt(result.entry, {"subdivisions", "0"}),
+        nameAt(result.entry, {"city"})}) {
     // City states name the same place twice.
     if (!part.empty() && (parts.empty() || parts.back() != part)) parts.push_back(std::move(part));
   }

@@ -48,8 +48,10 @@ std::optional<SystemLine> roleChangeLine(std::uint32_t command, std::uint32_t vi
   if (!texts) return std::nullopt;
   const std::string u = nameOf(userNick, userId);
   const std::string o = nameOf(operatorNick, operatorId);
-  if (viewerId == userId) return SystemLine{texts->kind, ChatScreen::Private, "你被 " + o + texts->toUser};
-  if (viewerId == operatorId) return SystemLine{texts->kind, ChatScreen::Private, u + texts->toOperator};
+  if (viewerId == userId)
+    return SystemLine{texts->kind, ChatScreen::Private, "你被 " + o + texts->toUser};
+  if (viewerId == operatorId)
+    return SystemLine{texts->kind, ChatScreen::Private, u + texts->toOperator};
   return SystemLine{texts->kind, ChatScreen::Public, u + ") 被 " + o + texts->toOthers};
 }
 

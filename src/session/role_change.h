@@ -42,7 +42,6 @@ RoleChangeOutcome applyRoleChange(RoomUsers& users, const RoleChange& change);
 // Names are written as nickname + "(" + id; the texts close the bracket.
 std::optional<SystemLine> roleChangeLine(std::uint32_t command, std::uint32_t viewerId,
                                          std::uint32_t userId, const std::string& userNick,
-                                         std::uint32_t operatorId,
-                                         const std::string& operatorNick);
+                                         std::uint32_t operatorId, const std::string& operatorNick);
 
 }  // namespace session

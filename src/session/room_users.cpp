@@ -53,7 +53,9 @@ proto::Rights RoomUsers::effectiveRights() const {
   return session::effectiveRights(self_, {store_.kingId(), store_.queenId(), castleRights_});
 }
 
-void RoomUsers::rightsChanged() { store_.refilterViews(); }
+void RoomUsers::rightsChanged() {
+  store_.refilterViews();
+}
 
 bool RoomUsers::isVisible(const proto::RoomUser& user) const {
   return isVisibleTo(user, self_.userId, effectiveRights());
@@ -79,9 +81,10 @@ void RoomUsers::retestUser(std::uint32_t userId) {
 }
 
 std::string RoomUsers::tabCaption(UserTab tab) {
-  static constexpr std::array<const char*, 3> kNames{"朋友", "管理", "麦序"};
-  return std::string(kNames[static_cast<std::size_t>(tab)]) + "(" +
-         std::to_string(view(tab).count()) + ")";
+  const char* name = "朋友";
+  if (tab == UserTab::Managers) name = "管理";
+  if (tab == UserTab::MicOrder) name = "麦序";
+  return std::string(name) + "(" + std::to_string(view(tab).count()) + ")";
 }
 
 bool RoomUsers::admitToUserView(const proto::RoomUser& user) const {
@@ -94,8 +97,7 @@ bool RoomUsers::admitToManagerView(const proto::RoomUser& user) const {
          matchesSearch(user, searchText_) && isVisible(user);
 }
 
-void RoomUsers::startOwnSealTimer(const proto::RoomUser& own, double nowLocal,
-                                  base::TickMs now) {
+void RoomUsers::startOwnSealTimer(const proto::RoomUser& own, double nowLocal, base::TickMs now) {
   if (own.sealId <= 0) return;
   if (const auto delay = ownSealDelayMs(own.sealExpiry, nowLocal)) sealTimer_.start(now, *delay);
 }

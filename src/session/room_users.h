@@ -4,7 +4,6 @@
 // the search text, and the own seal's timer. The room session feeds it the decoded user
 // messages and shows what it returns; a widget draws the three view models.
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -89,8 +88,8 @@ class RoomUsers {
 
   // 8009: the stamped user's seal, expiry moved to the local clock; the own seal starts the
   // timer. False when the user is not listed.
-  bool sealAdded(std::uint32_t userId, std::int32_t sealId, double expiryServer,
-                 double serverClock, double nowLocal, base::TickMs now);
+  bool sealAdded(std::uint32_t userId, std::int32_t sealId, double expiryServer, double serverClock,
+                 double nowLocal, base::TickMs now);
   // 8010: seal id 0, expiry now; the own seal stops the timer. False when not listed.
   bool sealRemoved(std::uint32_t userId, double nowLocal);
   bool sealTimerRunning() const { return sealTimer_.running(); }

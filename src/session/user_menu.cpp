@@ -76,9 +76,13 @@ MenuAction kick(const proto::RoomUser& user, std::uint8_t kind) {
 
 }  // namespace
 
-std::span<const MenuEntry> userMenuEntries() { return kEntries; }
+std::span<const MenuEntry> userMenuEntries() {
+  return kEntries;
+}
 
-std::span<const MicOrderEntry> micOrderSubEntries() { return kMicOrderEntries; }
+std::span<const MicOrderEntry> micOrderSubEntries() {
+  return kMicOrderEntries;
+}
 
 bool menuItemShown(SubMenuEnum item, const MenuContext& context) {
   if (item == S::Separator) return true;

@@ -56,10 +56,10 @@ struct MicOrderEntry {
 std::span<const MicOrderEntry> micOrderSubEntries();
 
 struct MenuContext {
-  proto::Rights rights;             // the own effective rights
-  std::uint8_t ownMicKind = 0;      // `FMyMicKind`
+  proto::Rights rights;                   // the own effective rights
+  std::uint8_t ownMicKind = 0;            // `FMyMicKind`
   const proto::RoomUser* user = nullptr;  // the chosen user
-  double nowLocal = 0;              // for the seal's state
+  double nowLocal = 0;                    // for the seal's state
 };
 
 // Whether an item shows before the popup. Separators always show; with no user nothing

@@ -23,7 +23,9 @@ std::optional<SystemLine> ipQueryLine(std::int32_t result, std::uint32_t userId,
   }
 }
 
-std::string sexText(std::uint8_t sex) { return sex == 0 ? "男" : "女"; }
+std::string sexText(std::uint8_t sex) {
+  return sex == 0 ? "男" : "女";
+}
 
 UserTip userTip(const proto::RoomUser& user, std::uint32_t kingId, std::uint32_t queenId) {
   UserTip tip;

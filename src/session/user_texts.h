@@ -12,6 +12,9 @@
 
 namespace session {
 
+// A click on a row whose user has just left (kind 2, private screen).
+inline constexpr const char* kUserGoneText = "你操作的用户已不在房间！";
+
 // 19010. `location` is the place of the full address (empty when unknown: the line then
 // says "获取失败"). Result -1: the user has gone; 0: the masked address and the place;
 // 1: no right. Other results show nothing.

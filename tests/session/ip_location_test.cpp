@@ -49,15 +49,15 @@ class IpLocationTest : public ::testing::Test {
 
 TEST_F(IpLocationTest, LooksUpTextAndCityRecordsInBothTreeShapes) {
   for (const int ipVersion : {4, 6}) {
-    const fs::path file = write(
-        "ip" + std::to_string(ipVersion) + ".mmdb",
-        mmdb_test::buildDatabase(
-            {v4Network({10, 1, 2, 0}, 24, "本地网络", ipVersion),
-             v4Network({203, 0, 113, 0}, 24, city("中国", "China", "Guangdong", "Shenzhen"),
-                       ipVersion),
-             v4Network({198, 51, 100, 128}, 25, city(nullptr, "Singapore", "Singapore", "Singapore"),
-                       ipVersion)},
-            ipVersion));
+    const fs::path file =
+        write("ip" + std::to_string(ipVersion) + ".mmdb",
+              mmdb_test::buildDatabase(
+                  {v4Network({10, 1, 2, 0}, 24, "本地网络", ipVersion),
+                   v4Network({203, 0, 113, 0}, 24, city("中国", "China", "Guangdong", "Shenzhen"),
+                             ipVersion),
+                   v4Network({198, 51, 100, 128}, 25,
+                             city(nullptr, "Singapore", "Singapore", "Singapore"), ipVersion)},
+                  ipVersion));
     const IpLocation location(file);
     ASSERT_TRUE(location.isOpen()) << ipVersion;
     struct Case {

@@ -102,8 +102,7 @@ struct Network {
 
 // An IPv4 network as the tree of a database of `ipVersion` holds it (IPv6 databases keep
 // IPv4 under ::/96).
-inline Network v4Network(std::array<std::uint8_t, 4> a, int prefixBits, Value data,
-                         int ipVersion) {
+inline Network v4Network(std::array<std::uint8_t, 4> a, int prefixBits, Value data, int ipVersion) {
   if (ipVersion == 4) return {{a.begin(), a.end()}, prefixBits, std::move(data)};
   std::vector<std::uint8_t> v6(12, 0);
   v6.insert(v6.end(), a.begin(), a.end());
@@ -162,7 +161,8 @@ inline Bytes buildDatabase(const std::vector<Network>& networks, int ipVersion) 
 
 inline void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace mmdb_test

@@ -21,12 +21,8 @@ TEST(Rights, SetsGrantOnlyWithAValueOtherThanZero) {
     bool grants;
   };
   const Case cases[] = {
-      {makeRightSet({0}), false},
-      {proto::RightSet{}, false},
-      {makeRightSet({0, 5}), true},
-      {makeRightSet({5}), true},
-      {makeRightSet({1}), true},
-      {makeRightSet({255}), true},
+      {makeRightSet({0}), false}, {proto::RightSet{}, false}, {makeRightSet({0, 5}), true},
+      {makeRightSet({5}), true},  {makeRightSet({1}), true},  {makeRightSet({255}), true},
   };
   for (const auto& c : cases) EXPECT_EQ(grants(c.set), c.grants);
 }
@@ -97,8 +93,8 @@ TEST(UserMenu, EntriesInOrderWithCaptions) {
     values.push_back(static_cast<int>(e.item));
     captions += std::string(e.caption) + "|";
   }
-  EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0, 8, 9, 10, 11, 0, 12, 13, 14, 15, 19,
-                                      20, 16, 17, 18, 0, 21, 22}));
+  EXPECT_EQ(values, (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  0,  8,  9, 10, 11, 0,
+                                      12, 13, 14, 15, 19, 20, 16, 17, 18, 0, 21, 22}));
   EXPECT_EQ(captions,
             "选中聊天用户|选中赠送用户|查看用户资料|查看用户IP|加用户为好友|盖章|清除印章|-|"
             "请求单连视频|邀请用户上麦|强制用户下麦|禁止用户私麦|-|设为管理员|解除管理员|"
@@ -155,14 +151,13 @@ TEST(UserMenu, VisibilityByRightsAndUser) {
       {"every right, plain user", all, U(5), 0, "1 2 3 4 6 8 9 10 12 14 16 17 18 19 "},
       {"every right, manager, banned", all, U(5).role(13).banned(), 0,
        "1 2 3 4 6 8 9 10 13 16 17 18 20 "},
-      {"every right, temporary manager", all, U(5).role(14), 0,
-       "1 2 3 4 6 8 9 10 15 16 17 18 19 "},
+      {"every right, temporary manager", all, U(5).role(14), 0, "1 2 3 4 6 8 9 10 15 16 17 18 19 "},
       {"every right, user on public mic 1", all, U(5).mic(1), 0,
        "1 2 3 4 6 8 9 10 12 14 16 17 18 19 21 "},
       {"every right, user in the queue", all, U(5).mic(6), 0,
        "1 2 3 4 6 8 9 10 12 14 16 17 18 19 22 "},
-      {"public mic without add-mic-time right",
-       with([&](proto::Rights& r) { r.moveQueue = true; }), U(5).mic(1), 0, "1 2 3 6 10 "},
+      {"public mic without add-mic-time right", with([&](proto::Rights& r) { r.moveQueue = true; }),
+       U(5).mic(1), 0, "1 2 3 6 10 "},
       {"queue without move right", with([&](proto::Rights& r) { r.addMicTime = true; }),
        U(5).mic(6), 0, "1 2 3 6 10 "},
       {"see-IP right alone", with([&](proto::Rights& r) { r.seeIP = some; }), U(5), 0,

@@ -158,8 +158,8 @@ TEST(SealClock, WholeSecondsAndServerClock) {
   EXPECT_NEAR(sealExpiryToLocal(now + 690.5 * kSecond, now + 90.5 * kSecond, now),
               now + 600.5 * kSecond, 1e-3 * kSecond);
   // Server clock 20 s behind: 20 s later.
-  EXPECT_NEAR(sealExpiryToLocal(now + 100 * kSecond, now - 20 * kSecond, now),
-              now + 120 * kSecond, 1e-3 * kSecond);
+  EXPECT_NEAR(sealExpiryToLocal(now + 100 * kSecond, now - 20 * kSecond, now), now + 120 * kSecond,
+              1e-3 * kSecond);
   EXPECT_FALSE(ownSealDelayMs(now - kSecond, now));
   EXPECT_EQ(ownSealDelayMs(now + 30.4 * kSecond, now), 31000u);
 }
@@ -197,7 +197,8 @@ TEST_F(OwnSealTest, SealAddedAndRemoved) {
   users.store().addUser(U(kOwn));
   users.store().addUser(U(5));
   // Another user's seal: moved to our clock, no timer.
-  EXPECT_TRUE(users.sealAdded(5, 8, kLocal0 + 60 * kSecond, kLocal0 - 10 * kSecond, kLocal0, kTick0));
+  EXPECT_TRUE(
+      users.sealAdded(5, 8, kLocal0 + 60 * kSecond, kLocal0 - 10 * kSecond, kLocal0, kTick0));
   EXPECT_NEAR(users.store().listedUser(5)->sealExpiry, kLocal0 + 70 * kSecond, 1e-6);
   EXPECT_FALSE(users.sealTimerRunning());
   EXPECT_FALSE(users.sealAdded(42, 8, kLocal0, kLocal0, kLocal0, kTick0));

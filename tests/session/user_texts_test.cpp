@@ -1,8 +1,7 @@
 #include "session/user_texts.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 #include "user_fixtures.h"
 
