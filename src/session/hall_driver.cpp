@@ -14,7 +14,7 @@ bool hallBelieves(const HallSession& session, std::uint32_t ip, std::uint16_t po
     case proto::cmdHallProbeAck:
       return session.login().isLoginServer(ip, port);
     case proto::cmdHallEnterRoomAck: {
-      const auto answer = proto::readHallEnterRoomAck(record);
+      const auto answer = proto::read<proto::HallEnterRoomAck>(record);
       return answer && session.roomRequests().awaitsEnterAnswer(answer->roomId, ip, port);
     }
     default:

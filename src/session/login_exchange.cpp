@@ -29,7 +29,7 @@ void LoginExchange::sendProbeRound(base::TickMs now) {
   proto::HallProbe probe;
   probe.sessionKey = shared_.own.sessionKey;
   probe.userId = shared_.own.userId;
-  const auto record = proto::buildHallProbe(probe);
+  const auto record = proto::build(probe);
   for (std::uint32_t ip : settings_.loginServers) {
     // An entry that did not resolve keeps its place in the list but names no server: on
     // Linux a datagram to 0.0.0.0 reaches this machine.
@@ -74,7 +74,7 @@ void LoginExchange::sendLogin(base::TickMs now) {
   login.userId = shared_.own.userId;
   login.password = shared_.own.password;
   login.adapter = settings_.adapterAddress;
-  send_(serverIp_, kHallPort, proto::buildHallLogin(login));
+  send_(serverIp_, kHallPort, proto::build(login));
 }
 
 void LoginExchange::onLoginAck(const proto::HallLoginAck& reply) {

@@ -32,7 +32,7 @@ void RegisterExchange::tick(base::TickMs now) {
     const std::uint32_t ip = servers_[static_cast<std::size_t>(counter_)];
     form_.adapter = adapter_;
     asked_.push_back(ip);
-    send_(ip, kHallPort, proto::buildRegister(form_));
+    send_(ip, kHallPort, proto::build(form_));
     ++counter_;
     return;
   }
@@ -47,7 +47,7 @@ bool RegisterExchange::wasAsked(std::uint32_t ip, std::uint16_t port) const {
 void RegisterExchange::dispatch(std::span<const std::uint8_t> record) {
   // A late answer still counts: the server has registered the user, who must learn the id.
   if (asked_.empty()) return;
-  auto ack = proto::readRegisterAck(record);
+  auto ack = proto::read<proto::RegisterAck>(record);
   if (!ack) return;
   stop();
   if (ack->result != 0) {

@@ -94,7 +94,7 @@ TEST_F(Attack, ForgedProbeAnswerKickAndEnterAnswerFromAnotherHostAreIgnored) {
   proto::HallProbeAck lure;
   lure.serverIP = kForgerHost;
   lure.serverPort = kHallPort;
-  forge(hallPort, proto::buildHallProbeAck(lure));
+  forge(hallPort, proto::build(lure));
   for (int i = 0; i < 500 && driver->channel().queued() == 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -106,7 +106,7 @@ TEST_F(Attack, ForgedProbeAnswerKickAndEnterAnswerFromAnotherHostAreIgnored) {
   EXPECT_EQ(driver->droppedFromStrangers(), 1u);
 
   // A kick for this very user, from the right port of the wrong host.
-  forge(hallPort, proto::buildHallKicked({10001}));
+  forge(hallPort, proto::build(proto::HallKicked{10001}));
   ASSERT_TRUE(runUntil([&] { return driver->droppedFromStrangers() >= 2; }));
   EXPECT_TRUE(view.questions.empty());
   EXPECT_FALSE(driver->session().ended());
@@ -118,7 +118,7 @@ TEST_F(Attack, ForgedProbeAnswerKickAndEnterAnswerFromAnotherHostAreIgnored) {
   room.room.name = "假房间";
   room.serverIP = kForgerHost;
   room.serverPort = 20011;
-  forge(roomPort, proto::buildHallEnterRoomAck(room));
+  forge(roomPort, proto::build(room));
   ASSERT_TRUE(runUntil([&] { return driver->droppedFromStrangers() >= 3; }));
   EXPECT_TRUE(view.opened.empty());
   EXPECT_EQ(view.passwordPrompts, 0);

@@ -15,7 +15,7 @@ const std::uint32_t kStranger = ip("10.0.0.66");
 proto::Bytes enterAnswer(std::int32_t roomId) {
   proto::HallEnterRoomAck m;
   m.roomId = roomId;
-  return proto::buildHallEnterRoomAck(m);
+  return proto::build(m);
 }
 
 struct Case {
@@ -34,31 +34,35 @@ void check(const Hall& hall, const std::vector<Case>& cases) {
 
 TEST(HallPeers, BeforeAnyAnswerOnlyConfiguredLoginServersMayAnswerTheProbe) {
   Hall hall;
-  check(
-      hall,
-      {{"probe answer from server A", proto::buildHallProbeAck({}), kServerA, kHallPort, true},
-       {"probe answer from server B", proto::buildHallProbeAck({}), kServerB, kHallPort, true},
-       {"probe answer from A's other port", proto::buildHallProbeAck({}), kServerA, 23457, false},
-       {"probe answer from a stranger", proto::buildHallProbeAck({}), kStranger, kHallPort, false},
-       {"login reply before any probe answer", proto::buildHallLoginAck({}), kServerA, kHallPort,
-        false},
-       {"kick before any probe answer", proto::buildHallKicked({1234}), kServerA, kHallPort, false},
-       {"a record without a command", proto::Bytes{1, 2}, kServerA, kHallPort, false}});
+  check(hall, {{"probe answer from server A", proto::build(proto::HallProbeAck{}), kServerA,
+                kHallPort, true},
+               {"probe answer from server B", proto::build(proto::HallProbeAck{}), kServerB,
+                kHallPort, true},
+               {"probe answer from A's other port", proto::build(proto::HallProbeAck{}), kServerA,
+                23457, false},
+               {"probe answer from a stranger", proto::build(proto::HallProbeAck{}), kStranger,
+                kHallPort, false},
+               {"login reply before any probe answer", proto::build(proto::HallLoginAck{}),
+                kServerA, kHallPort, false},
+               {"kick before any probe answer", proto::build(proto::HallKicked{1234}), kServerA,
+                kHallPort, false},
+               {"a record without a command", proto::Bytes{1, 2}, kServerA, kHallPort, false}});
 }
 
 TEST(HallPeers, AfterTheAnswerOnlyTheHallServerIsBelieved) {
   Hall hall;
   hall.logIn();  // server B answered
-  check(hall,
-        {{"kick from the hall server", proto::buildHallKicked({1234}), kServerB, kHallPort, true},
-         {"kick from the other login server", proto::buildHallKicked({1234}), kServerA, kHallPort,
-          false},
-         {"kick from a stranger", proto::buildHallKicked({1234}), kStranger, kHallPort, false},
-         {"kick from the hall server's room port", proto::buildHallKicked({1234}), kServerB, 20011,
-          false},
-         {"keep-alive answer from a stranger", proto::buildHallKeepAliveAck({}), kStranger,
-          kHallPort, false},
-         {"enter answer nobody asked for", enterAnswer(1001), kServerB, 20011, false}});
+  check(hall, {{"kick from the hall server", proto::build(proto::HallKicked{1234}), kServerB,
+                kHallPort, true},
+               {"kick from the other login server", proto::build(proto::HallKicked{1234}), kServerA,
+                kHallPort, false},
+               {"kick from a stranger", proto::build(proto::HallKicked{1234}), kStranger, kHallPort,
+                false},
+               {"kick from the hall server's room port", proto::build(proto::HallKicked{1234}),
+                kServerB, 20011, false},
+               {"keep-alive answer from a stranger", proto::build(proto::HallKeepAliveAck{}),
+                kStranger, kHallPort, false},
+               {"enter answer nobody asked for", enterAnswer(1001), kServerB, 20011, false}});
 }
 
 TEST(HallPeers, EnterAnswerOnlyFromWhereItsRequestWent) {
@@ -66,7 +70,7 @@ TEST(HallPeers, EnterAnswerOnlyFromWhereItsRequestWent) {
   hall.logIn();
   hall.advance(2000);
   hall.session->onPageLink(hall.clock.now(), "lumroomid:1001,0");
-  hall.receive(proto::buildHallFindRoomAck({1001, 0, 2}));  // enter request to B:20022
+  hall.receive(proto::build(proto::HallFindRoomAck{1001, 0, 2}));  // enter request to B:20022
   check(hall, {{"the room asked, from B:20022", enterAnswer(1001), kServerB, 20022, true},
                {"another room, from B:20022", enterAnswer(1002), kServerB, 20022, false},
                {"the room asked, from B:20011", enterAnswer(1001), kServerB, 20011, false},

@@ -35,14 +35,15 @@ TEST(SessionDriver, TakesABoundedBatchPerStepInArrivalOrder) {
   Driven d;
   const std::size_t total = SessionDriver::kMaxMessagesPerStep + 36;
   for (std::size_t i = 0; i < total; ++i) {
-    d.arrive(proto::buildHallKicked({static_cast<std::int32_t>(i)}));
+    d.arrive(proto::build(proto::HallKicked{static_cast<std::int32_t>(i)}));
   }
   EXPECT_EQ(d.driver.step(d.clock.now()), SessionDriver::kMaxMessagesPerStep);
   EXPECT_EQ(d.delivered.size(), SessionDriver::kMaxMessagesPerStep);
   EXPECT_EQ(d.driver.step(d.clock.now()), 36u);
   ASSERT_EQ(d.delivered.size(), total);
   for (std::size_t i = 0; i < total; ++i) {
-    EXPECT_EQ(proto::readHallKicked(d.delivered[i].record)->userId, static_cast<std::int32_t>(i));
+    EXPECT_EQ(proto::read<proto::HallKicked>(d.delivered[i].record)->userId,
+              static_cast<std::int32_t>(i));
   }
   EXPECT_EQ(d.driver.step(d.clock.now()), 0u);
 }
@@ -62,7 +63,7 @@ TEST(SessionDriver, OnlyTheRightAddressAndPortAreBelieved) {
   std::uint64_t dropped = 0;
   for (const auto& c : cases) {
     d.delivered.clear();
-    d.arrive(proto::buildHallKicked({1}), c.ip, c.port);
+    d.arrive(proto::build(proto::HallKicked{1}), c.ip, c.port);
     d.driver.step(d.clock.now());
     EXPECT_EQ(d.delivered.size(), c.believed ? 1u : 0u) << c.what;
     if (!c.believed) ++dropped;
@@ -72,15 +73,15 @@ TEST(SessionDriver, OnlyTheRightAddressAndPortAreBelieved) {
 
 TEST(SessionDriver, NoCheckBelievesNobodyAndAddressZeroIsNeverSentTo) {
   Driven d(PeerCheck{});
-  d.arrive(proto::buildHallKicked({1}));
+  d.arrive(proto::build(proto::HallKicked{1}));
   d.driver.step(d.clock.now());
   EXPECT_TRUE(d.delivered.empty());
   EXPECT_EQ(d.driver.droppedFromStrangers(), 1u);
 
   d.driver.start(d.clock.now());
-  d.driver.send(0, kHallPort, proto::buildHallKicked({1}));
+  d.driver.send(0, kHallPort, proto::build(proto::HallKicked{1}));
   EXPECT_EQ(d.driver.channel().udp().engine().pendingCount(), 0);
-  d.driver.send(ip("127.0.0.1"), 9, proto::buildHallKicked({1}));
+  d.driver.send(ip("127.0.0.1"), 9, proto::build(proto::HallKicked{1}));
   EXPECT_EQ(d.driver.channel().udp().engine().pendingCount(), 1);
 }
 
@@ -89,7 +90,7 @@ TEST(SessionDriver, TransportStepsEvery500msHoweverOftenItIsStepped) {
   // sweep of stale partial messages still run on the transport's own 500 ms step.
   Driven d;
   d.driver.start(d.clock.now());
-  d.driver.send(ip("127.0.0.1"), 9, proto::buildHallKicked({1}));  // nobody answers there
+  d.driver.send(ip("127.0.0.1"), 9, proto::build(proto::HallKicked{1}));  // nobody answers there
   const auto resends = [&] { return d.driver.channel().udp().engine().counters().resends; };
   for (int i = 0; i < 9; ++i) {
     d.clock.advance(100);
