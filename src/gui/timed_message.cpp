@@ -1,4 +1,4 @@
-#include "gui/show_message.h"
+#include "gui/timed_message.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "gui/plain_label.h"
 #include "gui/tick.h"
 
 namespace gui {
@@ -15,14 +16,14 @@ constexpr int kDesignHeight = 88;
 constexpr int kMinimumWidth = kDesignWidth;
 }  // namespace
 
-TfrmShowMessage* TfrmShowMessage::showMessage(QWidget* mainWindow, const QString& title,
+TimedMessage* TimedMessage::showMessage(QWidget* mainWindow, const QString& title,
                                               const QString& text, std::function<void()> onClose) {
-  auto* w = new TfrmShowMessage(mainWindow, title, text, std::move(onClose));
+  auto* w = new TimedMessage(mainWindow, title, text, std::move(onClose));
   w->show();
   return w;
 }
 
-TfrmShowMessage::TfrmShowMessage(QWidget* mainWindow, const QString& title, const QString& text,
+TimedMessage::TimedMessage(QWidget* mainWindow, const QString& title, const QString& text,
                                  std::function<void()> onClose)
     : QDialog(mainWindow, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint),
@@ -32,10 +33,9 @@ TfrmShowMessage::TfrmShowMessage(QWidget* mainWindow, const QString& title, cons
   setWindowTitle(title);
   setModal(false);
 
-  lblMessage_ = new QLabel(text, this);
-  lblMessage_->setObjectName("lblMessage");
   // Texts may come from a server: they are shown as they are, never as markup.
-  lblMessage_->setTextFormat(Qt::PlainText);
+  lblMessage_ = plainLabel(text, this);
+  lblMessage_->setObjectName("lblMessage");
   lblMessage_->adjustSize();
   const int width = std::max(kMinimumWidth, lblMessage_->width() + 40);
   setFixedSize(width, kDesignHeight);
@@ -51,7 +51,7 @@ TfrmShowMessage::TfrmShowMessage(QWidget* mainWindow, const QString& title, cons
   btnOK_->setText(QString::fromStdString(countdown_.buttonText()));
   timer_ = new QTimer(this);
   timer_->setInterval(100);
-  connect(timer_, &QTimer::timeout, this, &TfrmShowMessage::step);
+  connect(timer_, &QTimer::timeout, this, &TimedMessage::step);
   timer_->start();
 
   // Centred on the main window, or on the screen when there is none yet.
@@ -60,7 +60,7 @@ TfrmShowMessage::TfrmShowMessage(QWidget* mainWindow, const QString& title, cons
   move(area.center() - QPoint(width / 2, kDesignHeight / 2));
 }
 
-void TfrmShowMessage::step() {
+void TimedMessage::step() {
   const bool expired = countdown_.tick(nowMs());
   btnOK_->setText(QString::fromStdString(countdown_.buttonText()));
   if (expired) {
@@ -69,10 +69,10 @@ void TfrmShowMessage::step() {
   }
 }
 
-QString TfrmShowMessage::buttonText() const { return btnOK_->text(); }
-QString TfrmShowMessage::messageText() const { return lblMessage_->text(); }
+QString TimedMessage::buttonText() const { return btnOK_->text(); }
+QString TimedMessage::messageText() const { return lblMessage_->text(); }
 
-void TfrmShowMessage::closeEvent(QCloseEvent* event) {
+void TimedMessage::closeEvent(QCloseEvent* event) {
   if (!closed_) {
     closed_ = true;
     timer_->stop();

@@ -1,6 +1,7 @@
 #pragma once
-// TfrmShowMessage: a message that does not block. It stays on top, centred on the main window,
-// and presses its own button after counting down from 5.
+// TimedMessage (form TfrmShowMessage, object name "frmShowMessage"): a message that does not
+// block. It stays on top, centred on the main window, and presses its own button after
+// counting down from 5.
 
 #include <QDialog>
 #include <functional>
@@ -13,14 +14,14 @@ class QTimer;
 
 namespace gui {
 
-class TfrmShowMessage : public QDialog {
+class TimedMessage : public QDialog {
   Q_OBJECT
  public:
   // Creates, shows and forgets the window: it frees itself when closed, after `onClose` ran.
-  static TfrmShowMessage* showMessage(QWidget* mainWindow, const QString& title, const QString& text,
+  static TimedMessage* showMessage(QWidget* mainWindow, const QString& title, const QString& text,
                                       std::function<void()> onClose = {});
 
-  TfrmShowMessage(QWidget* mainWindow, const QString& title, const QString& text,
+  TimedMessage(QWidget* mainWindow, const QString& title, const QString& text,
                   std::function<void()> onClose);
 
   QString buttonText() const;
