@@ -95,12 +95,12 @@ void LoginHandlers::guestLogin(const Request& req) {
   } else if (!ctx_.limits.guestLogin(req.in.ip, req.now)) {
     ++ctx_.drops.rateLimited;
     refusal = kTextGuestTooOften;
-  } else if (ctx_.sessions.guestCount() >= limits.guestsTotal) {
-    ++ctx_.drops.overCap;
-    refusal = kTextGuestsFull;
   } else if (ctx_.sessions.guestsAt(req.in.ip) >= limits.guestsPerAddress) {
     ++ctx_.drops.overCap;
     refusal = kTextGuestsFromAddress;
+  } else if (ctx_.sessions.guestCount() >= limits.guestsTotal) {
+    ++ctx_.drops.overCap;
+    refusal = kTextGuestsFull;
   }
   std::optional<std::uint32_t> number;
   if (refusal.empty()) {

@@ -20,8 +20,9 @@ std::string who(std::int32_t userId, std::uint32_t ip, std::uint16_t port) {
          std::to_string(port);
 }
 
-Sessions::Sessions(const ServerConfig& config, ServerLog& log, DropCounters& drops)
-    : config_(config), log_(log), drops_(drops) {}
+Sessions::Sessions(const ServerConfig& config, ServerLog& log, DropCounters& drops,
+                   std::uint32_t firstGuestNumber)
+    : config_(config), log_(log), drops_(drops), nextGuestNumber_(firstGuestNumber) {}
 
 HallSession* Sessions::checked(std::int32_t sessionKey, std::int32_t userId, const Datagram& in) {
   auto it = sessions_.find(sessionKey);

@@ -51,7 +51,8 @@ using RoomMembers = std::map<std::uint32_t, RoomMember>;
 class Sessions {
  public:
   // `config`, `log` and `drops` must outlive the table.
-  Sessions(const ServerConfig& config, ServerLog& log, DropCounters& drops);
+  Sessions(const ServerConfig& config, ServerLog& log, DropCounters& drops,
+           std::uint32_t firstGuestNumber = kFirstGuestRoomId);
 
   // --- hall sessions
   // The live session of that key and user id, from its own address; else null, counted.
@@ -103,7 +104,7 @@ class Sessions {
   const ServerConfig& config_;
   ServerLog& log_;
   DropCounters& drops_;
-  std::uint32_t nextGuestNumber_ = kFirstGuestRoomId;
+  std::uint32_t nextGuestNumber_;
   std::set<std::uint32_t> guestNumbers_;                  // in use by live sessions
   std::map<std::int32_t, HallSession> sessions_;          // by session key
   std::map<std::int32_t, Ended> ended_;                   // by session key

@@ -1,0 +1,64 @@
+// The queue in front of the dispatcher: a flood of logins is shed in its own lane and
+// never keeps a live session's keep-alive out.
+
+#include "server/inbound_queue.h"
+
+#include <gtest/gtest.h>
+
+#include "proto/hall_records.h"
+#include "proto/room_entry_records.h"
+
+namespace server {
+namespace {
+
+constexpr std::uint16_t kHall = 23456;
+constexpr std::uint16_t kRoom = 20011;
+
+Datagram at(std::uint16_t localPort, proto::Bytes data) { return Datagram{localPort, 1, 2, std::move(data)}; }
+
+TEST(InboundQueue, LoginFloodIsShedAndKeepAlivesStillGetIn) {
+  InboundQueue queue(kHall, 4, 3, 2);
+  const Datagram login = at(kHall, proto::buildHallLogin({1, 10002, "x", ""}));
+  const Datagram keepAlive = at(kHall, proto::buildHallKeepAlive({10002, 7, 1, 2}));
+  const Datagram roomKeepAlive = at(kRoom, proto::buildRoomKeepAlive({10002, 1001, 5, 0, 0}));
+  int queuedLogins = 0;
+  for (int i = 0; i < 100; ++i) queuedLogins += queue.push(login) ? 1 : 0;
+  EXPECT_EQ(queuedLogins, 3);
+  EXPECT_EQ(queue.shedUnauthenticated(), 97u);
+  EXPECT_TRUE(queue.push(keepAlive));
+  EXPECT_TRUE(queue.push(roomKeepAlive));
+  EXPECT_EQ(queue.shedSession(), 0u);
+
+  // Sessions first, then a slice of the logins; the rest waits for the next batch.
+  auto batch = queue.takeBatch();
+  ASSERT_EQ(batch.size(), 4u);
+  EXPECT_TRUE(proto::isCommand(batch[0].data, proto::cmdHallKeepAlive));
+  EXPECT_EQ(batch[1].localPort, kRoom);
+  EXPECT_TRUE(proto::isCommand(batch[2].data, proto::cmdHallLogin));
+  EXPECT_EQ(queue.takeBatch().size(), 1u);
+  EXPECT_TRUE(queue.empty());
+}
+
+TEST(InboundQueue, WhatCountsAsBeforeASession) {
+  InboundQueue queue(kHall, 4, 4, 4);
+  struct Case {
+    std::uint16_t localPort;
+    proto::Bytes data;
+    bool unauthenticated;
+  };
+  const Case cases[] = {
+      {kHall, proto::buildHallProbe({0, 10002}), true},
+      {kHall, proto::buildHallLogin({1, 0, "", ""}), true},
+      {kHall, proto::buildRegister(proto::Registration{}), true},
+      {kHall, proto::buildHallKeepAlive({10002, 7, 1, 2}), false},
+      {kHall, proto::buildHallFindRoom({7, 10002, 1001, 0, 0}), false},
+      {kRoom, proto::buildHallLogin({1, 0, "", ""}), false},  // not the hall's: the dispatcher drops it
+      {kHall, proto::Bytes{1, 2, 3}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(queue.isUnauthenticated(at(c.localPort, c.data)), c.unauthenticated);
+  }
+}
+
+}  // namespace
+}  // namespace server
