@@ -113,7 +113,9 @@ void LoginHandlers::guestLogin(const Request& req) {
     return;
   }
   HallSession session{0, *number, std::string(kGuestNick), req.in.ip, req.in.port, req.now};
-  welcome(req.from(), session, std::nullopt, {}, req.out);
+  Out state;
+  pushHallState(req.from(), state);
+  welcome(req.from(), session, std::nullopt, {}, state, req.out);
 }
 
 void LoginHandlers::onRegister(const proto::Registration& reg, const Request& req) {
@@ -197,6 +199,9 @@ void LoginHandlers::finishLogin(const LoginWaiting& waiting, bool matched, base:
     ctx_.log.info("login refused " + who(waiting.userId, from.ip, from.port));
     return;
   }
+  // The hall's state is read before anything changes: a store failure leaves no trace.
+  Out state;
+  pushHallState(from, state);
   // A second login of the same user ends the first session, which is told so.
   for (std::int32_t key : ctx_.sessions.keysOfUser(waiting.userId)) {
     const HallSession* old = ctx_.sessions.find(key);
@@ -207,12 +212,12 @@ void LoginHandlers::finishLogin(const LoginWaiting& waiting, bool matched, base:
   const Account& account = *waiting.account;
   HallSession session{account.id, static_cast<std::uint32_t>(account.id), account.nick,
                       from.ip, from.port, now};
-  welcome(from, session, account, waiting.digest, out);
+  welcome(from, session, account, waiting.digest, state, out);
 }
 
 void LoginHandlers::welcome(const Peer& to, const HallSession& session,
                             const std::optional<Account>& account, std::string_view digest,
-                            Out& out) {
+                            const Out& hallState, Out& out) {
   proto::HallLoginAck ack;
   ack.self.level = kLevelGuest;
   if (account) {
@@ -221,9 +226,6 @@ void LoginHandlers::welcome(const Peer& to, const HallSession& session,
     ack.self.isHide = account->isHide;
     ack.self.maxRooms = account->maxRooms;
   }
-  // The hall's state is read before the session opens: a store failure leaves none behind.
-  Out state;
-  pushHallState(to, state);
   std::int32_t key = ctx_.sessions.open(session);
   ack.hallUrl = ctx_.config.hallUrl;
   ack.roomPictureBase = ctx_.config.roomPictureBase;
@@ -236,7 +238,7 @@ void LoginHandlers::welcome(const Peer& to, const HallSession& session,
   ack.self.keepAliveA = static_cast<std::int32_t>(random32());
   ack.self.keepAliveB = static_cast<std::int16_t>(random32());
   sendTo(out, to, proto::buildHallLoginAck(ack));
-  out.insert(out.end(), state.begin(), state.end());
+  out.insert(out.end(), hallState.begin(), hallState.end());
   ctx_.log.info("login " + who(session.userId, to.ip, to.port) +
                 (session.userId == 0 ? " guest=" + std::to_string(session.roomUserId) : ""));
 }

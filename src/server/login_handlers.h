@@ -46,9 +46,9 @@ class LoginHandlers {
   void refuseLogin(const Peer& to, std::string_view text, Out& out);
   void finishLogin(const LoginWaiting& waiting, bool matched, base::TickMs now, Out& out);
   void finishRegistration(RegistrationWaiting& waiting, const HashOutcome& outcome, Out& out);
-  // Opens the session and sends the login answer and the hall's state.
+  // Opens the session and sends the login answer, then the hall's state read before.
   void welcome(const Peer& to, const HallSession& session, const std::optional<Account>& account,
-               std::string_view digest, Out& out);
+               std::string_view digest, const Out& hallState, Out& out);
   void pushHallState(const Peer& to, Out& out);
   const PasswordHash& dummyHash();
 

@@ -4,6 +4,10 @@
 #include "server/token_bucket.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "server/rate_limits.h"
 
@@ -72,6 +76,25 @@ TEST(RateLimits, AnAddressRefusedCostsTheUserIdNothing) {
   EXPECT_TRUE(rates.login(0x0300007f, 10002, now));
   EXPECT_FALSE(rates.login(0x0400007f, 10002, now));
   EXPECT_TRUE(rates.login(0x0400007f, 10003, now));
+}
+
+TEST(ServerLimits, ReadFromTheLimitsSection) {
+  auto dir = std::filesystem::temp_directory_path() / ("rc_limits_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const std::string& text) {
+    std::ofstream(dir / "server.ini") << "[Limits]\n" << text;
+    return dir / "server.ini";
+  };
+  ServerConfig c = loadServerConfig(write("LoginPerAddress=100/500\nWebGamePerUser=0\nGuestsPerAddress=3\n"));
+  EXPECT_EQ(c.limits.loginPerAddress.burst, 100u);
+  EXPECT_EQ(c.limits.loginPerAddress.refillMs, 500u);
+  EXPECT_EQ(c.limits.webGamePerUser.burst, 0u);
+  EXPECT_EQ(c.limits.guestsPerAddress, 3u);
+  EXPECT_EQ(c.limits.loginPerUser.burst, ServerLimits{}.loginPerUser.burst);  // untouched default
+  for (const char* bad : {"LoginPerUser=fast\n", "LoginPerUser=5\n", "GuestsTotal=0\n"}) {
+    EXPECT_THROW(loadServerConfig(write(bad)), std::runtime_error) << bad;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
