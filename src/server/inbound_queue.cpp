@@ -3,13 +3,17 @@
 #include "proto/commands.h"
 #include "proto/message.h"
 
+#include <algorithm>
+
 namespace server {
 
 InboundQueue::InboundQueue(std::uint16_t hallPort, std::size_t maxSession,
-                           std::size_t maxUnauthenticated, std::size_t unauthenticatedPerBatch)
+                           std::size_t maxUnauthenticated, std::size_t unauthenticatedPerAddress,
+                           std::size_t unauthenticatedPerBatch)
     : hallPort_(hallPort),
       maxSession_(maxSession),
       maxUnauthenticated_(maxUnauthenticated),
+      unauthenticatedPerAddress_(unauthenticatedPerAddress),
       unauthenticatedPerBatch_(unauthenticatedPerBatch) {}
 
 bool InboundQueue::isUnauthenticated(const Datagram& message) const {
@@ -20,13 +24,22 @@ bool InboundQueue::isUnauthenticated(const Datagram& message) const {
 }
 
 bool InboundQueue::push(Datagram message) {
-  bool unauthenticated = isUnauthenticated(message);
-  auto& lane = unauthenticated ? unauthenticated_ : session_;
-  if (lane.size() >= (unauthenticated ? maxUnauthenticated_ : maxSession_)) {
-    ++(unauthenticated ? shedUnauthenticated_ : shedSession_);
+  if (!isUnauthenticated(message)) {
+    if (session_.size() >= maxSession_) {
+      ++shedSession_;
+      return false;
+    }
+    session_.push_back(std::move(message));
+    return true;
+  }
+  auto held = unauthenticatedOf_.find(message.ip);
+  if (unauthenticated_.size() >= maxUnauthenticated_ ||
+      (held != unauthenticatedOf_.end() && held->second >= unauthenticatedPerAddress_)) {
+    ++shedUnauthenticated_;
     return false;
   }
-  lane.push_back(std::move(message));
+  ++unauthenticatedOf_[message.ip];
+  unauthenticated_.push_back(std::move(message));
   return true;
 }
 
@@ -36,6 +49,8 @@ std::vector<Datagram> InboundQueue::takeBatch() {
   for (auto& m : session_) batch.push_back(std::move(m));
   session_.clear();
   for (std::size_t i = 0; i < unauthenticatedPerBatch_ && !unauthenticated_.empty(); ++i) {
+    auto held = unauthenticatedOf_.find(unauthenticated_.front().ip);
+    if (--held->second == 0) unauthenticatedOf_.erase(held);
     batch.push_back(std::move(unauthenticated_.front()));
     unauthenticated_.pop_front();
   }

@@ -58,7 +58,8 @@ Configuration file (INI; every key optional):
             RoomPasswordPerUser=6/10000  WebGamePerAddress=30/2000  WebGamePerUser=10/6000
             (BURST/MILLISECONDS: that many at once, then one more per interval; 0 = off)
             GuestsTotal=5000  GuestsPerAddress=30  InboundQueue=8192
-            InboundUnauthenticated=512  HashQueue=64  HashThreads=2
+            InboundUnauthenticated=512  InboundUnauthenticatedPerAddress=16
+            HashQueue=64  HashThreads=2
 )";
 
 std::atomic<bool> gStop{false};

@@ -77,6 +77,8 @@ void readLimits(const base::IniFile& ini, ServerLimits& l) {
   l.guestsPerAddress = readCount(ini, "GuestsPerAddress", l.guestsPerAddress);
   l.inboundQueue = readCount(ini, "InboundQueue", l.inboundQueue);
   l.inboundUnauthenticated = readCount(ini, "InboundUnauthenticated", l.inboundUnauthenticated);
+  l.inboundUnauthenticatedPerAddress =
+      readCount(ini, "InboundUnauthenticatedPerAddress", l.inboundUnauthenticatedPerAddress);
   l.hashQueue = readCount(ini, "HashQueue", l.hashQueue);
   l.hashThreads = static_cast<int>(std::min<std::size_t>(readCount(ini, "HashThreads", static_cast<std::size_t>(l.hashThreads)), 16));
 }

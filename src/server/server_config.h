@@ -38,6 +38,7 @@ struct ServerLimits {
   std::size_t guestsPerAddress = 30;
   std::size_t inboundQueue = 8192;         // messages of live sessions waiting for dispatch
   std::size_t inboundUnauthenticated = 512;  // probes, logins, registrations waiting
+  std::size_t inboundUnauthenticatedPerAddress = 16;  // of those, from one address
   std::size_t hashQueue = 64;              // password jobs waiting for a worker
   int hashThreads = 2;
 };

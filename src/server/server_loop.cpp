@@ -13,7 +13,7 @@ ServerLoop::ServerLoop(const ServerConfig& config, Store& store, ServerLog& log,
       log_(log),
       cipher_(cipher),
       inbound_(config.hallPort, config.limits.inboundQueue, config.limits.inboundUnauthenticated,
-               config.limits.hashQueue),
+               config.limits.inboundUnauthenticatedPerAddress, config.limits.hashQueue),
       hasher_(config.passwordIterations),
       passwords_(hasher_, config.limits.hashThreads, config.limits.hashQueue,
                  [this] {

@@ -14,10 +14,12 @@ namespace {
 constexpr std::uint16_t kHall = 23456;
 constexpr std::uint16_t kRoom = 20011;
 
-Datagram at(std::uint16_t localPort, proto::Bytes data) { return Datagram{localPort, 1, 2, std::move(data)}; }
+Datagram at(std::uint16_t localPort, proto::Bytes data, std::uint32_t ip = 1) {
+  return Datagram{localPort, ip, 2, std::move(data)};
+}
 
 TEST(InboundQueue, LoginFloodIsShedAndKeepAlivesStillGetIn) {
-  InboundQueue queue(kHall, 4, 3, 2);
+  InboundQueue queue(kHall, 4, 3, 3, 2);
   const Datagram login = at(kHall, proto::buildHallLogin({1, 10002, "x", ""}));
   const Datagram keepAlive = at(kHall, proto::buildHallKeepAlive({10002, 7, 1, 2}));
   const Datagram roomKeepAlive = at(kRoom, proto::buildRoomKeepAlive({10002, 1001, 5, 0, 0}));
@@ -39,8 +41,25 @@ TEST(InboundQueue, LoginFloodIsShedAndKeepAlivesStillGetIn) {
   EXPECT_TRUE(queue.empty());
 }
 
+TEST(InboundQueue, OneHostsFloodHoldsOnlyItsShareOfTheLoginLane) {
+  InboundQueue queue(kHall, 4, 6, 2, 6);
+  const proto::Bytes login = proto::buildHallLogin({1, 10002, "x", ""});
+  int fromFlooder = 0;
+  for (int i = 0; i < 50; ++i) fromFlooder += queue.push(at(kHall, login, 7)) ? 1 : 0;
+  EXPECT_EQ(fromFlooder, 2);
+  EXPECT_TRUE(queue.push(at(kHall, login, 8)));
+  EXPECT_TRUE(queue.push(at(kHall, login, 9)));
+  auto batch = queue.takeBatch();
+  ASSERT_EQ(batch.size(), 4u);
+  EXPECT_EQ(batch[2].ip, 8u);  // right behind the flooder's share
+  // Taken messages give the address its share back.
+  EXPECT_TRUE(queue.push(at(kHall, login, 7)));
+  EXPECT_TRUE(queue.push(at(kHall, login, 7)));
+  EXPECT_FALSE(queue.push(at(kHall, login, 7)));
+}
+
 TEST(InboundQueue, WhatCountsAsBeforeASession) {
-  InboundQueue queue(kHall, 4, 4, 4);
+  InboundQueue queue(kHall, 4, 4, 4, 4);
   struct Case {
     std::uint16_t localPort;
     proto::Bytes data;
