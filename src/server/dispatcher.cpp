@@ -32,11 +32,11 @@ bool admit(const Route (&routes)[N], std::uint32_t command, std::size_t size,
   return true;
 }
 
-// Decodes the message with `read` and hands the record to `handler`; a message the reader
-// refuses is counted as malformed.
-template <typename Reader, typename Handler>
-void decoded(Reader read, const Request& req, DropCounters& drops, Handler handler) {
-  auto record = read(req.in.data);
+// Decodes the message as `Record` and hands it to `handler`; a message the reader refuses
+// is counted as malformed.
+template <typename Record, typename Handler>
+void decoded(const Request& req, DropCounters& drops, Handler handler) {
+  auto record = proto::read<Record>(req.in.data);
   if (!record) {
     ++drops.malformed;
     return;
@@ -119,36 +119,36 @@ std::vector<Datagram> Dispatcher::finishPasswordWork(base::TickMs now) {
 
 void Dispatcher::routeHall(std::uint32_t command, const Request& req) {
   static constexpr Route kRoutes[] = {
-      {proto::cmdHallProbe, proto::fieldsEnd(proto::hall_probe_layout::kFields)},
-      {proto::cmdHallLogin, proto::fieldsEnd(proto::hall_login_layout::kFields)},
-      {proto::cmdRegister, proto::fieldsEnd(proto::register_layout::kFields)},
-      {proto::cmdHallKeepAlive, proto::fieldsEnd(proto::hall_keep_alive_layout::kFields)},
-      {proto::cmdHallLogout, proto::fieldsEnd(proto::hall_logout_layout::kFields)},
-      {proto::cmdHallFindRoom, proto::fieldsEnd(proto::hall_find_room_layout::kFields)},
-      {proto::cmdHallWebGame, proto::fieldsEnd(proto::hall_web_game_layout::kFields)},
+      {proto::cmdHallProbe, proto::recordFieldsEnd<proto::HallProbe>()},
+      {proto::cmdHallLogin, proto::recordFieldsEnd<proto::HallLogin>()},
+      {proto::cmdRegister, proto::recordFieldsEnd<proto::Registration>()},
+      {proto::cmdHallKeepAlive, proto::recordFieldsEnd<proto::HallKeepAlive>()},
+      {proto::cmdHallLogout, proto::recordFieldsEnd<proto::HallLogout>()},
+      {proto::cmdHallFindRoom, proto::recordFieldsEnd<proto::HallFindRoom>()},
+      {proto::cmdHallWebGame, proto::recordFieldsEnd<proto::HallWebGame>()},
   };
   if (!admit(kRoutes, command, req.in.data.size(), drops_)) return;
   switch (command) {
     case proto::cmdHallProbe:
-      decoded(proto::readHallProbe, req, drops_, [&](const auto& m) { login_.onHallProbe(m, req); });
+      decoded<proto::HallProbe>(req, drops_, [&](const auto& m) { login_.onHallProbe(m, req); });
       break;
     case proto::cmdHallLogin:
-      decoded(proto::readHallLogin, req, drops_, [&](const auto& m) { login_.onHallLogin(m, req); });
+      decoded<proto::HallLogin>(req, drops_, [&](const auto& m) { login_.onHallLogin(m, req); });
       break;
     case proto::cmdRegister:
-      decoded(proto::readRegister, req, drops_, [&](const auto& m) { login_.onRegister(m, req); });
+      decoded<proto::Registration>(req, drops_, [&](const auto& m) { login_.onRegister(m, req); });
       break;
     case proto::cmdHallKeepAlive:
-      decoded(proto::readHallKeepAlive, req, drops_, [&](const auto& m) { hall_.onHallKeepAlive(m, req); });
+      decoded<proto::HallKeepAlive>(req, drops_, [&](const auto& m) { hall_.onHallKeepAlive(m, req); });
       break;
     case proto::cmdHallLogout:
-      decoded(proto::readHallLogout, req, drops_, [&](const auto& m) { hall_.onHallLogout(m, req); });
+      decoded<proto::HallLogout>(req, drops_, [&](const auto& m) { hall_.onHallLogout(m, req); });
       break;
     case proto::cmdHallFindRoom:
-      decoded(proto::readHallFindRoom, req, drops_, [&](const auto& m) { hall_.onHallFindRoom(m, req); });
+      decoded<proto::HallFindRoom>(req, drops_, [&](const auto& m) { hall_.onHallFindRoom(m, req); });
       break;
     case proto::cmdHallWebGame:
-      decoded(proto::readHallWebGame, req, drops_, [&](const auto& m) { hall_.onHallWebGame(m, req); });
+      decoded<proto::HallWebGame>(req, drops_, [&](const auto& m) { hall_.onHallWebGame(m, req); });
       break;
     default: break;
   }
@@ -157,24 +157,24 @@ void Dispatcher::routeHall(std::uint32_t command, const Request& req) {
 void Dispatcher::routeRoomPort(std::uint32_t command, const Request& req) {
   // The hall's room entry arrives here too: it is sent to the room's line port.
   static constexpr Route kRoutes[] = {
-      {proto::cmdHallEnterRoom, proto::fieldsEnd(proto::hall_enter_room_layout::kFields)},
-      {proto::cmdRoomJoin, proto::fieldsEnd(proto::room_join_layout::kFields)},
+      {proto::cmdHallEnterRoom, proto::recordFieldsEnd<proto::HallEnterRoom>()},
+      {proto::cmdRoomJoin, proto::recordFieldsEnd<proto::RoomJoin>()},
       {proto::cmdRoomKeepAlive, proto::room_prefix_layout::kSize},
       {proto::cmdRoomLeave, proto::room_prefix_layout::kSize},
   };
   if (!admit(kRoutes, command, req.in.data.size(), drops_)) return;
   switch (command) {
     case proto::cmdHallEnterRoom:
-      decoded(proto::readHallEnterRoom, req, drops_, [&](const auto& m) { hall_.onHallEnterRoom(m, req); });
+      decoded<proto::HallEnterRoom>(req, drops_, [&](const auto& m) { hall_.onHallEnterRoom(m, req); });
       break;
     case proto::cmdRoomJoin:
-      decoded(proto::readRoomJoin, req, drops_, [&](const auto& m) { room_.onRoomJoin(m, req); });
+      decoded<proto::RoomJoin>(req, drops_, [&](const auto& m) { room_.onRoomJoin(m, req); });
       break;
     case proto::cmdRoomKeepAlive:
-      decoded(proto::readRoomKeepAlive, req, drops_, [&](const auto& m) { room_.onRoomKeepAlive(m, req); });
+      decoded<proto::RoomKeepAlive>(req, drops_, [&](const auto& m) { room_.onRoomKeepAlive(m, req); });
       break;
     case proto::cmdRoomLeave:
-      decoded(proto::readRoomLeave, req, drops_, [&](const auto& m) { room_.onRoomLeave(m, req); });
+      decoded<proto::RoomLeave>(req, drops_, [&](const auto& m) { room_.onRoomLeave(m, req); });
       break;
     default: break;
   }

@@ -8,25 +8,25 @@
 namespace server {
 
 void HallHandlers::answerFindRoomFailure(const Request& req) {
-  auto m = proto::readHallFindRoom(req.in.data);
-  req.reply(proto::buildHallFindRoomAck(
+  auto m = proto::read<proto::HallFindRoom>(req.in.data);
+  req.reply(proto::build(
       proto::HallFindRoomAck{m ? m->roomId : 0, proto::kFindRoomServerClosed, 0}));
 }
 
 void HallHandlers::answerEnterRoomFailure(const Request& req) {
   proto::HallEnterRoomAck ack;
-  if (auto m = proto::readHallEnterRoom(req.in.data)) ack.roomId = m->roomId;
+  if (auto m = proto::read<proto::HallEnterRoom>(req.in.data)) ack.roomId = m->roomId;
   ack.errorText = std::string(kTextServerBusy);
-  req.reply(proto::buildHallEnterRoomAck(ack));
+  req.reply(proto::build(ack));
 }
 
 void HallHandlers::onHallKeepAlive(const proto::HallKeepAlive& m, const Request& req) {
   HallSession* session = ctx_.sessions.checked(m.sessionKey, m.userId, req.in);
   if (!session) return;
   session->lastHeard = req.now;
-  proto::HallKeepAlive ack{m.userId, 0, static_cast<std::int32_t>(random32()),
+  proto::HallKeepAliveAck ack{m.userId, 0, static_cast<std::int32_t>(random32()),
                            static_cast<std::int16_t>(random32())};
-  req.reply(proto::buildHallKeepAliveAck(ack));
+  req.reply(proto::build(ack));
 }
 
 void HallHandlers::onHallLogout(const proto::HallLogout& m, const Request& req) {
@@ -39,7 +39,7 @@ void HallHandlers::onHallFindRoom(const proto::HallFindRoom& m, const Request& r
   if (ctx_.sessions.endedLately(m.sessionKey, m.userId, req.in)) {
     // The same client after its session ended (logged out, kicked, timed out).
     ack.result = proto::kFindRoomNotLoggedIn;
-    req.reply(proto::buildHallFindRoomAck(ack));
+    req.reply(proto::build(ack));
     return;
   }
   HallSession* session = ctx_.sessions.checked(m.sessionKey, m.userId, req.in);
@@ -55,7 +55,7 @@ void HallHandlers::onHallFindRoom(const proto::HallFindRoom& m, const Request& r
   } else {
     ack.selector = room->info.line;
   }
-  req.reply(proto::buildHallFindRoomAck(ack));
+  req.reply(proto::build(ack));
 }
 
 proto::RoomInfo HallHandlers::roomRecordFor(const Room& room) const {
@@ -161,7 +161,7 @@ void HallHandlers::onHallEnterRoom(const proto::HallEnterRoom& m, const Request&
   auto room = ctx_.store.room(m.roomId);
   if (!room) {
     ack.errorText = std::string(kTextRoomMissing);
-    req.reply(proto::buildHallEnterRoomAck(ack));
+    req.reply(proto::build(ack));
     return;
   }
   std::string_view refusal = entryRefusal(*session, *room, m, req);
@@ -178,7 +178,7 @@ void HallHandlers::onHallEnterRoom(const proto::HallEnterRoom& m, const Request&
     ack.self.sessionValue = ctx_.sessions.addPending(
         PendingEntry{m.sessionKey, room->info.roomId, ack.room.serverPort, req.now, user});
   }
-  req.reply(proto::buildHallEnterRoomAck(ack));
+  req.reply(proto::build(ack));
 }
 
 void HallHandlers::onHallWebGame(const proto::HallWebGame& m, const Request& req) {

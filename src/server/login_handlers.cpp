@@ -26,7 +26,7 @@ std::string lower(std::string text) {
 proto::Bytes loginRefusal(std::string_view text) {
   proto::HallLoginAck ack;
   ack.errorText = std::string(text);
-  return proto::buildHallLoginAck(ack);
+  return proto::build(ack);
 }
 
 }  // namespace
@@ -36,11 +36,11 @@ void LoginHandlers::answerLoginFailure(const Request& req) {
 }
 
 void LoginHandlers::answerRegisterFailure(const Request& req) {
-  req.reply(proto::buildRegisterAck(proto::RegisterAck{0, kRegisterFailed}));
+  req.reply(proto::build(proto::RegisterAck{0, kRegisterFailed}));
 }
 
 void LoginHandlers::onHallProbe(const proto::HallProbe&, const Request& req) {
-  req.reply(proto::buildHallProbeAck(proto::HallProbeAck{ctx_.publicIP, ctx_.config.hallPort}));
+  req.reply(proto::build(proto::HallProbeAck{ctx_.publicIP, ctx_.config.hallPort}));
 }
 
 void LoginHandlers::refuseLogin(const Peer& to, std::string_view text, Out& out) {
@@ -121,14 +121,14 @@ void LoginHandlers::guestLogin(const Request& req) {
 void LoginHandlers::onRegister(const proto::Registration& reg, const Request& req) {
   if (!ctx_.limits.registration(req.in.ip, req.now)) {
     ++ctx_.drops.rateLimited;
-    req.reply(proto::buildRegisterAck(proto::RegisterAck{0, kRegisterTooOften}));
+    req.reply(proto::build(proto::RegisterAck{0, kRegisterTooOften}));
     ctx_.log.info("registration refused (too often) from=" + base::ipToText(req.in.ip));
     return;
   }
   std::string nick = reg.nick;
   nick.erase(0, nick.find_first_not_of(' '));
   if (nick.empty() || !isDigestText(reg.password)) {
-    req.reply(proto::buildRegisterAck(proto::RegisterAck{0, kRegisterRefused}));
+    req.reply(proto::build(proto::RegisterAck{0, kRegisterRefused}));
     ctx_.log.info("registration refused from=" + base::ipToText(req.in.ip));
     return;
   }
@@ -145,7 +145,7 @@ void LoginHandlers::onRegister(const proto::Registration& reg, const Request& re
   if (!ctx_.work.submit(std::move(job))) {
     registrations_.erase(id);
     ++ctx_.drops.shed;
-    req.reply(proto::buildRegisterAck(proto::RegisterAck{0, kRegisterFailed}));
+    req.reply(proto::build(proto::RegisterAck{0, kRegisterFailed}));
     ctx_.log.info("registration shed (password workers busy) from=" + base::ipToText(req.in.ip));
   }
 }
@@ -176,14 +176,14 @@ void LoginHandlers::finishPasswordWork(base::TickMs now, Out& out) {
       } catch (const StoreError& e) {
         ++ctx_.drops.storeFailures;
         answers.clear();
-        sendTo(answers, from, proto::buildRegisterAck(proto::RegisterAck{0, kRegisterFailed}));
+        sendTo(answers, from, proto::build(proto::RegisterAck{0, kRegisterFailed}));
         ctx_.log.error((e.diskFull() ? std::string("registration refused: the disk is full")
                                      : std::string("registration failed: ") + e.what()) +
                        " from=" + base::ipToText(from.ip));
       } catch (const std::exception& e) {
         ++ctx_.drops.handlerFailures;
         answers.clear();
-        sendTo(answers, from, proto::buildRegisterAck(proto::RegisterAck{0, kRegisterFailed}));
+        sendTo(answers, from, proto::build(proto::RegisterAck{0, kRegisterFailed}));
         ctx_.log.error(std::string("registration failed: ") + e.what());
       }
     }
@@ -206,7 +206,7 @@ void LoginHandlers::finishLogin(const LoginWaiting& waiting, bool matched, base:
   for (std::int32_t key : ctx_.sessions.keysOfUser(waiting.userId)) {
     const HallSession* old = ctx_.sessions.find(key);
     sendTo(out, Peer{ctx_.config.hallPort, old->ip, old->port},
-           proto::buildHallKicked(proto::HallKicked{waiting.userId}));
+           proto::build(proto::HallKicked{waiting.userId}));
     ctx_.sessions.end(key, "kicked (logged in elsewhere)", now, out);
   }
   const Account& account = *waiting.account;
@@ -237,7 +237,7 @@ void LoginHandlers::welcome(const Peer& to, const HallSession& session,
   ack.self.sessionKey = key;
   ack.self.keepAliveA = static_cast<std::int32_t>(random32());
   ack.self.keepAliveB = static_cast<std::int16_t>(random32());
-  sendTo(out, to, proto::buildHallLoginAck(ack));
+  sendTo(out, to, proto::build(ack));
   out.insert(out.end(), hallState.begin(), hallState.end());
   ctx_.log.info("login " + who(session.userId, to.ip, to.port) +
                 (session.userId == 0 ? " guest=" + std::to_string(session.roomUserId) : ""));
@@ -245,17 +245,17 @@ void LoginHandlers::welcome(const Peer& to, const HallSession& session,
 
 void LoginHandlers::pushHallState(const Peer& to, Out& out) {
   const ServerConfig& config = ctx_.config;
-  sendTo(out, to, proto::buildHallStars(proto::cmdHallWeekStars, proto::HallStars{config.weekStars}));
-  sendTo(out, to, proto::buildHallStars(proto::cmdHallMonthStars, proto::HallStars{config.monthStars}));
+  sendTo(out, to, proto::build(proto::HallWeekStars{config.weekStars}));
+  sendTo(out, to, proto::build(proto::HallMonthStars{config.monthStars}));
   if (!config.castle.enabled) return;
   double now = base::oleNowLocal();
   proto::HallKingQueen castle{config.castle.kind, now, config.castle.value,
                               config.castle.kingId, config.castle.queenId, now, now};
-  sendTo(out, to, proto::buildHallKingQueen(castle));
+  sendTo(out, to, proto::build(castle));
   proto::HallKingQueenRights rights;
   if (auto king = ctx_.store.roleTemplate(TemplateKind::Castle, 0)) rights.king = king->rights;
   if (auto queen = ctx_.store.roleTemplate(TemplateKind::Castle, 1)) rights.queen = queen->rights;
-  sendTo(out, to, proto::buildHallKingQueenRights(rights));
+  sendTo(out, to, proto::build(rights));
 }
 
 void LoginHandlers::finishRegistration(RegistrationWaiting& waiting, const HashOutcome& outcome,
@@ -267,7 +267,7 @@ void LoginHandlers::finishRegistration(RegistrationWaiting& waiting, const HashO
     std::int32_t id = ctx_.store.addAccount(waiting.account);
     if (id != 0) ack = proto::RegisterAck{id, 0};
   }
-  sendTo(out, from, proto::buildRegisterAck(ack));
+  sendTo(out, from, proto::build(ack));
   ctx_.log.info(ack.result == 0 ? "registered " + who(ack.newUserId, from.ip, from.port)
                                 : "registration refused from=" + base::ipToText(from.ip));
 }

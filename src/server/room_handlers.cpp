@@ -33,20 +33,20 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
   RoomMembers& members = sessions.members(m.roomId);
   members[m.userId] = member;
 
-  req.reply(proto::buildRoomJoinAck(
+  req.reply(proto::build(
       proto::RoomJoinAck{m.userId, m.roomId, req.in.ip, req.in.port, {}}));
   proto::RoomUserList list{m.roomId, base::oleNowLocal(), {}};
   for (const auto& [userId, other] : members) {
     list.users.push_back(other.user);
     if (list.users.size() == proto::kUserListChunk) {
-      req.reply(proto::buildRoomUserList(list));
+      req.reply(proto::build(list));
       list.users.clear();
     }
   }
-  if (!list.users.empty()) req.reply(proto::buildRoomUserList(list));
-  req.reply(proto::buildRoomMediaServers(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
+  if (!list.users.empty()) req.reply(proto::build(list));
+  req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
   if (!again) {
-    auto notice = proto::buildRoomUserEntered(proto::RoomUserEntered{m.roomId, member.user});
+    auto notice = proto::build(proto::RoomUserEntered{m.roomId, member.user});
     for (const auto& [userId, other] : members) {
       if (userId != m.userId) sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
     }
@@ -55,16 +55,18 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
                 who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
 }
 
-void RoomHandlers::onRoomKeepAlive(const proto::RoomPrefix& p, const Request& req) {
+void RoomHandlers::onRoomKeepAlive(const proto::RoomKeepAlive& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
   RoomMember* member = ctx_.sessions.checkedMember(p, req.in);
   if (!member) return;
   member->lastHeard = req.now;
-  req.reply(proto::buildRoomKeepAliveAck(
+  req.reply(proto::build(
       proto::RoomKeepAliveAck{p.userId, p.roomId, req.in.ip, req.in.port}));
   ctx_.sessions.heardInRoom(member->sessionKey, req.now);
 }
 
-void RoomHandlers::onRoomLeave(const proto::RoomPrefix& p, const Request& req) {
+void RoomHandlers::onRoomLeave(const proto::RoomLeave& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
   if (!ctx_.sessions.checkedMember(p, req.in)) return;
   ctx_.sessions.removeMember(p.roomId, p.userId, "leave", req.out);
 }

@@ -13,8 +13,8 @@ class RoomHandlers {
   explicit RoomHandlers(ServerContext& ctx) : ctx_(ctx) {}
 
   void onRoomJoin(const proto::RoomJoin& m, const Request& req);
-  void onRoomKeepAlive(const proto::RoomPrefix& m, const Request& req);
-  void onRoomLeave(const proto::RoomPrefix& m, const Request& req);
+  void onRoomKeepAlive(const proto::RoomKeepAlive& m, const Request& req);
+  void onRoomLeave(const proto::RoomLeave& m, const Request& req);
 
  private:
   ServerContext& ctx_;

@@ -191,7 +191,7 @@ void Sessions::removeMember(std::uint32_t roomId, std::uint32_t userId, const ch
   if (it == room->second.end()) return;
   RoomMember gone = it->second;
   room->second.erase(it);
-  auto notice = proto::buildRoomUserLeft(proto::RoomUserLeft{userId, roomId});
+  auto notice = proto::build(proto::RoomUserLeft{userId, roomId});
   for (const auto& [otherId, other] : room->second) {
     sendTo(out, Peer{other.localPort, other.ip, other.port}, notice);
   }

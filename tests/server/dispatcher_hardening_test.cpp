@@ -98,23 +98,23 @@ class DispatcherHardening : public ::testing::Test {
   // The login answer's error text ("" = logged in); "(none)" when nothing answered.
   std::string loginText(const std::vector<Datagram>& out) {
     auto ack = find(out, proto::cmdHallLoginAck);
-    return ack ? proto::readHallLoginAck(*ack)->errorText : "(none)";
+    return ack ? proto::read<proto::HallLoginAck>(*ack)->errorText : "(none)";
   }
   std::string login(std::uint32_t ip, std::uint16_t port, std::int32_t userId, const std::string& pw) {
-    return loginText(hall(ip, port, proto::buildHallLogin({1, userId, pw.empty() ? "" : clientDigest(pw), ""})));
+    return loginText(hall(ip, port, proto::build(proto::HallLogin{1, userId, pw.empty() ? "" : clientDigest(pw), ""})));
   }
   proto::OwnUser loggedIn(std::uint32_t ip, std::uint16_t port, std::int32_t userId) {
-    auto out = hall(ip, port, proto::buildHallLogin({1, userId, clientDigest("pw"), ""}));
-    return proto::readHallLoginAck(*find(out, proto::cmdHallLoginAck))->self;
+    auto out = hall(ip, port, proto::build(proto::HallLogin{1, userId, clientDigest("pw"), ""}));
+    return proto::read<proto::HallLoginAck>(*find(out, proto::cmdHallLoginAck))->self;
   }
   proto::HallEnterRoomAck enter(std::uint32_t ip, std::uint16_t port, const proto::OwnUser& self,
                                 std::int32_t roomId, const std::string& roomPassword = "") {
-    auto out = room(ip, port, proto::buildHallEnterRoom({self.userId, roomId, self.sessionKey, 2, "",
+    auto out = room(ip, port, proto::build(proto::HallEnterRoom{self.userId, roomId, self.sessionKey, 2, "",
                                                          roomPassword, 0, 0, 0, 0}));
-    return *proto::readHallEnterRoomAck(*find(out, proto::cmdHallEnterRoomAck));
+    return *proto::read<proto::HallEnterRoomAck>(*find(out, proto::cmdHallEnterRoomAck));
   }
   bool keepAliveAnswered(std::uint32_t ip, std::uint16_t port, const proto::OwnUser& self) {
-    return find(hall(ip, port, proto::buildHallKeepAlive({self.userId, self.sessionKey, 0, 0})),
+    return find(hall(ip, port, proto::build(proto::HallKeepAlive{self.userId, self.sessionKey, 0, 0})),
                 proto::cmdHallKeepAliveAck).has_value();
   }
 
@@ -147,7 +147,7 @@ TEST_F(DispatcherHardening, EveryNonGuestLoginCostsExactlyOneCheckOfTheSameRound
     hasher_.verifies = 0;
     hasher_.lastIterations = 0;
     const std::uint32_t ip = 0x7f | ++lastOctet << 24;  // each from its own address
-    EXPECT_EQ(loginText(hall(ip, 40000, proto::buildHallLogin({1, c.userId, c.digest, ""}))), c.text)
+    EXPECT_EQ(loginText(hall(ip, 40000, proto::build(proto::HallLogin{1, c.userId, c.digest, ""}))), c.text)
         << c.what;
     EXPECT_EQ(hasher_.verifies, 1) << c.what;
     EXPECT_EQ(hasher_.lastIterations, 1000) << c.what;
@@ -191,7 +191,7 @@ TEST_F(DispatcherHardening, RegistrationsAreLimitedPerAddress) {
   reg.nick = "新人";
   reg.password = clientDigest("secret");
   auto result = [&](std::uint32_t ip) {
-    return proto::readRegisterAck(*find(hall(ip, 40001, proto::buildRegister(reg)), proto::cmdRegisterAck))->result;
+    return proto::read<proto::RegisterAck>(*find(hall(ip, 40001, proto::build(reg)), proto::cmdRegisterAck))->result;
   };
   EXPECT_EQ(result(kAddressA), 0);
   EXPECT_EQ(result(kAddressA), 0);
@@ -214,10 +214,10 @@ TEST_F(DispatcherHardening, RoomPasswordAttemptsAreLimited) {
 
 TEST_F(DispatcherHardening, WebGameReportsAreLimited) {
   proto::OwnUser self = loggedIn(kAddressA, 40001, 10005);
-  for (int i = 0; i < 10; ++i) hall(kAddressA, 40001, proto::buildHallWebGame({self.userId, "n", "egg", i, 0}));
+  for (int i = 0; i < 10; ++i) hall(kAddressA, 40001, proto::build(proto::HallWebGame{self.userId, "n", "egg", i, 0}));
   EXPECT_EQ(store_.webGameReportCount(), 3);
   now_ += 10000;
-  hall(kAddressA, 40001, proto::buildHallWebGame({self.userId, "n", "egg", 1, 0}));
+  hall(kAddressA, 40001, proto::build(proto::HallWebGame{self.userId, "n", "egg", 1, 0}));
   EXPECT_EQ(store_.webGameReportCount(), 4);
 }
 
@@ -231,8 +231,8 @@ TEST_F(DispatcherHardening, RoomMembersStopAtTheRoomsMaximum) {
   auto enterA = enter(kAddressA, 40001, a, 1001);
   auto enterB = enter(kAddressB, 40001, b, 1001);
   ASSERT_EQ(enterB.errorText, "");
-  room(kAddressA, 40002, proto::buildRoomJoin({enterA.self.userId, 1001, enterA.self.sessionValue, 0, ""}));
-  auto joinB = room(kAddressB, 40002, proto::buildRoomJoin({enterB.self.userId, 1001, enterB.self.sessionValue, 0, ""}));
+  room(kAddressA, 40002, proto::build(proto::RoomJoin{enterA.self.userId, 1001, enterA.self.sessionValue, 0, ""}));
+  auto joinB = room(kAddressB, 40002, proto::build(proto::RoomJoin{enterB.self.userId, 1001, enterB.self.sessionValue, 0, ""}));
   EXPECT_FALSE(find(joinB, proto::cmdRoomJoinAck));
   EXPECT_EQ(dispatcher_.roomMemberCount(1001), 1u);
   // Now the room is full at the entry already, with a text.
@@ -243,8 +243,8 @@ TEST_F(DispatcherHardening, AFailingStoreCostsOneRequestAndAnswersWithAFailure) 
   proto::OwnUser self = loggedIn(kAddressA, 40001, 10002);
   store_.injectFaults(StoreFault::IoError, 1000);
   EXPECT_EQ(login(kAddressB, 40001, 10003, "pw"), kTextServerBusy);
-  auto found = hall(kAddressA, 40001, proto::buildHallFindRoom({self.sessionKey, self.userId, 1001, 0, 0}));
-  EXPECT_EQ(proto::readHallFindRoomAck(*find(found, proto::cmdHallFindRoomAck))->result,
+  auto found = hall(kAddressA, 40001, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, 1001, 0, 0}));
+  EXPECT_EQ(proto::read<proto::HallFindRoomAck>(*find(found, proto::cmdHallFindRoomAck))->result,
             proto::kFindRoomServerClosed);
   EXPECT_EQ(enter(kAddressA, 40001, self, 1001).errorText, kTextServerBusy);
   EXPECT_TRUE(keepAliveAnswered(kAddressA, 40001, self));  // needs no store
@@ -261,11 +261,11 @@ TEST_F(DispatcherHardening, ABusyStoreIsRetriedAndAFullDiskRefusesRegistrations)
   reg.nick = "新人";
   reg.password = clientDigest("secret");
   store_.injectFaults(StoreFault::DiskFull, 1000);
-  auto refused = hall(kAddressA, 40002, proto::buildRegister(reg));
-  EXPECT_EQ(proto::readRegisterAck(*find(refused, proto::cmdRegisterAck))->result, kRegisterFailed);
+  auto refused = hall(kAddressA, 40002, proto::build(reg));
+  EXPECT_EQ(proto::read<proto::RegisterAck>(*find(refused, proto::cmdRegisterAck))->result, kRegisterFailed);
   store_.injectFaults(StoreFault::None, 0);
-  auto added = hall(kAddressA, 40002, proto::buildRegister(reg));
-  EXPECT_EQ(proto::readRegisterAck(*find(added, proto::cmdRegisterAck))->result, 0);
+  auto added = hall(kAddressA, 40002, proto::build(reg));
+  EXPECT_EQ(proto::read<proto::RegisterAck>(*find(added, proto::cmdRegisterAck))->result, 0);
 }
 
 class DispatcherWithHeldPasswords : public DispatcherHardening {
@@ -278,27 +278,27 @@ TEST_F(DispatcherWithHeldPasswords, SessionsAreServedWhileLoginsWaitAndAFullQueu
   auto send = [&](std::uint32_t ip, std::uint16_t port, proto::Bytes data) {
     return slow_.handle({config_.hallPort, ip, port, std::move(data)}, now_);
   };
-  send(kAddressA, 40001, proto::buildHallLogin({1, 10002, clientDigest("pw"), ""}));
+  send(kAddressA, 40001, proto::build(proto::HallLogin{1, 10002, clientDigest("pw"), ""}));
   held_.runAll();
   auto first = slow_.finishPasswordWork(now_);
-  proto::OwnUser self = proto::readHallLoginAck(*find(first, proto::cmdHallLoginAck))->self;
+  proto::OwnUser self = proto::read<proto::HallLoginAck>(*find(first, proto::cmdHallLoginAck))->self;
 
   // Two logins wait for the workers; a third is shed with a text at once.
-  EXPECT_TRUE(send(kAddressB, 40001, proto::buildHallLogin({1, 10003, clientDigest("pw"), ""})).empty());
-  EXPECT_TRUE(send(kAddressB, 40002, proto::buildHallLogin({1, 10004, clientDigest("pw"), ""})).empty());
-  EXPECT_EQ(loginText(send(kAddressB, 40003, proto::buildHallLogin({1, 10005, clientDigest("pw"), ""}))),
+  EXPECT_TRUE(send(kAddressB, 40001, proto::build(proto::HallLogin{1, 10003, clientDigest("pw"), ""})).empty());
+  EXPECT_TRUE(send(kAddressB, 40002, proto::build(proto::HallLogin{1, 10004, clientDigest("pw"), ""})).empty());
+  EXPECT_EQ(loginText(send(kAddressB, 40003, proto::build(proto::HallLogin{1, 10005, clientDigest("pw"), ""}))),
             kTextServerBusy);
   EXPECT_EQ(slow_.drops().shed, 1u);
   EXPECT_EQ(slow_.waitingForPasswords(), 2u);
   // Meanwhile the live session is answered.
-  EXPECT_TRUE(find(send(kAddressA, 40001, proto::buildHallKeepAlive({self.userId, self.sessionKey, 0, 0})),
+  EXPECT_TRUE(find(send(kAddressA, 40001, proto::build(proto::HallKeepAlive{self.userId, self.sessionKey, 0, 0})),
                    proto::cmdHallKeepAliveAck));
   held_.runAll();
   auto answers = slow_.finishPasswordWork(now_);
   int logins = 0;
   for (const auto& d : answers) {
     if (proto::isCommand(d.data, proto::cmdHallLoginAck)) {
-      EXPECT_EQ(proto::readHallLoginAck(d.data)->errorText, "");
+      EXPECT_EQ(proto::read<proto::HallLoginAck>(d.data)->errorText, "");
       EXPECT_EQ(d.ip, kAddressB);
       ++logins;
     }

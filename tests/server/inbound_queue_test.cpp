@@ -20,9 +20,9 @@ Datagram at(std::uint16_t localPort, proto::Bytes data, std::uint32_t ip = 1) {
 
 TEST(InboundQueue, LoginFloodIsShedAndKeepAlivesStillGetIn) {
   InboundQueue queue(kHall, 4, 3, 3, 2);
-  const Datagram login = at(kHall, proto::buildHallLogin({1, 10002, "x", ""}));
-  const Datagram keepAlive = at(kHall, proto::buildHallKeepAlive({10002, 7, 1, 2}));
-  const Datagram roomKeepAlive = at(kRoom, proto::buildRoomKeepAlive({10002, 1001, 5, 0, 0}));
+  const Datagram login = at(kHall, proto::build(proto::HallLogin{1, 10002, "x", ""}));
+  const Datagram keepAlive = at(kHall, proto::build(proto::HallKeepAlive{10002, 7, 1, 2}));
+  const Datagram roomKeepAlive = at(kRoom, proto::build(proto::RoomKeepAlive{{10002, 1001, 5, 0, 0}}));
   int queuedLogins = 0;
   for (int i = 0; i < 100; ++i) queuedLogins += queue.push(login) ? 1 : 0;
   EXPECT_EQ(queuedLogins, 3);
@@ -43,7 +43,7 @@ TEST(InboundQueue, LoginFloodIsShedAndKeepAlivesStillGetIn) {
 
 TEST(InboundQueue, OneHostsFloodHoldsOnlyItsShareOfTheLoginLane) {
   InboundQueue queue(kHall, 4, 6, 2, 6);
-  const proto::Bytes login = proto::buildHallLogin({1, 10002, "x", ""});
+  const proto::Bytes login = proto::build(proto::HallLogin{1, 10002, "x", ""});
   int fromFlooder = 0;
   for (int i = 0; i < 50; ++i) fromFlooder += queue.push(at(kHall, login, 7)) ? 1 : 0;
   EXPECT_EQ(fromFlooder, 2);
@@ -66,12 +66,12 @@ TEST(InboundQueue, WhatCountsAsBeforeASession) {
     bool unauthenticated;
   };
   const Case cases[] = {
-      {kHall, proto::buildHallProbe({0, 10002}), true},
-      {kHall, proto::buildHallLogin({1, 0, "", ""}), true},
-      {kHall, proto::buildRegister(proto::Registration{}), true},
-      {kHall, proto::buildHallKeepAlive({10002, 7, 1, 2}), false},
-      {kHall, proto::buildHallFindRoom({7, 10002, 1001, 0, 0}), false},
-      {kRoom, proto::buildHallLogin({1, 0, "", ""}), false},  // not the hall's: the dispatcher drops it
+      {kHall, proto::build(proto::HallProbe{0, 10002}), true},
+      {kHall, proto::build(proto::HallLogin{1, 0, "", ""}), true},
+      {kHall, proto::build(proto::Registration{}), true},
+      {kHall, proto::build(proto::HallKeepAlive{10002, 7, 1, 2}), false},
+      {kHall, proto::build(proto::HallFindRoom{7, 10002, 1001, 0, 0}), false},
+      {kRoom, proto::build(proto::HallLogin{1, 0, "", ""}), false},  // not the hall's: the dispatcher drops it
       {kHall, proto::Bytes{1, 2, 3}, false},
   };
   for (const Case& c : cases) {

@@ -54,19 +54,19 @@ class ServerUnderAttack : public ::testing::Test {
 
   proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password) {
     std::string digest = password.empty() ? "" : clientDigest(password);
-    c.send(config_.hallPort, proto::buildHallLogin({12345, userId, digest, "00AABBCCDDEE"}));
+    c.send(config_.hallPort, proto::build(proto::HallLogin{12345, userId, digest, "00AABBCCDDEE"}));
     auto ack = c.expect(proto::cmdHallLoginAck);
     EXPECT_TRUE(ack) << "no login answer for " << userId;
-    return ack ? *proto::readHallLoginAck(*ack) : proto::HallLoginAck{};
+    return ack ? *proto::read<proto::HallLoginAck>(*ack) : proto::HallLoginAck{};
   }
   bool keepAliveAnswered(Client& c, const proto::OwnUser& self) {
-    c.send(config_.hallPort, proto::buildHallKeepAlive({self.userId, self.sessionKey, 0, 0}));
+    c.send(config_.hallPort, proto::build(proto::HallKeepAlive{self.userId, self.sessionKey, 0, 0}));
     return c.expect(proto::cmdHallKeepAliveAck).has_value();
   }
   std::int32_t findRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId) {
-    c.send(config_.hallPort, proto::buildHallFindRoom({self.sessionKey, self.userId, roomId, 0, 0}));
+    c.send(config_.hallPort, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, roomId, 0, 0}));
     auto ack = c.expect(proto::cmdHallFindRoomAck);
-    return ack ? proto::readHallFindRoomAck(*ack)->result : -1;
+    return ack ? proto::read<proto::HallFindRoomAck>(*ack)->result : -1;
   }
 
   ServerConfig config_;
@@ -89,7 +89,7 @@ TEST_F(ServerUnderAttack, LoginFloodFromOneHostLeavesOtherUsersServed) {
   for (int i = 0; i < kFlood; ++i) {
     // Mostly ids that do not exist, and some guesses at a real one.
     std::int32_t id = i % 4 == 0 ? 10003 : 50000 + i;
-    attacker.send(config_.hallPort, proto::buildHallLogin({static_cast<std::uint32_t>(i), id,
+    attacker.send(config_.hallPort, proto::build(proto::HallLogin{static_cast<std::uint32_t>(i), id,
                                                            clientDigest("guess" + std::to_string(i)), ""}));
   }
   // While the flood is being handled the user's keep-alives are answered.
@@ -105,7 +105,7 @@ TEST_F(ServerUnderAttack, LoginFloodFromOneHostLeavesOtherUsersServed) {
   while (!tooOften) {
     auto ack = attacker.expect(proto::cmdHallLoginAck);
     ASSERT_TRUE(ack) << "no refusal for the flood";
-    std::string text = proto::readHallLoginAck(*ack)->errorText;
+    std::string text = proto::read<proto::HallLoginAck>(*ack)->errorText;
     tooOften = text == kTextLoginTooOften;
     wrong += text == kTextLoginWrong ? 1 : 0;
   }
