@@ -33,12 +33,14 @@ constexpr std::size_t kRecentKeyCap = 1u << 16;
 constexpr std::int32_t kMsgCounterLimit = 65530;
 constexpr std::int32_t kFragIdLimit = 2147483646;
 
-// Reassembly bounds: a partial message is opened by any datagram from anywhere.
-constexpr std::size_t kMaxPartialPerPeer = 64;
+// Reassembly bounds: a partial message is opened by any datagram from anywhere. A sending
+// host (an IP address, whatever its ports) keeps at most 64 messages and 2 MiB of received
+// parts; all hosts together 16 MiB, held by at most 1,024 hosts.
+constexpr std::size_t kMaxPartialPerHost = 64;
+constexpr std::size_t kMaxPartialHostBytes = 2u << 20;
 constexpr std::size_t kMaxPartialBytes = 16u << 20;
+constexpr std::size_t kMaxPartialHosts = 1024;
 
 constexpr std::size_t kPendingBuckets = 1000;
-constexpr std::size_t kPeerBuckets = 1000;
-constexpr std::size_t kRecentBuckets = 256;
 
 }  // namespace net
