@@ -25,6 +25,7 @@
 #include "gui/skin_manager.h"
 #include "gui/tick.h"
 #include "net/message_channel.h"
+#include "proto/record.h"
 #include "session/own_user.h"
 
 namespace gui {
@@ -70,7 +71,7 @@ TfrmRoomHall::TfrmRoomHall(HallContext context) : ctx_(std::move(context)) {
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(ctx_.siteName);
 
-  channel_ = std::make_unique<net::MessageChannel>(*ctx_.cipher);
+  channel_ = std::make_unique<net::MessageChannel>(*ctx_.cipher, proto::isMessage);
   channel_->setActive(true);
   session_ = std::make_unique<session::HallSession>(
       ctx_.login, *ctx_.shared, *this, *ctx_.store,

@@ -25,6 +25,7 @@
 #include "gui/tick.h"
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
+#include "proto/record.h"
 #include "session/login_form.h"
 
 namespace gui {
@@ -108,7 +109,7 @@ TfrmRegister::TfrmRegister(config::ChatCfg& cfg, const net::PacketCipher& cipher
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   // FormCreate: the dialog's own endpoint and its 100 ms dispatch timer.
-  channel_ = std::make_unique<net::MessageChannel>(cipher_);
+  channel_ = std::make_unique<net::MessageChannel>(cipher_, proto::isMessage);
   channel_->setActive(true);
   exchange_ = std::make_unique<session::RegisterExchange>(
       cfg_.loginServers, base::adapterAddress(), *this,

@@ -1,12 +1,13 @@
 #include "session/hall_driver.h"
 
+#include "proto/record.h"
 #include "session/own_user.h"
 
 namespace session {
 
 HallDriver::HallDriver(const net::PacketCipher& cipher, const base::Clock& clock,
                        LoginSettings settings, HallShared& shared, HallView& view, LoginStore& store)
-    : clock_(clock), channel_(std::make_unique<net::MessageChannel>(cipher, clock)) {
+    : clock_(clock), channel_(std::make_unique<net::MessageChannel>(cipher, proto::isMessage, clock)) {
   session_ = std::make_unique<HallSession>(
       std::move(settings), shared, view, store,
       [this](std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t> record) {

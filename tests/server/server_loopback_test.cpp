@@ -14,6 +14,7 @@
 
 #include "config/keys.h"
 #include "net/message_channel.h"
+#include "proto/record.h"
 #include "server/admin.h"
 #include "server/server_loop.h"
 
@@ -40,7 +41,7 @@ std::uint16_t freeUdpPort() {
 // One client endpoint: a hall window or a room window.
 class Client {
  public:
-  explicit Client(const net::PacketCipher& cipher) : channel_(cipher) { channel_.setActive(true); }
+  explicit Client(const net::PacketCipher& cipher) : channel_(cipher, proto::isMessage) { channel_.setActive(true); }
   void send(std::uint16_t port, const proto::Bytes& record) { channel_.send(kLoopback, port, record); }
   // The next message of `command`; others that arrive first are kept for later calls.
   std::optional<proto::Bytes> expect(std::uint32_t command, std::chrono::milliseconds wait = 3s) {
