@@ -185,46 +185,72 @@ void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std
   const std::size_t fragLen = loadLe16(data + kOffFragLen);
   const std::size_t msgLen = loadLe16(data + kOffMsgLen);
   const std::size_t fragOffset = loadLe16(data + kOffFragOffset);
-  // A fragment reaching past its own message would be written outside the buffer.
-  if (len != fragLen + kFragmentHeaderBytes || fragOffset + fragLen > msgLen) {
+  // A fragment reaching past its own message would be written outside the buffer; one
+  // without data carries nothing (every fragment has 1 to 800 bytes).
+  if (len != fragLen + kFragmentHeaderBytes || fragOffset + fragLen > msgLen || fragLen == 0) {
     std::lock_guard stats(statsLock_);
     ++counters_.malformed;
     return;
   }
   const std::uint32_t fragId = loadLe32(data + kOffFragId);
 
-  if (std::uint8_t* ack = ackPool_.getBlock(kAckBytes)) {
-    storeLe32(ack, kMarker);
-    storeLe16(ack + kOffKind, kKindAck);
-    storeLe32(ack + kOffFragId, fragId);
-    emit(ip, port, ack, kAckBytes);
-    ackPool_.releaseBlock(ack);
-    std::lock_guard stats(statsLock_);
-    ++counters_.acksSent;
-  }
-
-  const bool fresh = recent_.remember(ip, port, fragId, now);
-  recentCountShown_.store(recent_.count(), std::memory_order_relaxed);
-  if (!fresh) {
-    std::lock_guard stats(statsLock_);
-    ++counters_.duplicates;
+  if (fragLen == msgLen) {
+    sendAck(ip, port, fragId);
+    if (rememberKey(ip, port, fragId, now)) deliver(ip, port, data + kFragmentHeaderBytes, fragLen);
     return;
   }
-  if (fragLen == msgLen) {
-    deliver(ip, port, data + kFragmentHeaderBytes, fragLen);
+  if (recent_.contains(ip, port, fragId)) {
+    sendAck(ip, port, fragId);
+    std::lock_guard stats(statsLock_);
+    ++counters_.duplicates;
     return;
   }
   reassemble(ip, port, data, now);
 }
 
+bool PackEngine::rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId,
+                             base::TickMs now) {
+  const bool fresh = recent_.remember(ip, port, fragId, now);
+  recentCountShown_.store(recent_.count(), std::memory_order_relaxed);
+  if (!fresh) {
+    std::lock_guard stats(statsLock_);
+    ++counters_.duplicates;
+  }
+  return fresh;
+}
+
+void PackEngine::sendAck(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId) {
+  std::uint8_t* ack = ackPool_.getBlock(kAckBytes);
+  if (!ack) return;
+  storeLe32(ack, kMarker);
+  storeLe16(ack + kOffKind, kKindAck);
+  storeLe32(ack + kOffFragId, fragId);
+  emit(ip, port, ack, kAckBytes);
+  ackPool_.releaseBlock(ack);
+  std::lock_guard stats(statsLock_);
+  ++counters_.acksSent;
+}
+
 void PackEngine::reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag,
                             base::TickMs now) {
+  const std::uint32_t fragId = loadLe32(frag + kOffFragId);
+  // A part is acknowledged (and its key remembered) only once it is kept: a part refused
+  // for want of room, or not belonging to its message, is as good as lost, and its sender
+  // sends it again. Acknowledged first, then the message it completes is handed over.
+  auto keep = [&] {
+    rememberKey(ip, port, fragId, now);
+    sendAck(ip, port, fragId);
+  };
   std::lock_guard guard(recvLock_);
-  reassembly_.add(ip, port, loadLe16(frag + kOffMsgNo), loadLe16(frag + kOffMsgLen),
-                  loadLe16(frag + kOffFragOffset), frag + kFragmentHeaderBytes,
-                  loadLe16(frag + kOffFragLen), now,
-                  [this](std::uint32_t fromIp, std::uint16_t fromPort, const std::uint8_t* data,
-                         std::size_t len) { deliver(fromIp, fromPort, data, len); });
+  const auto outcome = reassembly_.add(
+      ip, port, loadLe16(frag + kOffMsgNo), loadLe16(frag + kOffMsgLen),
+      loadLe16(frag + kOffFragOffset), frag + kFragmentHeaderBytes, loadLe16(frag + kOffFragLen),
+      now,
+      [&](std::uint32_t fromIp, std::uint16_t fromPort, const std::uint8_t* data, std::size_t len) {
+        keep();
+        deliver(fromIp, fromPort, data, len);
+      });
+  if (outcome == Reassembly::Outcome::Stored || outcome == Reassembly::Outcome::AlreadyHeld) keep();
 }
 
 void PackEngine::expirePartials(base::TickMs now) {

@@ -3,8 +3,10 @@
 // input(), messages go out through send(), both leave as datagrams through the output
 // callback; the owner calls tick(now) every 500 ms for resends and clean-up. Messages of up
 // to 65535 bytes travel as fragments of at most 800 bytes behind an 18-byte header; every
-// fragment is acknowledged, duplicates are dropped by remembering the last 5001 fragment
-// keys, and unacknowledged fragments are sent at most four times.
+// fragment taken in is acknowledged (duplicates too), duplicates are dropped by remembering
+// the last 5001 fragment keys, and unacknowledged fragments are sent at most four times. A
+// part of a message that finds no room within the reassembly bounds is not taken in, and
+// so not acknowledged: its sender sends it again.
 //
 // Only the peer a fragment was sent to can acknowledge it, and a partial message is made
 // of the fragments of one sender address, port and message number alone (see Reassembly
@@ -106,6 +108,8 @@ class PackEngine {
   void receiveFragment(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, base::TickMs now);
   void receiveAck(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
+  bool rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId, base::TickMs now);
+  void sendAck(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId);
   void reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag, base::TickMs now);
   void expirePartials(base::TickMs now);
   void clearPartials();

@@ -24,7 +24,7 @@ struct Reassembly::Host {
   std::uint32_t ip = 0;
   std::size_t partials = 0;
   std::size_t pieces = 0;
-  Partial* oldest = nullptr;  // this host's messages, oldest first
+  Partial* oldest = nullptr;  // this host's messages, least recently added to first
   Partial* newest = nullptr;
   Host* next = nullptr;  // bucket chain (and the recycler's free list)
   Host* listPrev = nullptr;
@@ -43,7 +43,8 @@ struct Reassembly::Partial {
   // count twice, or the message would never complete, or complete with a hole.
   std::uint64_t parts[2] = {0, 0};
   base::TickMs created = 0;
-  Partial* next = nullptr;  // bucket chain (and the recycler's free list)
+  base::TickMs touched = 0;  // when a part was last stored
+  Partial* next = nullptr;   // bucket chain (and the recycler's free list)
   Partial* older = nullptr;
   Partial* newer = nullptr;
   Partial* hostOlder = nullptr;
@@ -123,6 +124,7 @@ Reassembly::Partial* Reassembly::openPartial(Host* host, std::uint16_t port, std
   p->pieceCount = 0;
   p->parts[0] = p->parts[1] = 0;
   p->created = now;
+  p->touched = now;
   std::fill(std::begin(p->pieces), std::end(p->pieces), nullptr);
 
   Partial*& head = partialBuckets_[partialBucket(p->ip, port, msgNo)];
@@ -162,10 +164,22 @@ void Reassembly::dropPartial(Partial* p) {
   if (host->partials == 0) dropHost(host);
 }
 
-bool Reassembly::dropOldestOf(Host* host, const Partial* keep) {
+void Reassembly::touch(Partial* p, base::TickMs now) {
+  p->touched = now;
+  Host* host = p->host;
+  if (host->newest == p) return;
+  (p->hostOlder ? p->hostOlder->hostNewer : host->oldest) = p->hostNewer;
+  p->hostNewer->hostOlder = p->hostOlder;
+  p->hostOlder = host->newest;
+  p->hostNewer = nullptr;
+  host->newest->hostNewer = p;
+  host->newest = p;
+}
+
+bool Reassembly::dropOldestOf(Host* host, const Partial* keep, base::TickMs now, bool onlyStale) {
   Partial* victim = host->oldest;
   if (victim == keep) victim = victim->hostNewer;
-  if (!victim) return false;
+  if (!victim || (onlyStale && ageOf(now, victim->touched) < kPartialStaleMs)) return false;
   dropPartial(victim);
   ++counters_.evicted;
   return true;
@@ -178,44 +192,52 @@ Reassembly::Host* Reassembly::heaviestHost() const {
   return heaviest;
 }
 
-bool Reassembly::makeRoom(Host* host, const Partial* keep, std::size_t pieces) {
-  // The host pays for its own messages first.
+bool Reassembly::makeRoom(Host* host, const Partial* keep, std::size_t pieces, base::TickMs now) {
+  // Within its own quota a host makes room only from messages its sender can no longer
+  // finish; otherwise the part is refused, unacknowledged, and comes again.
   while (host->pieces + pieces > hostPieceCap_)
-    if (!dropOldestOf(host, keep)) return false;
-  // Only many hosts together reach the total: the heaviest gives way.
+    if (!dropOldestOf(host, keep, now, true)) return false;
+  // Only many hosts together reach the total: the heaviest gives way, unless it is the
+  // host asking.
   while (pieces_ + pieces > totalPieceCap_) {
     Host* heaviest = heaviestHost();
-    if (!heaviest || !dropOldestOf(heaviest, keep)) return false;
+    if (!heaviest || heaviest == host || !dropOldestOf(heaviest, keep, now, false)) return false;
   }
   return true;
 }
 
-void Reassembly::add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo,
-                     std::uint16_t msgLen, std::uint16_t offset, const std::uint8_t* data,
-                     std::uint16_t len, base::TickMs now, const CompleteFn& complete) {
-  if (len == 0) return;  // adds nothing; must not hold a message open either
+Reassembly::Outcome Reassembly::add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo,
+                                    std::uint16_t msgLen, std::uint16_t offset,
+                                    const std::uint8_t* data, std::uint16_t len, base::TickMs now,
+                                    const CompleteFn& complete) {
+  if (len == 0) return Outcome::Refused;  // adds nothing; must not hold a message open either
   Partial* p = findPartial(ip, port, msgNo);
   if (p && p->msgLen != msgLen) {
     // Same number, other length: not a part of this message.
     ++counters_.mismatched;
-    return;
+    return Outcome::Mismatched;
   }
   const bool regular =
       offset % kPieceBytes == 0 && len == std::min<std::size_t>(kPieceBytes, msgLen - offset);
   const std::size_t part = offset / kPieceBytes;
-  if (p && regular && (p->parts[part / 64] >> (part % 64) & 1)) return;
+  if (p && regular && (p->parts[part / 64] >> (part % 64) & 1)) return Outcome::AlreadyHeld;
 
   if (!p) {
+    Host* host = findHost(ip);
+    if (host && host->partials >= limits_.perHostPartials &&
+        !dropOldestOf(host, nullptr, now, true)) {
+      ++counters_.refused;
+      return Outcome::Refused;
+    }
     if (limits_.perHostPartials == 0 || hostPieceCap_ == 0) {
       ++counters_.refused;
-      return;
+      return Outcome::Refused;
     }
-    Host* host = findHost(ip);
-    if (host && host->partials >= limits_.perHostPartials) dropOldestOf(host, nullptr);
-    if (!host)
-      while (hosts_ >= kMaxPartialHosts) dropOldestOf(heaviestHost(), nullptr);
     host = findHost(ip);  // dropping may have let the host go
-    if (!host) host = addHost(ip);
+    if (!host) {
+      while (hosts_ >= kMaxPartialHosts) dropOldestOf(heaviestHost(), nullptr, now, false);
+      host = addHost(ip);
+    }
     // Opened before room is made, so the host it pins stays while its others are dropped.
     p = openPartial(host, port, msgNo, msgLen, now);
   }
@@ -224,18 +246,19 @@ void Reassembly::add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo,
   const std::size_t lastPiece = (std::size_t(offset) + len - 1) / kPieceBytes;
   std::size_t missing = 0;
   for (std::size_t i = firstPiece; i <= lastPiece; ++i) missing += p->pieces[i] == nullptr;
-  if (!makeRoom(host, p, missing)) {
+  if (!makeRoom(host, p, missing, now)) {
     ++counters_.refused;
     if (p->pieceCount == 0) dropPartial(p);
-    return;
+    return Outcome::Refused;
   }
+
   for (std::size_t i = firstPiece; i <= lastPiece; ++i) {
     if (p->pieces[i]) continue;
     std::uint8_t* piece = piecePool_.getBlock(kPieceBytes);
     if (!piece) {
       ++counters_.refused;
       if (p->pieceCount == 0) dropPartial(p);
-      return;
+      return Outcome::Refused;
     }
     // Zeroed, so bytes never received read as zeros rather than an earlier message.
     std::memset(piece, 0, kPieceBytes);
@@ -252,7 +275,8 @@ void Reassembly::add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo,
     at += n;
   }
   p->received += len;
-  if (p->received != p->msgLen) return;
+  touch(p, now);
+  if (p->received != p->msgLen) return Outcome::Stored;
 
   assembled_.resize(p->msgLen);
   for (std::size_t at = 0; at < p->msgLen; at += kPieceBytes) {
@@ -264,6 +288,7 @@ void Reassembly::add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo,
   }
   dropPartial(p);
   if (complete) complete(ip, port, assembled_.data(), assembled_.size());
+  return Outcome::Completed;
 }
 
 void Reassembly::expire(base::TickMs now, base::TickMs maxAgeMs) {

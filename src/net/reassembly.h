@@ -5,10 +5,14 @@
 // length a fragment declares; so a first fragment costs one piece, not 64 KiB.
 //
 // Bounds: each sending host (IP address, whatever its ports) keeps at most `perHostPartials`
-// messages and `hostBytes` of pieces, and makes room by dropping its own oldest message. The
-// total over all hosts is `totalBytes`; only when many hosts together reach it does the
-// heaviest host lose its oldest message, so one host's flood never costs another host
-// anything. Tables are placed by the process's keyed hash.
+// messages and `hostBytes` of pieces. A host at its quota makes room only by dropping a
+// message of its own that its sender can no longer finish (nothing added for five seconds,
+// longer than a sender resends); otherwise the new part is refused, and the engine leaves
+// it unacknowledged so that a genuine sender sends it again later, while a flooding host
+// costs no more than reading its datagrams. The total over all hosts is `totalBytes`; only
+// when many hosts together reach it does the heaviest host lose its oldest message, so one
+// host's flood never costs another host anything. Tables are placed by the process's keyed
+// hash.
 //
 // Not synchronised: the engine's receive lock covers it.
 
@@ -34,7 +38,7 @@ struct ReassemblyCounters {
   std::uint64_t evicted = 0;     // dropped to keep within the bounds
   std::uint64_t expired = 0;     // dropped after ten minutes
   std::uint64_t mismatched = 0;  // a part whose message length disagrees with its message
-  std::uint64_t refused = 0;     // no room even after dropping (limits smaller than a message)
+  std::uint64_t refused = 0;     // parts not kept: no room within the bounds
 };
 
 class Reassembly {
@@ -52,11 +56,19 @@ class Reassembly {
   Reassembly(const Reassembly&) = delete;
   Reassembly& operator=(const Reassembly&) = delete;
 
+  enum class Outcome {
+    Stored,       // kept; more parts to come
+    Completed,    // the last part missing: `complete` has been called
+    AlreadyHeld,  // this part was already stored
+    Refused,      // no room within the bounds (or an empty part): not kept
+    Mismatched,   // the message length disagrees with the message of that number
+  };
+
   // One part of a multi-fragment message (offset + len within msgLen, checked by the
-  // caller). Calls `complete` when it was the last part missing.
-  void add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo, std::uint16_t msgLen,
-           std::uint16_t offset, const std::uint8_t* data, std::uint16_t len, base::TickMs now,
-           const CompleteFn& complete);
+  // caller).
+  Outcome add(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo, std::uint16_t msgLen,
+              std::uint16_t offset, const std::uint8_t* data, std::uint16_t len, base::TickMs now,
+              const CompleteFn& complete);
 
   // Drops messages older than `maxAgeMs` at `now`. A message stamped after `now` was read
   // (by a receive thread racing the owner's clock) is young, not ancient.
@@ -82,10 +94,12 @@ class Reassembly {
   Partial* openPartial(Host* host, std::uint16_t port, std::uint16_t msgNo, std::uint16_t msgLen,
                        base::TickMs now);
   void dropPartial(Partial* p);
-  // Drops the oldest message of `host` other than `keep`; false when there is none.
-  bool dropOldestOf(Host* host, const Partial* keep);
+  // Drops the message of `host` least recently added to, other than `keep` (and when
+  // `onlyStale`, only if nothing was added for kPartialStaleMs); false when none went.
+  bool dropOldestOf(Host* host, const Partial* keep, base::TickMs now, bool onlyStale);
+  void touch(Partial* p, base::TickMs now);
   Host* heaviestHost() const;
-  bool makeRoom(Host* host, const Partial* keep, std::size_t pieces);
+  bool makeRoom(Host* host, const Partial* keep, std::size_t pieces, base::TickMs now);
   std::size_t hostBucket(std::uint32_t ip) const;
   std::size_t partialBucket(std::uint32_t ip, std::uint16_t port, std::uint16_t msgNo) const;
 

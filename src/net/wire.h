@@ -40,6 +40,10 @@ constexpr std::size_t kMaxPartialPerHost = 64;
 constexpr std::size_t kMaxPartialHostBytes = 2u << 20;
 constexpr std::size_t kMaxPartialBytes = 16u << 20;
 constexpr std::size_t kMaxPartialHosts = 1024;
+// A partial message nothing was added to for this long cannot be finished any more (its
+// sender's fourth and last transmission leaves about 3.5 s after the first), so it may
+// make room for another.
+constexpr std::uint32_t kPartialStaleMs = 5000;
 
 constexpr std::size_t kPendingBuckets = 1000;
 

@@ -426,11 +426,14 @@ TEST(PackEngineBounds, ForgedFirstFragmentsFromManyPortsStayWithinBounds) {
       maxPerPeer = std::max(maxPerPeer, engine.partialCountOf(kIpA, port));
     }
   }
-  EXPECT_EQ(acks, 100000u);
+  // One host: its quota of messages is kept and acknowledged; the rest is refused without
+  // an acknowledgement, so a genuine sender would send it again.
+  EXPECT_EQ(acks, kMaxPartialPerHost);
   EXPECT_LE(maxBytes, kMaxPartialBytes);
+  EXPECT_LE(maxPerPeer, kMaxPartialPerHost);
   EXPECT_LE(engine.partialBytes(), kMaxPartialBytes);
   EXPECT_LE(engine.partialCount(), int(kMaxPartialBytes / 65535));
-  EXPECT_GT(engine.counters().partialsEvicted, 99000u);
+  EXPECT_EQ(engine.counters().partialsRefused, 100000u - kMaxPartialPerHost);
   // A genuine message still gets through after the flood.
   std::vector<std::vector<std::uint8_t>> got;
   engine.setOnData([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t n) {
@@ -445,23 +448,48 @@ TEST(PackEngineBounds, ForgedFirstFragmentsFromManyPortsStayWithinBounds) {
   EXPECT_EQ(got[0], m);
 }
 
-TEST(PackEngineBounds, OnePeerKeepsAtMost64PartialsDroppingItsOldest) {
+// A host at its quota of 64 messages is refused further ones, unacknowledged, while its
+// messages may still be finished; room made by finishing one lets a resend in, and a
+// message nothing was added to for five seconds gives way.
+TEST(PackEngineBounds, OneHostHoldsAtMost64PartialsAndRefusesMoreWhileTheyLive) {
   PackEngine engine;
   std::vector<std::uint16_t> deliveredNos;
+  std::vector<std::uint32_t> acked;
+  engine.setOutput([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t n) {
+    if (n == kAckBytes) acked.push_back(get32({d, d + n}, 6));
+  });
   engine.setOnData([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t) {
     deliveredNos.push_back(d[0]);
   });
-  for (std::uint16_t no = 0; no < 100; ++no) {
-    auto f = fragment(no + 1u, no, 2, 0, {std::uint8_t(no)});
-    engine.input(kIpA, 77, f.data(), f.size(), 1000);
-  }
+  auto firstPart = [](std::uint16_t no) { return fragment(no + 1u, no, 2, 0, {std::uint8_t(no)}); };
+  auto secondPart = [](std::uint16_t no) { return fragment(1000u + no, no, 2, 1, {0}); };
+  auto input = [&](const std::vector<std::uint8_t>& f, base::TickMs at, std::uint16_t port = 77) {
+    engine.input(kIpA, port, f.data(), f.size(), at);
+  };
+  for (std::uint16_t no = 0; no < 100; ++no) input(firstPart(no), 1000);
   EXPECT_EQ(engine.partialCountOf(kIpA, 77), kMaxPartialPerHost);
-  // 36 (the oldest kept) and 99 complete; 35 (among those dropped) cannot.
-  for (std::uint16_t no : {36, 99, 35}) {
-    auto f = fragment(1000u + no, no, 2, 1, {0});
-    engine.input(kIpA, 77, f.data(), f.size(), 1000);
-  }
+  EXPECT_EQ(acked.size(), kMaxPartialPerHost);
+  EXPECT_EQ(engine.counters().partialsRefused, 100u - kMaxPartialPerHost);
+  // Another port of the same host shares the quota.
+  input(firstPart(200), 1000, 78);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 78), 0u);
+
+  input(secondPart(36), 1100);  // finishes 36, which makes room
+  input(firstPart(99), 1200);   // 99's resend now gets in
+  input(secondPart(99), 1200);
   EXPECT_EQ(deliveredNos, (std::vector<std::uint16_t>{36, 99}));
+  EXPECT_EQ(acked.back(), 1099u);
+
+  input(firstPart(100), 1300);  // the host is full again
+  input(firstPart(101), 1000 + kPartialStaleMs - 1);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 77), kMaxPartialPerHost);
+  EXPECT_EQ(engine.counters().partialsEvicted, 0u);
+  // Five seconds after message 0 was last added to, its sender has given up: it goes.
+  input(firstPart(101), 1000 + kPartialStaleMs);
+  EXPECT_EQ(engine.counters().partialsEvicted, 1u);
+  input(secondPart(101), 1000 + kPartialStaleMs);
+  input(secondPart(0), 1000 + kPartialStaleMs);
+  EXPECT_EQ(deliveredNos, (std::vector<std::uint16_t>{36, 99, 101}));
 }
 
 // Reassembly takes memory as parts arrive: a first part costs one 800-byte piece whatever
@@ -480,19 +508,23 @@ TEST(PackEngineBounds, MemoryIsTakenAsPartsArriveNotForTheDeclaredLength) {
   EXPECT_EQ(engine.partialCount(), 2);
 }
 
-// A host's ports share one quota: one host cycling through ports drops its own oldest
-// messages and no one else's.
+// A host's ports share one byte quota: one host cycling through ports is refused once its
+// quota is full, and another host is not touched.
 TEST(PackEngineBounds, QuotasArePerHostAndAHostPaysForItself) {
-  PackEngine engine(PackEngineLimits{64, 3 * 800});
+  PackEngine engine(PackEngineLimits{64, 4 * 800, 3 * 800});
+  auto other = fragment(99, 1, 1000, 0, pattern(10));
+  engine.input(kIpB, 1, other.data(), other.size(), 1000);
   for (std::uint16_t port = 1; port <= 4; ++port) {
     auto f = fragment(port, 1, 1000, 0, pattern(10));
     engine.input(kIpA, port, f.data(), f.size(), 1000);
   }
-  EXPECT_EQ(engine.partialBytes(), 2400u);
-  EXPECT_EQ(engine.partialCountOf(kIpA, 1), 0u);
-  EXPECT_EQ(engine.partialCountOf(kIpA, 4), 1u);
+  EXPECT_EQ(engine.partialBytes(), 3200u);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 1), 1u);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 4), 0u);
   EXPECT_EQ(engine.partialCountOfHost(kIpA), 3u);
-  EXPECT_EQ(engine.counters().partialsEvicted, 1u);
+  EXPECT_EQ(engine.partialCountOfHost(kIpB), 1u);
+  EXPECT_EQ(engine.counters().partialsRefused, 1u);
+  EXPECT_EQ(engine.counters().partialsEvicted, 0u);
 }
 
 // Many hosts together reach the total: the heaviest host gives way, not the oldest message.

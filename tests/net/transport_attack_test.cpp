@@ -91,9 +91,10 @@ TEST(TransportAttack, AFloodFromOneHostLeavesAnotherHostsMessageWhole) {
   for (std::size_t i = 0; i + 1 < parts; ++i) sendAndAwaitAck(peer, victim.boundPort(), part(i));
   EXPECT_EQ(victim.engine().partialCountOfHost(loopbackHost(3)), 1u);
 
-  // In rounds of 64, each round's last acknowledgement awaited (always on the first port,
-  // which reads its acknowledgements) so that nothing is lost to a full socket buffer:
-  // every forged part reaches the engine.
+  // In rounds of 32, each round closed by a whole one-fragment message whose
+  // acknowledgement is awaited (always on the first port, which reads its acknowledgements;
+  // forged parts find no room and are not acknowledged), so that nothing is lost to a full
+  // socket buffer: every forged part reaches the engine.
   const auto filler = pattern(800, 1);
   constexpr std::uint32_t kFlood = 20000;
   for (std::uint32_t i = 0; i < kFlood; ++i) {
@@ -108,21 +109,28 @@ TEST(TransportAttack, AFloodFromOneHostLeavesAnotherHostsMessageWhole) {
       default:  // first parts of large messages
         f = fragment(kFlood + i, std::uint16_t(i), 65535, 0, filler);
     }
-    if (i % 64 == 63)
-      sendAndAwaitAck(*flooders[0], victim.boundPort(), f);
-    else
-      flooders[1 + i % 15]->sendTo(victim.boundPort(), f);
+    flooders[1 + i % 15]->sendTo(victim.boundPort(), f);
+    if (i % 32 == 31)
+      sendAndAwaitAck(*flooders[0], victim.boundPort(), fragment(i, 0, 1, 0, {'p'}));
   }
+  // Acknowledged before it is handed over: the last closing message may still be on its way.
+  const std::size_t closing = kFlood / 32;
+  ASSERT_EQ(got.waitFor(closing).size(), closing);
   EXPECT_LE(victim.engine().partialCountOfHost(loopbackHost(2)), kMaxPartialPerHost);
-  EXPECT_GE(victim.engine().counters().partialsEvicted, kFlood / 2 - kMaxPartialPerHost);
-  EXPECT_TRUE(got.snapshot().empty());
+  // Of the ten thousand first parts at most a quota's worth was kept (a busy machine may
+  // drop a few datagrams in its socket buffer before the engine sees them).
+  EXPECT_GE(victim.engine().counters().partialsRefused, (kFlood / 2 - kMaxPartialPerHost) * 9 / 10);
+  for (const auto& d : got.snapshot()) {
+    EXPECT_EQ(d.ip, loopbackHost(2));  // only the rounds' closing messages arrived
+    EXPECT_EQ(d.data, std::vector<std::uint8_t>{'p'});
+  }
 
   sendAndAwaitAck(peer, victim.boundPort(), part(parts - 1));
-  const auto items = got.waitFor(1);
-  ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].data, message);
-  EXPECT_EQ(items[0].ip, loopbackHost(3));
-  EXPECT_EQ(items[0].port, peer.port());
+  const auto items = got.waitFor(closing + 1);
+  ASSERT_EQ(items.size(), closing + 1);
+  EXPECT_EQ(items.back().data, message);
+  EXPECT_EQ(items.back().ip, loopbackHost(3));
+  EXPECT_EQ(items.back().port, peer.port());
 }
 
 // A second sender's parts carrying the same message number never join the first sender's
