@@ -198,6 +198,97 @@ int UdpSocket::recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
   return int(n);
 }
 
+int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
+  constexpr int kMaxBatch = 64;
+  count = std::min(count, kMaxBatch);
+  if (count <= 0) return 0;
+  if (proxy_.enabled && proxyFd_ >= 0) {
+    // Through the relay each datagram has a header of its own to check: one at a time.
+    int n = 0;
+    for (; n < count; ++n) {
+      const int len = recvFrom(slots[n].data, slots[n].capacity, slots[n].peer);
+      if (len <= 0) break;
+      slots[n].len = std::size_t(len);
+    }
+    return n;
+  }
+  mmsghdr msgs[kMaxBatch];
+  iovec iov[kMaxBatch];
+  sockaddr_in from[kMaxBatch];
+  for (int i = 0; i < count; ++i) {
+    iov[i] = {slots[i].data, slots[i].capacity};
+    msgs[i] = {};
+    msgs[i].msg_hdr.msg_name = &from[i];
+    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  const int n = ::recvmmsg(fd_, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
+  if (n < 0) {
+    int code = errno;
+    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
+        code == EINTR)
+      return 0;
+    if (onError_) onError_(SocketErrorKind::Receiving, code);
+    if (code == 0) return 0;
+    throw UdpException(withCode("接收数据出错。错误码是%d", code));
+  }
+  for (int i = 0; i < n; ++i) {
+    // Longer than the buffer: discarded.
+    slots[i].len = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) ? 0 : msgs[i].msg_len;
+    slots[i].peer.ip = from[i].sin_addr.s_addr;
+    slots[i].peer.port = ntohs(from[i].sin_port);
+  }
+  if (n > 0) peerAddr_ = slots[n - 1].peer;
+  return n;
+}
+
+void UdpSocket::sendBatch(const OutgoingDatagram* items, int count) {
+  constexpr int kMaxBatch = 64;
+  if (proxy_.enabled && proxyFd_ >= 0) {
+    for (int i = 0; i < count; ++i)
+      if (items[i].ip != INADDR_NONE)
+        sendTo(items[i].data, items[i].len, items[i].port, items[i].ip);
+    return;
+  }
+  if (fd_ < 0) return;
+  while (count > 0) {
+    const int n = std::min(count, kMaxBatch);
+    mmsghdr msgs[kMaxBatch];
+    iovec iov[kMaxBatch];
+    sockaddr_in to[kMaxBatch];
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+      if (items[i].ip == INADDR_NONE) continue;
+      iov[used] = {const_cast<std::uint8_t*>(items[i].data), items[i].len};
+      to[used] = {};
+      to[used].sin_family = AF_INET;
+      to[used].sin_addr.s_addr = items[i].ip;
+      to[used].sin_port = htons(items[i].port);
+      msgs[used] = {};
+      msgs[used].msg_hdr.msg_name = &to[used];
+      msgs[used].msg_hdr.msg_namelen = sizeof to[used];
+      msgs[used].msg_hdr.msg_iov = &iov[used];
+      msgs[used].msg_hdr.msg_iovlen = 1;
+      ++used;
+    }
+    for (int sent = 0; sent < used;) {
+      const int r = ::sendmmsg(fd_, msgs + sent, unsigned(used - sent), MSG_NOSIGNAL);
+      if (r > 0) {
+        sent += r;
+        continue;
+      }
+      int code = errno;
+      if (code == EINTR) continue;
+      if (code != EAGAIN && code != EWOULDBLOCK && onError_)
+        onError_(SocketErrorKind::Sending, code);
+      ++sent;  // that one is lost, like any datagram; the rest still go
+    }
+    items += n;
+    count -= n;
+  }
+}
+
 int UdpSocket::recvRelayed(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
   if (relayBuf_.size() < size + socks5::kMaxRelayHeaderBytes)
     relayBuf_.resize(size + socks5::kMaxRelayHeaderBytes);

@@ -33,6 +33,23 @@ struct PeerAddr {
 
 enum class SocketErrorKind { Opening = 0, Sending = 1, Receiving = 2 };
 
+// One slot of a batched read: the caller's buffer; the read fills len (0 for a datagram
+// that was discarded) and peer.
+struct ReceivedDatagram {
+  std::uint8_t* data = nullptr;
+  std::size_t capacity = 0;
+  std::size_t len = 0;
+  PeerAddr peer;
+};
+
+// One datagram of a batched send: ip in network order, port in host order.
+struct OutgoingDatagram {
+  const std::uint8_t* data = nullptr;
+  std::size_t len = 0;
+  std::uint32_t ip = 0;
+  std::uint16_t port = 0;
+};
+
 class UdpSocket {
  public:
   // Called on the receive thread when a datagram can be read.
@@ -82,6 +99,13 @@ class UdpSocket {
   // `size` (discarded), and through the relay for anything but a whole datagram from the
   // relay itself naming an IPv4 sender. Other errors go to the error handler and then throw.
   int recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer);
+  // Reads up to `count` datagrams that are already waiting, in one call where the system
+  // allows (never waits); returns how many slots were filled. Errors as recvFrom.
+  int recvBatch(ReceivedDatagram* slots, int count);
+  // Sends `count` datagrams in one call where the system allows; errors as sendTo, except
+  // that a datagram to 255.255.255.255 is skipped.
+  void sendBatch(const OutgoingDatagram* items, int count);
+
   // The sender of the last datagram read.
   PeerAddr peerAddr() const { return peerAddr_; }
 
