@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "media/media_log.h"
-#include "media/rtmp_live.h"
-#include "media/rtmp_publish.h"
-#include "media/synthetic_camera.h"
+#include "media/log/media_log.h"
+#include "media/rtmp/rtmp_live.h"
+#include "media/rtmp/rtmp_publish.h"
+#include "media/video/synthetic_camera.h"
 #include "test_signals.h"
 
 extern char** environ;

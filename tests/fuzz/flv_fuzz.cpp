@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/flv_tags.h"
+#include "media/codec/audio_specific_config.h"
+#include "media/rtmp/flv_tags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "media/audio_capture.h"
-#include "media/audio_host.h"
-#include "media/audio_play_manage.h"
+#include "media/audio/audio_capture.h"
+#include "media/audio/audio_host.h"
+#include "media/audio/audio_play_manage.h"
 
 namespace media {
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "media/audio_play_manage.h"
+#include "media/audio/audio_play_manage.h"
 
 namespace media {
 namespace {

@@ -1,4 +1,4 @@
-#include "media/media_log.h"
+#include "media/log/media_log.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -170,7 +170,8 @@ TEST_F(DkLogTest, ProcessWideLogOutlivesAStopWhileAWriterHoldsIt) {
 
   std::atomic<bool> done{false};
   std::thread writer([&] {
-    while (!done) logError("from a media thread");
+    const MediaLogger log("media-thread");
+    while (!done) log.error("from a media thread");
   });
   for (int i = 0; i < 20; ++i) {
     startMediaLog(home_);

@@ -21,9 +21,9 @@
 
 #include "test_signals.h"
 #include "base/gbk.h"
-#include "media/media_log.h"
-#include "media/rtmp_live.h"
-#include "media/rtmp_publish.h"
+#include "media/log/media_log.h"
+#include "media/rtmp/rtmp_live.h"
+#include "media/rtmp/rtmp_publish.h"
 
 extern char** environ;
 

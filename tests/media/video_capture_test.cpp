@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "media/synthetic_camera.h"
-#include "media/video_capture.h"
+#include "media/video/synthetic_camera.h"
+#include "media/video/video_capture.h"
 
 namespace media {
 namespace {

@@ -1,14 +1,14 @@
-#include "media/audio_capture.h"
+#include "media/audio/audio_capture.h"
 
 #include <portaudio.h>
 
-#include "media/audio_host.h"
-#include "media/av_log.h"
-#include "media/spectrum.h"
+#include "media/audio/audio_host.h"
+#include "media/log/media_log.h"
+#include "media/dsp/spectrum.h"
 
 namespace media {
 namespace {
-constexpr std::string_view kLogName = "AudioCapture";
+constexpr MediaLogger kLog{"audio-capture"};
 }  // namespace
 
 struct AudioCapture::Stream {
@@ -50,13 +50,13 @@ bool AudioCapture::start() {
   Stream& s = *stream_;
   s.channels = channels_;
   if (!s.lease->ok()) {
-    avLogError(kLogName, "音频库无法启动");
+    kLog.error("音频库无法启动");
     return true;
   }
   std::lock_guard<std::mutex> hold(audioHostLock());
   const std::optional<int> index = libraryInputDevice(device_);
   if (!index) {
-    avLogError(kLogName, "没有录音设备 " + std::to_string(device_));
+    kLog.error("没有录音设备 " + std::to_string(device_));
     return true;
   }
   PaStreamParameters params{};
@@ -74,7 +74,7 @@ bool AudioCapture::start() {
   }
   if (err != paNoError) {
     s.stream = nullptr;
-    avLogError(kLogName, std::string("录音打开失败: ") + Pa_GetErrorText(err));
+    kLog.error(std::string("录音打开失败: ") + Pa_GetErrorText(err));
     return true;
   }
   s.running = true;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "media/audio_fft_data.h"
-#include "media/media_callback.h"
+#include "media/core/audio_fft_data.h"
+#include "media/core/media_callback.h"
 
 namespace media {
 

@@ -1,7 +1,7 @@
-#include "media/audio_config.h"
+#include "media/audio/audio_config.h"
 
 #include "base/ini_file.h"
-#include "media/audio_host.h"
+#include "media/audio/audio_host.h"
 
 namespace media {
 namespace {

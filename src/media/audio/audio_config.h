@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "media/audio_volumes.h"
+#include "media/audio/audio_volumes.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "media/audio_host.h"
+#include "media/audio/audio_host.h"
 
 #include <alsa/error.h>
 #include <portaudio.h>

@@ -1,4 +1,4 @@
-#include "media/audio_play.h"
+#include "media/audio/audio_play.h"
 
 #include <portaudio.h>
 
@@ -8,10 +8,10 @@
 #include <deque>
 #include <mutex>
 
-#include "media/audio_host.h"
-#include "media/equalizer.h"
-#include "media/reverb.h"
-#include "media/spectrum.h"
+#include "media/audio/audio_host.h"
+#include "media/dsp/equalizer.h"
+#include "media/dsp/reverb.h"
+#include "media/dsp/spectrum.h"
 
 namespace media {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "media/audio_fft_data.h"
+#include "media/core/audio_fft_data.h"
 
 namespace media {
 

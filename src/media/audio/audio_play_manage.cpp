@@ -1,4 +1,4 @@
-#include "media/audio_play_manage.h"
+#include "media/audio/audio_play_manage.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "media/audio_play.h"
+#include "media/audio/audio_play.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "media/audio_set.h"
+#include "media/audio/audio_set.h"
 
 #include <unistd.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "base/clock.h"
-#include "media/pulse_client.h"
+#include "media/audio/pulse_client.h"
 
 namespace media {
 

@@ -1,11 +1,11 @@
-#include "media/audio_volumes.h"
+#include "media/audio/audio_volumes.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
-#include "media/audio_host.h"
+#include "media/audio/audio_host.h"
 
 namespace media {
 namespace {

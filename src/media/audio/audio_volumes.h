@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "media/pulse_client.h"
+#include "media/audio/pulse_client.h"
 
 namespace media {
 

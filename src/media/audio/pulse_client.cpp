@@ -1,4 +1,4 @@
-#include "media/pulse_client.h"
+#include "media/audio/pulse_client.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>

@@ -1,4 +1,4 @@
-#include "media/volume_control.h"
+#include "media/audio/volume_control.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,11 +1,12 @@
-#include "media/aac_decoder.h"
+#include "media/codec/aac_decoder.h"
 
 #include <neaacdec.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
-#include "media/flv_tags.h"
+#include "media/codec/audio_specific_config.h"
 
 namespace media {
 

@@ -1,11 +1,11 @@
-#include "media/aac_encoder.h"
+#include "media/codec/aac_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 }
-#include "media/codec_log.h"
+#include "media/codec/codec_log.h"
 
 namespace media {
 

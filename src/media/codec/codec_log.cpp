@@ -1,4 +1,4 @@
-#include "media/codec_log.h"
+#include "media/codec/codec_log.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,11 +9,13 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "media/media_log.h"
+#include "media/log/media_log.h"
 
 namespace media {
 
 namespace {
+
+constexpr MediaLogger kLog{"libav"};
 
 void forward(void* avcl, int level, const char* fmt, va_list args) {
   if (level > AV_LOG_WARNING) return;
@@ -23,9 +25,9 @@ void forward(void* avcl, int level, const char* fmt, va_list args) {
   std::string line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (level <= AV_LOG_ERROR) {
-    logError("libav: " + line);
+    kLog.error(line);
   } else {
-    logDebug("libav: " + line);
+    kLog.debug(line);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "media/h264_decoder.h"
+#include "media/codec/h264_decoder.h"
 
 #include <stdexcept>
 
@@ -6,9 +6,15 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libswscale/swscale.h>
 }
-#include "media/codec_log.h"
+#include "media/codec/annex_b.h"
+#include "media/codec/codec_log.h"
+#include "media/log/media_log.h"
 
 namespace media {
+
+namespace {
+constexpr MediaLogger kLog{"h264"};
+}  // namespace
 
 H264Decoder::H264Decoder(int width, int height)
     : width_(width), height_(height),
@@ -23,6 +29,8 @@ H264Decoder::H264Decoder(int width, int height)
   // Pictures go out as soon as they are complete: live video, no frame threading delay.
   ctx_->thread_count = 1;
   ctx_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  // The decoder's own bound too, for whatever size reaches it by another path.
+  ctx_->max_pixels = static_cast<std::int64_t>(kMaxPictureSide) * kMaxPictureSide;
   if (avcodec_open2(ctx_, codec, nullptr) < 0) throw std::runtime_error("H.264 decoder cannot be opened");
 }
 
@@ -35,6 +43,15 @@ H264Decoder::~H264Decoder() {
 
 std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> annexB) {
   if (annexB.empty()) return {};
+  for (const auto nal : splitAnnexB(annexB)) {
+    const auto size = spsPictureSize(nal);
+    if (size && (size->width > kMaxPictureSide || size->height > kMaxPictureSide)) {
+      ++refused_;
+      kLog.errorf("图像太大,不解码: %dx%d (最大 %dx%d)", size->width, size->height, kMaxPictureSide,
+                  kMaxPictureSide);
+      return {};
+    }
+  }
   // libavcodec reads a little past the end of a packet: give it its own padded copy.
   if (av_new_packet(packet_, static_cast<int>(annexB.size())) < 0) return {};
   std::copy(annexB.begin(), annexB.end(), packet_->data);

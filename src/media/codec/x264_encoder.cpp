@@ -1,4 +1,4 @@
-#include "media/x264_encoder.h"
+#include "media/codec/x264_encoder.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "media/equalizer.h"
+#include "media/dsp/equalizer.h"
 
 #include <algorithm>
 #include <cmath>

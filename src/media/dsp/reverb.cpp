@@ -1,4 +1,4 @@
-#include "media/reverb.h"
+#include "media/dsp/reverb.h"
 
 #include <algorithm>
 #include <cmath>

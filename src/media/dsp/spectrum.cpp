@@ -1,4 +1,4 @@
-#include "media/spectrum.h"
+#include "media/dsp/spectrum.h"
 
 #include <kiss_fftr.h>
 

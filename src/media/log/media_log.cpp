@@ -1,4 +1,4 @@
-#include "media/media_log.h"
+#include "media/log/media_log.h"
 
 #include <unistd.h>
 
@@ -170,8 +170,65 @@ std::shared_ptr<DkLog> mediaLog() {
   return std::shared_ptr<DkLog>(gLog, &gLog->log());
 }
 
-void logError(std::string_view text) { mediaLog()->logError(text); }
-void logInfo(std::string_view text) { mediaLog()->logInfo(text); }
-void logDebug(std::string_view text) { mediaLog()->logDebug(text); }
+namespace {
+
+bool levelOn(const DkLog& log, LogLevel level) {
+  switch (level) {
+    case LogLevel::Error: return log.errorEnabled();
+    case LogLevel::Info: return log.infoEnabled();
+    case LogLevel::Debug: return log.debugEnabled();
+    case LogLevel::Invalid: break;
+  }
+  return false;
+}
+
+std::string_view levelWord(LogLevel level) {
+  switch (level) {
+    case LogLevel::Error: return "Error";
+    case LogLevel::Info: return "Info";
+    case LogLevel::Debug: return "Debug";
+    case LogLevel::Invalid: break;
+  }
+  return "?";
+}
+
+}  // namespace
+
+void writeMediaLog(LogLevel level, std::string_view component, std::string_view text) {
+  const std::shared_ptr<DkLog> log = mediaLog();
+  if (!levelOn(*log, level)) return;
+  std::string line;
+  line.reserve(component.size() + text.size() + 3);
+  line.append("[").append(component).append("] ").append(text);
+  log->write(levelWord(level), line);
+}
+
+void MediaLogger::writef(LogLevel level, const char* format, va_list args) const {
+  if (!levelOn(*mediaLog(), level)) return;
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  writeMediaLog(level, component_, text);
+}
+
+void MediaLogger::errorf(const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  writef(LogLevel::Error, format, args);
+  va_end(args);
+}
+
+void MediaLogger::infof(const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  writef(LogLevel::Info, format, args);
+  va_end(args);
+}
+
+void MediaLogger::debugf(const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  writef(LogLevel::Debug, format, args);
+  va_end(args);
+}
 
 }  // namespace media

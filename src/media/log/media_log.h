@@ -5,6 +5,7 @@
 // lines into "Logs/yyyy_MM_dd_pid.log" every two seconds.
 
 #include <atomic>
+#include <cstdarg>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -90,8 +91,32 @@ void stopMediaLog();
 // The current log, kept alive for as long as the caller holds it.
 std::shared_ptr<DkLog> mediaLog();
 
-void logError(std::string_view text);
-void logInfo(std::string_view text);
-void logDebug(std::string_view text);
+enum class LogLevel { Invalid = 0, Error, Info, Debug };
+
+// The one call every line of the media code goes through: "[component] text" at `level`,
+// written when the level is switched on. Any thread.
+void writeMediaLog(LogLevel level, std::string_view component, std::string_view text);
+
+// A component's logger: puts its name in front of every line, so that a line in the file
+// can be traced to the thread or object that wrote it. Constant objects, one per component.
+class MediaLogger {
+ public:
+  constexpr explicit MediaLogger(std::string_view component) : component_(component) {}
+
+  void error(std::string_view text) const { writeMediaLog(LogLevel::Error, component_, text); }
+  void info(std::string_view text) const { writeMediaLog(LogLevel::Info, component_, text); }
+  void debug(std::string_view text) const { writeMediaLog(LogLevel::Debug, component_, text); }
+  // printf-style; the text is only formatted when the level is on.
+  void errorf(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  void infof(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+  void debugf(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+  std::string_view component() const { return component_; }
+
+ private:
+  void writef(LogLevel level, const char* format, va_list args) const;
+
+  std::string_view component_;
+};
 
 }  // namespace media

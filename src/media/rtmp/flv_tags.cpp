@@ -1,7 +1,9 @@
-#include "media/flv_tags.h"
+#include "media/rtmp/flv_tags.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "base/byte_order.h"
 
 namespace media {
 
@@ -11,17 +13,10 @@ constexpr std::size_t kFlvFileHeaderBytes = 13;  // 9-byte header + first previo
 constexpr std::size_t kTagHeaderBytes = 11;
 constexpr std::size_t kPrevTagSizeBytes = 4;
 
-std::uint32_t be24(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
-std::uint32_t be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | be24(p + 1);
-}
-
 void appendBe16(std::vector<std::uint8_t>& out, std::size_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
+  std::uint8_t bytes[2];
+  base::storeBe16(bytes, static_cast<std::uint16_t>(v));
+  out.insert(out.end(), bytes, bytes + 2);
 }
 
 }  // namespace
@@ -74,10 +69,8 @@ std::array<std::uint8_t, kPacketRecordHeaderBytes> encodePacketRecordHeader(
     const PacketRecordHeader& h) {
   std::array<std::uint8_t, kPacketRecordHeaderBytes> out{};
   out[0] = h.type;
-  for (int i = 0; i < 4; ++i) {
-    out[1 + i] = static_cast<std::uint8_t>(h.keyFrame >> (8 * i));
-    out[5 + i] = static_cast<std::uint8_t>(h.sizeBytes >> (8 * i));
-  }
+  base::storeLe32(out.data() + 1, h.keyFrame);
+  base::storeLe32(out.data() + 5, h.sizeBytes);
   return out;
 }
 
@@ -85,40 +78,15 @@ PacketRecordHeader decodePacketRecordHeader(
     std::span<const std::uint8_t, kPacketRecordHeaderBytes> bytes) {
   PacketRecordHeader h;
   h.type = bytes[0];
-  for (int i = 0; i < 4; ++i) {
-    h.keyFrame |= std::uint32_t{bytes[1 + i]} << (8 * i);
-    h.sizeBytes |= std::uint32_t{bytes[5 + i]} << (8 * i);
-  }
+  h.keyFrame = base::loadLe32(bytes.data() + 1);
+  h.sizeBytes = base::loadLe32(bytes.data() + 5);
   return h;
-}
-
-std::vector<std::span<const std::uint8_t>> splitAnnexB(std::span<const std::uint8_t> bytes) {
-  std::vector<std::span<const std::uint8_t>> units;
-  const std::size_t n = bytes.size();
-  std::size_t unitStart = n;  // n = no unit open yet
-  std::size_t i = 0;
-  while (i + 2 < n) {
-    if (bytes[i] == 0 && bytes[i + 1] == 0 && bytes[i + 2] == 1) {
-      if (unitStart < n) {
-        // Zero bytes in front of this start code belong to it, not to the unit before.
-        std::size_t end = i;
-        while (end > unitStart && bytes[end - 1] == 0) --end;
-        if (end > unitStart) units.push_back(bytes.subspan(unitStart, end - unitStart));
-      }
-      i += 3;
-      unitStart = i;
-    } else {
-      ++i;
-    }
-  }
-  if (unitStart < n) units.push_back(bytes.subspan(unitStart));
-  return units;
 }
 
 std::size_t avccToAnnexB(std::span<std::uint8_t> nalUnits) {
   std::size_t pos = 0;
   while (nalUnits.size() - pos >= 4) {
-    const std::uint32_t length = be32(nalUnits.data() + pos);
+    const std::uint32_t length = base::loadBe32(nalUnits.data() + pos);
     if (length > nalUnits.size() - pos - 4) break;
     nalUnits[pos] = 0;
     nalUnits[pos + 1] = 0;
@@ -140,7 +108,7 @@ std::vector<std::uint8_t> avcConfigToAnnexB(std::span<const std::uint8_t> record
     ++pos;
     for (unsigned k = 0; k < count; ++k) {
       if (record.size() - pos < 2) return {};
-      const std::size_t len = (std::size_t{record[pos]} << 8) | record[pos + 1];
+      const std::size_t len = base::loadBe16(record.data() + pos);
       pos += 2;
       if (len == 0 || record.size() - pos < len) return {};
       out.insert(out.end(), {0, 0, 0, 1});
@@ -150,44 +118,6 @@ std::vector<std::uint8_t> avcConfigToAnnexB(std::span<const std::uint8_t> record
     }
   }
   return out;
-}
-
-std::optional<AudioConfig> parseAudioSpecificConfig(std::span<const std::uint8_t> asc) {
-  static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                   22050, 16000, 12000, 11025, 8000,  7350};
-  if (asc.size() < 2) return std::nullopt;
-  std::size_t bit = 0;
-  auto take = [&](int n) -> std::optional<unsigned> {
-    if (bit + static_cast<std::size_t>(n) > asc.size() * 8) return std::nullopt;
-    unsigned v = 0;
-    for (int k = 0; k < n; ++k, ++bit) v = (v << 1) | ((asc[bit / 8] >> (7 - bit % 8)) & 1u);
-    return v;
-  };
-  AudioConfig c;
-  auto ot = take(5);
-  if (!ot) return std::nullopt;
-  c.objectType = static_cast<int>(*ot);
-  if (c.objectType == 31) {
-    auto ext = take(6);
-    if (!ext) return std::nullopt;
-    c.objectType = 32 + static_cast<int>(*ext);
-  }
-  auto fi = take(4);
-  if (!fi) return std::nullopt;
-  if (*fi == 15) {
-    auto rate = take(24);
-    if (!rate) return std::nullopt;
-    c.sampleRateHz = static_cast<int>(*rate);
-  } else if (*fi < std::size(kRates)) {
-    c.sampleRateHz = kRates[*fi];
-  } else {
-    return std::nullopt;
-  }
-  auto ch = take(4);
-  if (!ch || *ch == 0 || *ch > 7) return std::nullopt;
-  c.channels = *ch == 7 ? 8 : static_cast<int>(*ch);
-  if (c.objectType == 0 || c.sampleRateHz <= 0) return std::nullopt;
-  return c;
 }
 
 void FlvTagReader::reset() {
@@ -210,7 +140,7 @@ void FlvTagReader::feed(std::span<const std::uint8_t> chunk) {
   while (n - pos >= kTagHeaderBytes) {
     std::uint8_t* tag = pending_.data() + pos;
     const std::uint8_t type = tag[0] & 0x1F;
-    const std::uint32_t dataSize = be24(tag + 1);
+    const std::uint32_t dataSize = base::loadBe24(tag + 1);
     if ((type != kFlvTagAudio && type != kFlvTagVideo && type != kFlvTagScript) ||
         dataSize > kMaxTagDataBytes) {
       // Nothing behind this point can be trusted to start on a tag.
@@ -223,7 +153,7 @@ void FlvTagReader::feed(std::span<const std::uint8_t> chunk) {
     if (type != kFlvTagScript) {
       FlvTag t;
       t.type = type;
-      t.timestampMs = be24(tag + 4) | (std::uint32_t{tag[7]} << 24);
+      t.timestampMs = base::loadBe24(tag + 4) | (std::uint32_t{tag[7]} << 24);
       t.data = std::span<std::uint8_t>(tag + kTagHeaderBytes, dataSize);
       onTag_(t);
     }

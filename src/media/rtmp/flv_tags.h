@@ -11,6 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "media/codec/annex_b.h"
+
 namespace media {
 
 inline constexpr std::uint8_t kFlvTagAudio = 8;
@@ -48,10 +50,6 @@ std::array<std::uint8_t, kPacketRecordHeaderBytes> encodePacketRecordHeader(
 PacketRecordHeader decodePacketRecordHeader(
     std::span<const std::uint8_t, kPacketRecordHeaderBytes> bytes);
 
-// Splits an Annex-B byte run at its start codes (00 00 01, with any number of leading
-// zero bytes) into NAL units without the start codes.
-std::vector<std::span<const std::uint8_t>> splitAnnexB(std::span<const std::uint8_t> bytes);
-
 // Rewrites 4-byte big-endian NAL lengths into 00 00 00 01 start codes, in place. Stops at
 // a length that would run past the end or when fewer than 4 bytes remain; returns how
 // many leading bytes now hold whole Annex-B units (only those go to the decoder).
@@ -61,14 +59,6 @@ std::size_t avccToAnnexB(std::span<std::uint8_t> nalUnits);
 // decoder that only reads in-band parameter sets can start on streams that send them
 // out of band. Empty when the record is malformed.
 std::vector<std::uint8_t> avcConfigToAnnexB(std::span<const std::uint8_t> record);
-
-// Sample rate and channel count from a two-byte-or-longer AudioSpecificConfig.
-struct AudioConfig {
-  int objectType = 0;
-  int sampleRateHz = 0;
-  int channels = 0;
-};
-std::optional<AudioConfig> parseAudioSpecificConfig(std::span<const std::uint8_t> asc);
 
 struct FlvTag {
   std::uint8_t type = 0;

@@ -1,4 +1,4 @@
-#include "media/lib_rtmp.h"
+#include "media/rtmp/lib_rtmp.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -21,12 +22,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/clock.h"
-#include "media/media_log.h"
+#include "media/core/stop_signal.h"
+#include "media/log/media_log.h"
 
 namespace media {
 
 namespace {
+
+constexpr MediaLogger kLibraryLog{"librtmp"};
+constexpr MediaLogger kLog{"rtmp"};
 
 constexpr int kBufferMs = 300;
 constexpr int kDefaultPort = 1935;
@@ -41,11 +47,10 @@ AVal aval(char* s) { return AVal{s, static_cast<int>(std::strlen(s))}; }
 void librtmpLog(int level, const char* fmt, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, fmt, args);
-  std::string line = std::string("librtmp: ") + text;
   if (level <= RTMP_LOGERROR) {
-    logError(line);
+    kLibraryLog.error(text);
   } else {
-    logDebug(line);
+    kLibraryLog.debug(text);
   }
 }
 
@@ -101,20 +106,15 @@ bool readPacket(RTMP* r, RTMPPacket& packet) {
 
 void appendFlvTag(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32_t ts,
                   const char* body, std::uint32_t size) {
-  const std::uint8_t header[11] = {type,
-                                   static_cast<std::uint8_t>(size >> 16),
-                                   static_cast<std::uint8_t>(size >> 8),
-                                   static_cast<std::uint8_t>(size),
-                                   static_cast<std::uint8_t>(ts >> 16),
-                                   static_cast<std::uint8_t>(ts >> 8),
-                                   static_cast<std::uint8_t>(ts),
-                                   static_cast<std::uint8_t>(ts >> 24),
-                                   0, 0, 0};
+  // Type, 24-bit size, 24-bit timestamp and its top byte, 24-bit stream id 0.
+  std::uint8_t header[11] = {type};
+  base::storeBe24(header + 1, size);
+  base::storeBe24(header + 4, ts);
+  header[7] = static_cast<std::uint8_t>(ts >> 24);
   out.insert(out.end(), header, header + 11);
   out.insert(out.end(), body, body + size);
-  const std::uint32_t prev = size + 11;
-  const std::uint8_t trailer[4] = {static_cast<std::uint8_t>(prev >> 24), static_cast<std::uint8_t>(prev >> 16),
-                                   static_cast<std::uint8_t>(prev >> 8), static_cast<std::uint8_t>(prev)};
+  std::uint8_t trailer[4];
+  base::storeBe32(trailer, size + 11);
   out.insert(out.end(), trailer, trailer + 4);
 }
 
@@ -129,7 +129,7 @@ void initRtmpLibrary() {
   });
 }
 
-LibRtmp::LibRtmp(const std::atomic<bool>* abort) : abort_(abort) {
+LibRtmp::LibRtmp(StopSignal* stop) : stop_(stop) {
   initRtmpLibrary();
   rtmp_ = RTMP_Alloc();
   RTMP_Init(rtmp_);
@@ -143,7 +143,8 @@ LibRtmp::~LibRtmp() {
 
 // Our own TCP connect in place of librtmp's blocking one: it gives up after
 // kConnectTimeoutMs or as soon as the owner is being stopped, and arms the socket's
-// receive and send time-outs before the handshake starts.
+// receive and send time-outs before the handshake starts. From then on the stop signal
+// watches the socket: stopping shuts it down, which ends any blocking read or write.
 bool LibRtmp::connectSocket() {
   const AVal& hostVal = rtmp_->Link.hostname;
   if (hostVal.av_len <= 0) return false;
@@ -155,7 +156,7 @@ bool LibRtmp::connectSocket() {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
-    logError("RTMP: cannot resolve " + host);
+    kLog.error("cannot resolve " + host);
     return false;
   }
   int fd = -1;
@@ -166,16 +167,18 @@ bool LibRtmp::connectSocket() {
     if (rc != 0 && errno == EINPROGRESS) {
       const base::TickMs start = base::SystemClock::instance().now();
       rc = -1;
-      while (base::elapsedMs(base::SystemClock::instance().now(), start) < kConnectTimeoutMs &&
-             !(abort_ && abort_->load())) {
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 50) > 0) {
-          int err = 0;
-          socklen_t len = sizeof err;
-          getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
-          rc = err == 0 ? 0 : -1;
-          break;
-        }
+      for (;;) {
+        const base::TickMs waited = base::elapsedMs(base::SystemClock::instance().now(), start);
+        if (waited >= static_cast<base::TickMs>(kConnectTimeoutMs)) break;
+        pollfd p[2] = {{fd, POLLOUT, 0}, {stop_ ? stop_->fd() : -1, POLLIN, 0}};
+        const int ready = poll(p, 2, static_cast<int>(kConnectTimeoutMs - waited));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (p[1].revents & POLLIN)) break;
+        int err = 0;
+        socklen_t len = sizeof err;
+        getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+        rc = err == 0 ? 0 : -1;
+        break;
       }
     }
     if (rc != 0) {
@@ -193,6 +196,10 @@ bool LibRtmp::connectSocket() {
   int on = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
+  if (stop_) {
+    watchedFd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (watchedFd_ >= 0) stop_->watch(watchedFd_);
+  }
   // What RTMP_Connect0 would have set on a socket of its own.
   rtmp_->m_sb.sb_socket = fd;
   rtmp_->m_sb.sb_timedout = 0;
@@ -259,10 +266,16 @@ bool LibRtmp::readTags(std::vector<std::uint8_t>& tags) {
   if (!connected_) return false;
   // One message at a time until a media message is there: control messages are answered
   // by librtmp; a read that times out ends the call with nothing.
+  rtmp_->m_sb.sb_timedout = 0;
   while (tags.empty() && RTMP_IsConnected(rtmp_)) {
     RTMPPacket packet;
     std::memset(&packet, 0, sizeof packet);
-    if (!readPacket(rtmp_, packet)) break;
+    if (!readPacket(rtmp_, packet)) {
+      // Not a time-out: the message framing is lost (librtmp closes the socket itself only
+      // when the read failed). Reading on would fail at once, again and again.
+      if (!rtmp_->m_sb.sb_timedout) close();
+      break;
+    }
     if (packet.m_nBytesRead != packet.m_nBodySize || packet.m_nBodySize == 0) continue;
     if (RTMP_ClientPacket(rtmp_, &packet) && packet.m_body) {
       if (packet.m_packetType == RTMP_PACKET_TYPE_FLASH_VIDEO) {
@@ -310,12 +323,17 @@ void LibRtmp::setChunkSize(std::uint32_t sizeBytes) {
   packet.m_nTimeStamp = 0;
   packet.m_nInfoField2 = 0;
   packet.m_nBodySize = 4;
-  for (int i = 0; i < 4; ++i) packet.m_body[i] = static_cast<char>(sizeBytes >> (24 - 8 * i));
+  base::storeBe32(reinterpret_cast<std::uint8_t*>(packet.m_body), sizeBytes);
   RTMP_SendPacket(rtmp_, &packet, 0);
   RTMPPacket_Free(&packet);
 }
 
 void LibRtmp::close() {
+  if (watchedFd_ >= 0) {
+    stop_->unwatch(watchedFd_);
+    ::close(watchedFd_);
+    watchedFd_ = -1;
+  }
   RTMP_Close(rtmp_);
   connected_ = false;
 }

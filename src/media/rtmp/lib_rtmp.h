@@ -4,7 +4,6 @@
 // object and make a new one for every reconnect, since a librtmp handle that went
 // through a failure does not always connect cleanly again.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,6 +13,8 @@ struct RTMP;
 
 namespace media {
 
+class StopSignal;
+
 class LibRtmp {
  public:
   // The largest message we send fits in one chunk of this size.
@@ -22,9 +23,9 @@ class LibRtmp {
   static constexpr int kPublishTimeoutSeconds = 3;
   static constexpr int kConnectTimeoutMs = 3000;
 
-  // `abort` (optional) is polled while the TCP connect waits, so an owner being stopped
-  // is not held up by an unreachable server.
-  explicit LibRtmp(const std::atomic<bool>* abort = nullptr);
+  // `stop` (optional) ends a TCP connect that waits for an unreachable server and cuts
+  // blocking reads and writes on the connection, so an owner being stopped is not held up.
+  explicit LibRtmp(StopSignal* stop = nullptr);
   ~LibRtmp();
   LibRtmp(const LibRtmp&) = delete;
   LibRtmp& operator=(const LibRtmp&) = delete;
@@ -32,8 +33,8 @@ class LibRtmp {
   bool connectPlay(const std::string& url);
   bool connectPublish(const std::string& url);
   // The next media message as FLV tags (an aggregate message gives several) replacing
-  // `tags`; false when nothing came (time-out, or the connection failed, which also
-  // clears connected()). librtmp's own RTMP_Read loses the partly read message of a
+  // `tags`; false when nothing came (time-out, or the connection failed or its stream
+  // could not be read, which also clears connected()). librtmp's own RTMP_Read loses the partly read message of a
   // broken connection (up to 16 MiB each time), so messages are read here one by one.
   bool readTags(std::vector<std::uint8_t>& tags);
   // One audio (8) or video (9) message with an absolute timestamp; a failure clears
@@ -51,7 +52,11 @@ class LibRtmp {
 
   RTMP* rtmp_ = nullptr;
   std::string url_;  // librtmp keeps pointers into the URL text it was set up with
-  const std::atomic<bool>* abort_;
+  StopSignal* stop_;
+  // Our own descriptor of the socket, watched by stop_ until close(). librtmp closes its
+  // descriptor by itself when the connection fails; this one keeps the number from being
+  // reused by another socket that a stop would then shut down.
+  int watchedFd_ = -1;
   bool connected_ = false;
 };
 

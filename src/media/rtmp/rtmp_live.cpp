@@ -1,16 +1,18 @@
-#include "media/rtmp_live.h"
+#include "media/rtmp/rtmp_live.h"
 
 #include <pthread.h>
 
 #include <chrono>
 
-#include "media/lib_rtmp.h"
-#include "media/media_log.h"
-#include "media/play_thread.h"
+#include "media/rtmp/lib_rtmp.h"
+#include "media/log/media_log.h"
+#include "media/rtmp/play_thread.h"
+#include "media/rtmp/flv_tags.h"
 
 namespace media {
 
 namespace {
+constexpr MediaLogger kLog{"rtmp-live"};
 base::TickMs nowMs() { return base::SystemClock::instance().now(); }
 }  // namespace
 
@@ -22,23 +24,35 @@ RtmpLive::RtmpLive() = default;
 
 RtmpLive::~RtmpLive() { stop(); }
 
+void RtmpLive::setOnAudio(DataCallback cb) { setCallback(onAudio_, std::move(cb)); }
+void RtmpLive::setOnVideo(DataCallback cb) { setCallback(onVideo_, std::move(cb)); }
+
+void RtmpLive::setCallback(DataCallback& slot, DataCallback cb) {
+  // The replaced callback is destroyed outside the lock: its captures may be anything.
+  {
+    std::lock_guard<std::mutex> g(callbackLock_);
+    std::swap(slot, cb);
+    wanted_ = onAudio_ || onVideo_;
+  }
+}
+
+void RtmpLive::dispatch(const std::uint8_t* data, std::uint32_t size, std::uint8_t type) {
+  std::lock_guard<std::mutex> g(callbackLock_);
+  if (type == kFlvTagAudio && onAudio_) onAudio_(data, size);
+  if (type == kFlvTagVideo && onVideo_) onVideo_(data, size);
+}
+
 void RtmpLive::start(const std::vector<std::string>& servers, const std::string& streamName) {
   stop();
   play_ = std::make_unique<PlayThread>(
-      [this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type) {
-        if (type == 8 && onAudio_) onAudio_(data, size);
-        if (type == 9 && onVideo_) onVideo_(data, size);
-      });
+      [this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type) { dispatch(data, size, type); });
   PlayThread* play = play_.get();
-  const bool wanted = onAudio_ || onVideo_;
   network_ = std::make_unique<RtmpLiveWorkThread>(
       servers, streamName,
-      [play, wanted](const std::uint8_t* data, std::size_t n) {
-        if (wanted) play->pushData(data, static_cast<std::uint32_t>(n));
+      [this, play](const std::uint8_t* data, std::size_t n) {
+        if (wanted_) play->pushData(data, static_cast<std::uint32_t>(n));
       },
-      [play, wanted] {
-        if (wanted) play->pushData(nullptr, 0);
-      });
+      [play] { play->pushData(nullptr, 0); });
   active_ = true;
 }
 
@@ -48,7 +62,7 @@ void RtmpLive::stop() {
   network_.reset();
   play_.reset();
   active_ = false;
-  logDebug("停止RtmpLive");
+  kLog.debug("停止RtmpLive");
 }
 
 RtmpLiveWorkThread::RtmpLiveWorkThread(std::vector<std::string> servers, std::string streamName,
@@ -65,13 +79,13 @@ RtmpLiveWorkThread::RtmpLiveWorkThread(std::vector<std::string> servers, std::st
 }
 
 RtmpLiveWorkThread::~RtmpLiveWorkThread() {
-  stop_ = true;
+  stop_.raise();
   thread_.join();
 }
 
 void RtmpLiveWorkThread::run() {
   if (servers_.empty()) {
-    logError("RTMP服务器列表为空");
+    kLog.error("RTMP服务器列表为空");
     return;
   }
   std::vector<std::uint8_t> tags;
@@ -80,8 +94,9 @@ void RtmpLiveWorkThread::run() {
   bool attempted = false;
   base::TickMs lastAttempt = 0;
   base::TickMs lastData = 0;
-  while (!stop_) {
+  while (!stop_.raised()) {
     if (connection && connection->connected()) {
+      // Blocks until a message comes, the receive time-out runs out or a stop cuts it.
       if (connection->readTags(tags)) {
         lastData = nowMs();
         onChunk_(tags.data(), tags.size());
@@ -91,13 +106,14 @@ void RtmpLiveWorkThread::run() {
         connection->close();
         attempted = false;  // the next server is tried at once
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
-    if (attempted && base::elapsedMs(nowMs(), lastAttempt) < kNoDataReconnectMs) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      continue;
+    if (attempted) {
+      const base::TickMs waited = base::elapsedMs(nowMs(), lastAttempt);
+      if (waited < kNoDataReconnectMs && stop_.waitFor(std::chrono::milliseconds(kNoDataReconnectMs - waited)))
+        break;
     }
+    if (stop_.raised()) break;
     attempted = true;
     lastAttempt = nowMs();
     const std::string url = RtmpLive::playUrl(servers_[serverIndex], streamName_);
@@ -106,7 +122,7 @@ void RtmpLiveWorkThread::run() {
     connection.reset();
     connection = std::make_unique<LibRtmp>(&stop_);
     if (connection->connectPlay(url)) {
-      logDebug("重新连接RTMP服务器成功:" + url);
+      kLog.debug("重新连接RTMP服务器成功:" + url);
       lastData = nowMs();
       onNewStream_();
     }

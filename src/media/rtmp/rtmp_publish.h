@@ -1,65 +1,36 @@
 #pragma once
-// The own stream: camera frames and microphone blocks are encoded to H.264 and AAC on
-// the threads that deliver them and queued for the work thread, which sends them as a
-// live RTMP stream and reconnects on its own.
+// The own stream, in three jobs kept apart: capture (the factory's camera and microphone
+// deliver on their own threads), encoding (PublishEncoder, on those threads) and sending
+// (RtmpWorkThread, which owns the connection and reconnects on its own). This class starts
+// and stops them in the right order.
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
 
-#include "media/aac_encoder.h"
-#include "media/audio_fft_data.h"
-#include "media/circular_buffer.h"
-#include "media/media_callback.h"
-#include "media/rtmp_work_thread.h"
-#include "media/x264_encoder.h"
+#include "media/core/audio_fft_data.h"
+#include "media/core/capture_source.h"
+#include "media/core/media_callback.h"
+#include "media/rtmp/publish_encoder.h"
+#include "media/rtmp/rtmp_work_thread.h"
 
 namespace media {
 
-// Something that delivers data on a thread of its own until it is destroyed.
-class CaptureSource {
- public:
-  virtual ~CaptureSource() = default;
-  // The recorded sound's spectrum, for a microphone that has one.
-  virtual const AudioFftData* spectrum() const { return nullptr; }
-};
-
-// How the publisher gets its camera and microphone. The camera is started with the
-// device index, size, frame rate, the frame callback and a notification once it runs;
-// the microphone with its block callback.
-struct CaptureFactory {
-  std::function<std::unique_ptr<CaptureSource>(int deviceIndex, int width, int height, int fps,
-                                               DataCallback onFrame,
-                                               std::function<void()> onStarted)>
-      startCamera;
-  std::function<std::unique_ptr<CaptureSource>(DataCallback onPcm)> startAudio;
-};
-
-// The real devices: the camera at the device index (V4L2 devices, then the synthetic
-// camera) on its capture thread, and the default recording device (44,100 Hz stereo),
-// which starts once the camera runs.
-CaptureFactory deviceCapture();
-
 class RtmpPublish {
  public:
-  static constexpr int kWidth = 320;
-  static constexpr int kHeight = 240;
-  static constexpr int kFps = 15;
-  static constexpr std::size_t kFrameBytes = kWidth * kHeight * 3;
-  static constexpr int kSampleRateHz = 44100;
-  static constexpr int kChannels = 2;
-  static constexpr int kAacBitRatePerChannel = 16000;
-  static constexpr std::size_t kPcmRingBytes = 88200;
+  static constexpr int kWidth = PublishEncoder::kWidth;
+  static constexpr int kHeight = PublishEncoder::kHeight;
+  static constexpr int kFps = PublishEncoder::kFps;
 
-  // `publishBitrateKbps` is the bit rate the login reply gave (120 before login). An
-  // empty factory starts no capture: the owner then calls the two data handlers itself.
+  // `publishBitrateKbps` is the bit rate the login reply gave (120 before login).
+  // `capture` starts the camera and microphone (deviceCapture() for the real devices); an
+  // empty factory starts none: the owner then calls the two data handlers itself.
   // Throws when an encoder cannot be opened.
-  explicit RtmpPublish(int publishBitrateKbps = 120, CaptureFactory capture = deviceCapture());
+  RtmpPublish(int publishBitrateKbps, CaptureFactory capture);
   ~RtmpPublish();
   RtmpPublish(const RtmpPublish&) = delete;
   RtmpPublish& operator=(const RtmpPublish&) = delete;
@@ -101,8 +72,9 @@ class RtmpPublish {
   DataCallback onVideoData_;
   RtmpWorkThread::SentObserver sentObserver_;
   CaptureFactory capture_;
+  PublishEncoder encoder_;
 
-  // Handlers hold it shared while they touch the encoders and the work thread; start and
+  // Handlers hold it shared while they touch the encoder and the work thread; start and
   // stop hold it exclusively, so a frame never reaches a work thread being freed.
   std::shared_mutex handlerLock_;
   std::unique_ptr<RtmpWorkThread> work_;
@@ -120,18 +92,6 @@ class RtmpPublish {
    private:
     const RtmpPublish& owner_;
   } spectrum_{*this};
-
-  std::mutex videoLock_;  // the encoder and its SPS/PPS copies (one camera thread)
-  X264Encoder video_;
-  std::vector<std::uint8_t> videoOut_;
-  std::vector<std::uint8_t> sps_, pps_;
-  bool badSizeLogged_ = false;
-
-  std::mutex audioLock_;  // the AAC encoder and the PCM ring (one recording thread)
-  AacEncoder audio_;
-  CircularBuffer pcmRing_{kPcmRingBytes};
-  std::vector<std::int16_t> pcmChunk_;
-  std::vector<std::vector<std::uint8_t>> aacFrames_;
 };
 
 }  // namespace media

@@ -1,20 +1,19 @@
-#include "media/rtmp_work_thread.h"
+#include "media/rtmp/rtmp_work_thread.h"
 
 #include <pthread.h>
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 
-#include "media/flv_tags.h"
-#include "media/lib_rtmp.h"
-#include "media/media_log.h"
+#include "media/rtmp/flv_tags.h"
+#include "media/rtmp/lib_rtmp.h"
+#include "media/log/media_log.h"
 
 namespace media {
 
 namespace {
+constexpr MediaLogger kLog{"rtmp-publish"};
 base::TickMs nowMs() { return base::SystemClock::instance().now(); }
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 }  // namespace
 
 RtmpWorkThread::RtmpWorkThread(std::vector<std::string> servers, std::string streamName)
@@ -30,7 +29,11 @@ std::string RtmpWorkThread::publishUrl(const std::string& server, const std::str
 
 void RtmpWorkThread::start() {
   if (thread_.joinable()) return;
-  stop_ = false;
+  stop_.reset();
+  {
+    std::lock_guard<std::mutex> g(queueLock_);
+    stopping_ = false;
+  }
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-publish");
     run();
@@ -38,7 +41,12 @@ void RtmpWorkThread::start() {
 }
 
 void RtmpWorkThread::stop() {
-  stop_ = true;
+  stop_.raise();
+  {
+    std::lock_guard<std::mutex> g(queueLock_);
+    stopping_ = true;
+  }
+  queued_.notify_all();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -49,15 +57,18 @@ void RtmpWorkThread::enqueue(std::uint8_t type, std::span<const std::uint8_t> pa
   h.keyFrame = keyFrame ? 1 : 0;
   h.sizeBytes = static_cast<std::uint32_t>(payload.size());
   const auto header = encodePacketRecordHeader(h);
-  std::lock_guard<std::mutex> g(queueLock_);
-  if (queue_.count() + header.size() + payload.size() > kQueueLimitBytes) {
-    if (!dropNoticeLogged_) logError("发送队列已满,丢弃数据");
-    dropNoticeLogged_ = true;
-    return;
+  {
+    std::lock_guard<std::mutex> g(queueLock_);
+    if (queue_.count() + header.size() + payload.size() > kQueueLimitBytes) {
+      if (!dropNoticeLogged_) kLog.error("发送队列已满,丢弃数据");
+      dropNoticeLogged_ = true;
+      return;
+    }
+    dropNoticeLogged_ = false;
+    queue_.write(header.data(), header.size());
+    queue_.write(payload.data(), payload.size());
   }
-  dropNoticeLogged_ = false;
-  queue_.write(header.data(), header.size());
-  queue_.write(payload.data(), payload.size());
+  queued_.notify_one();
 }
 
 void RtmpWorkThread::setAvcSequenceHeader(std::vector<std::uint8_t> header) {
@@ -78,7 +89,7 @@ std::string RtmpWorkThread::nextUrl() {
 
 bool RtmpWorkThread::connectNext(bool reconnect) {
   const std::string url = nextUrl();
-  if (reconnect) logError("重新连接RTMP服务器:" + url);
+  if (reconnect) kLog.error("重新连接RTMP服务器:" + url);
   aacHeaderSent_ = false;
   avcHeaderSent_ = false;
   haveTimestampBase_ = false;
@@ -89,9 +100,15 @@ bool RtmpWorkThread::connectNext(bool reconnect) {
   connection_ = std::make_unique<LibRtmp>(&stop_);
   const bool ok = connection_->connectPublish(url);
   if (ok) ++connections_;
-  if (ok && reconnect) logDebug("RTMP重连成功!");
-  if (ok && !reconnect) logInfo("RTMP服务器连接成功:" + url);
+  if (ok && reconnect) kLog.debug("RTMP重连成功!");
+  if (ok && !reconnect) kLog.info("RTMP服务器连接成功:" + url);
   return ok;
+}
+
+bool RtmpWorkThread::waitForRecord() {
+  std::unique_lock<std::mutex> g(queueLock_);
+  queued_.wait(g, [this] { return stopping_ || queue_.count() > 0; });
+  return !stopping_;
 }
 
 bool RtmpWorkThread::takeRecord(std::uint8_t& type, std::vector<std::uint8_t>& body) {
@@ -101,9 +118,7 @@ bool RtmpWorkThread::takeRecord(std::uint8_t& type, std::vector<std::uint8_t>& b
   if (stored == 0) return false;
   if (stored < kPacketRecordHeaderBytes) {
     // Records are written whole under this lock, so this means the queue is corrupt.
-    char text[64];
-    std::snprintf(text, sizeof text, "读取数据长度错误1 %zu %zu", stored, kPacketRecordHeaderBytes);
-    logError(text);
+    kLog.errorf("读取数据长度错误1 %zu %zu", stored, kPacketRecordHeaderBytes);
     queue_.skip(stored);
     return false;
   }
@@ -112,7 +127,7 @@ bool RtmpWorkThread::takeRecord(std::uint8_t& type, std::vector<std::uint8_t>& b
   const PacketRecordHeader h = decodePacketRecordHeader(std::span<const std::uint8_t, 9>(raw));
   if ((h.type != kFlvTagAudio && h.type != kFlvTagVideo) || h.sizeBytes > queue_.count() ||
       h.sizeBytes + 5 > kBodyBufferBytes) {
-    logError("读取的数据头数据错误");
+    kLog.error("读取的数据头数据错误");
     queue_.skip(std::min<std::size_t>(h.sizeBytes, queue_.count()));
     return false;
   }
@@ -147,7 +162,7 @@ void RtmpWorkThread::sendRecord(std::uint8_t type, const std::vector<std::uint8_
   auto timestamp = [this] { return base::elapsedMs(nowMs(), timestampBase_); };
   if (type == kFlvTagAudio) {
     if (!aacHeaderSent_) {
-      logDebug("发送AAC");
+      kLog.debug("发送AAC");
       aacHeaderSent_ = send(aacHeader, kFlvTagAudio, 0);
       if (aacHeaderSent_) takeBase();
     }
@@ -161,7 +176,7 @@ void RtmpWorkThread::sendRecord(std::uint8_t type, const std::vector<std::uint8_
       avc = avcHeader_;
     }
     if (avc.empty()) return;  // no SPS/PPS yet: the frame cannot be decoded anyway
-    logDebug("发送AVC");
+    kLog.debug("发送AVC");
     avcHeaderSent_ = send(avc, kFlvTagVideo, 0);
     if (avcHeaderSent_) {
       aacHeaderSent_ = send(aacHeader, kFlvTagAudio, 0);
@@ -173,47 +188,45 @@ void RtmpWorkThread::sendRecord(std::uint8_t type, const std::vector<std::uint8_
 
 void RtmpWorkThread::run() {
   if (servers_.empty()) {
-    logError("RTMP服务器列表为空");
+    kLog.error("RTMP服务器列表为空");
     return;
   }
   // First connection: one server every 2 s, nothing taken from the queue meanwhile.
   bool connected = false;
-  while (!stop_ && !connected) {
-    if (attempted_ && base::elapsedMs(nowMs(), lastAttempt_) < kFirstConnectEveryMs) {
-      sleepMs(1);
-      continue;
+  while (!connected) {
+    if (attempted_) {
+      const base::TickMs waited = base::elapsedMs(nowMs(), lastAttempt_);
+      if (waited < kFirstConnectEveryMs &&
+          stop_.waitFor(std::chrono::milliseconds(kFirstConnectEveryMs - waited)))
+        break;
     }
+    if (stop_.raised()) break;
     try {
       connected = connectNext(false);
     } catch (const std::exception& e) {
-      logError(std::string("重连服务器错误:") + e.what());
+      kLog.error(std::string("重连服务器错误:") + e.what());
     }
   }
   std::vector<std::uint8_t> body;
   body.reserve(kBodyBufferBytes);
-  while (!stop_) {
+  while (connected && waitForRecord()) {
     std::uint8_t type = 0;
-    if (!takeRecord(type, body)) {
-      sleepMs(1);
-      continue;
-    }
+    if (!takeRecord(type, body)) continue;
     if (connection_ && connection_->connected()) {
       try {
         sendRecord(type, body);
       } catch (const std::exception& e) {
-        logError(std::string(type == kFlvTagAudio ? "发送音频数据出错:" : "发送视频数据出错:") + e.what());
+        kLog.error(std::string(type == kFlvTagAudio ? "发送音频数据出错:" : "发送视频数据出错:") + e.what());
       }
       continue;
     }
-    // The connection broke: packets are dropped until a reconnect goes through.
-    if (base::elapsedMs(nowMs(), lastAttempt_) < kReconnectEveryMs) {
-      sleepMs(1);
-      continue;
-    }
+    // The connection broke: packets are dropped until a reconnect goes through, tried
+    // with the first packet that comes 5 s or more after the last attempt.
+    if (base::elapsedMs(nowMs(), lastAttempt_) < kReconnectEveryMs) continue;
     try {
       connectNext(true);
     } catch (const std::exception& e) {
-      logError(std::string("重连服务器错误:") + e.what());
+      kLog.error(std::string("重连服务器错误:") + e.what());
     }
   }
   connection_.reset();

@@ -1,12 +1,13 @@
 #pragma once
 // The publisher's sending side: owns the RTMP connection, drains the packet queue the
-// capture threads fill, puts the sequence headers in front on every new connection and
-// reconnects on its own, cycling through the server list.
+// encoder fills, puts the sequence headers in front on every new connection and
+// reconnects on its own, cycling through the server list. The thread sleeps on the queue
+// while nothing is queued and on the stop signal between connection attempts.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <span>
 #include <string>
@@ -14,7 +15,8 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "media/circular_buffer.h"
+#include "media/core/circular_buffer.h"
+#include "media/core/stop_signal.h"
 
 namespace media {
 
@@ -46,7 +48,8 @@ class RtmpWorkThread {
   void start();
   void stop();
 
-  // Capture threads: one record (type, key frame, size, payload) under the queue lock.
+  // Encoder threads: one record (type, key frame, size, payload) under the queue lock;
+  // wakes the work thread.
   void enqueue(std::uint8_t type, std::span<const std::uint8_t> payload, bool keyFrame);
   // Encoder thread: the AVC sequence header once SPS and PPS are known.
   void setAvcSequenceHeader(std::vector<std::uint8_t> header);
@@ -58,6 +61,8 @@ class RtmpWorkThread {
  private:
   void run();
   bool connectNext(bool reconnect);
+  // Waits until a record is queued or the thread is stopped (false).
+  bool waitForRecord();
   bool takeRecord(std::uint8_t& type, std::vector<std::uint8_t>& body);
   void sendRecord(std::uint8_t type, const std::vector<std::uint8_t>& body);
   bool send(std::span<const std::uint8_t> body, std::uint8_t type, std::uint32_t timestampMs);
@@ -68,7 +73,9 @@ class RtmpWorkThread {
   std::size_t serverIndex_ = 0;
   SentObserver sentObserver_;
 
-  std::mutex queueLock_;  // guards queue_ and avcHeader_
+  std::mutex queueLock_;  // guards queue_, avcHeader_ and stopping_
+  std::condition_variable queued_;
+  bool stopping_ = false;
   CircularBuffer queue_{kQueueStartBytes};
   std::vector<std::uint8_t> avcHeader_;
   bool dropNoticeLogged_ = false;
@@ -82,7 +89,7 @@ class RtmpWorkThread {
   bool attempted_ = false;
   std::uint32_t connections_ = 0;
 
-  std::atomic<bool> stop_{false};
+  StopSignal stop_;
   std::thread thread_;
 };
 

@@ -1,4 +1,4 @@
-#include "media/capture_throttle.h"
+#include "media/video/capture_throttle.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "media/synthetic_camera.h"
+#include "media/video/synthetic_camera.h"
 
 #include <algorithm>
 #include <array>

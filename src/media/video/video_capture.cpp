@@ -1,4 +1,4 @@
-#include "media/video_capture.h"
+#include "media/video/video_capture.h"
 
 #include <fcntl.h>
 #include <libv4l2.h>
@@ -12,13 +12,13 @@
 #include <string>
 #include <thread>
 
-#include "media/av_log.h"
-#include "media/synthetic_camera.h"
+#include "media/log/media_log.h"
+#include "media/video/synthetic_camera.h"
 
 namespace media {
 namespace {
 
-constexpr std::string_view kLogName = "VideoCapture";
+constexpr MediaLogger kLog{"camera"};
 constexpr int kMaxVideoNodes = 64;
 // The synthetic camera runs like a common webcam, so the throttle has work to do.
 constexpr int kSyntheticFps = 30;
@@ -92,7 +92,7 @@ void VideoCapture::setOnFrame(DataCallback onFrame) {
 bool VideoCapture::start() {
   if (device_.synthetic) {
     if (width_ != SyntheticCamera::kWidth || height_ != SyntheticCamera::kHeight) {
-      avLogError(kLogName, "合成摄像头只有 320x240");
+      kLog.error("合成摄像头只有 320x240");
       return false;
     }
     return true;
@@ -100,7 +100,7 @@ bool VideoCapture::start() {
   auto v = std::make_unique<V4l2>();
   v->fd = v4l2_open(device_.path.c_str(), O_RDWR | O_NONBLOCK);
   if (v->fd < 0) {
-    avLogError(kLogName, "摄像头打开失败: " + device_.path + ": " + std::strerror(errno));
+    kLog.error("摄像头打开失败: " + device_.path + ": " + std::strerror(errno));
     return false;
   }
   v4l2_format fmt{};
@@ -110,7 +110,7 @@ bool VideoCapture::start() {
   fmt.fmt.pix.pixelformat = V4L2_PIX_FMT_BGR24;  // libv4l2 converts from what the camera has
   fmt.fmt.pix.field = V4L2_FIELD_ANY;
   if (xioctl(v->fd, VIDIOC_S_FMT, &fmt) != 0 || fmt.fmt.pix.pixelformat != V4L2_PIX_FMT_BGR24) {
-    avLogError(kLogName, "摄像头不能给出 RGB24 画面: " + device_.path);
+    kLog.error("摄像头不能给出 RGB24 画面: " + device_.path);
     return false;
   }
   v->width = static_cast<int>(fmt.fmt.pix.width);
@@ -119,7 +119,7 @@ bool VideoCapture::start() {
   v->raw.resize(std::max<std::size_t>(fmt.fmt.pix.sizeimage,
                                       static_cast<std::size_t>(v->bytesPerLine) * v->height));
   if (v->width != width_ || v->height != height_) {
-    avLogInfo(kLogName, "摄像头画面 " + std::to_string(v->width) + "x" +
+    kLog.info("摄像头画面 " + std::to_string(v->width) + "x" +
                             std::to_string(v->height) + " 缩放到 " + std::to_string(width_) +
                             "x" + std::to_string(height_));
   }
@@ -167,13 +167,13 @@ void VideoCapture::runV4l2(const std::atomic<bool>& stop) {
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
-      avLogError(kLogName, "摄像头已断开: " + device_.path);
+      kLog.error("摄像头已断开: " + device_.path);
       return;
     }
     const ssize_t got = v4l2_read(v.fd, v.raw.data(), v.raw.size());
     if (got < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
-      avLogError(kLogName, "摄像头读取失败: " + device_.path + ": " + std::strerror(errno));
+      kLog.error("摄像头读取失败: " + device_.path + ": " + std::strerror(errno));
       return;
     }
     if (static_cast<std::size_t>(got) < static_cast<std::size_t>(v.bytesPerLine) * v.height) {
@@ -195,7 +195,7 @@ void VideoCapture::runV4l2(const std::atomic<bool>& stop) {
     }
     deliver(frame.data(), frame.size());
   }
-  if (!stop.load()) avLogError(kLogName, "摄像头停止: " + device_.path);
+  if (!stop.load()) kLog.error("摄像头停止: " + device_.path);
 }
 
 VideoCaptureThread::VideoCaptureThread(int deviceIndex, int width, int height, int frameRate,
@@ -211,7 +211,7 @@ VideoCaptureThread::VideoCaptureThread(int deviceIndex, int width, int height, i
       capture->setOnFrame(onFrame);
       if (!capture->start()) capture.reset();
     } else {
-      avLogError(kLogName, "没有摄像头 " + std::to_string(deviceIndex));
+      kLog.error("没有摄像头 " + std::to_string(deviceIndex));
     }
     running_.store(capture != nullptr);
     if (onStarted) onStarted();

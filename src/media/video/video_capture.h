@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "media/capture_throttle.h"
-#include "media/media_callback.h"
+#include "media/video/capture_throttle.h"
+#include "media/core/media_callback.h"
 
 namespace media {
 

@@ -1,4 +1,4 @@
-#include "media/video_view.h"
+#include "media/video/video_view.h"
 
 #include <algorithm>
 #include <cmath>

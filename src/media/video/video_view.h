@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "media/audio_fft_data.h"
+#include "media/core/audio_fft_data.h"
 
 namespace media {
 
