@@ -56,15 +56,17 @@ void releaseDevice(int device) {
 // Everything that exists while the player is open. The playback callback (the library's
 // stream thread) and putData (the decoding thread) meet only in `queue` under `lock`.
 struct AudioPlay::Output {
-  Output(int frequencyHz, int channelCount)
+  Output(int frequencyHz, int channelCount, bool silentDevice)
       : frequency(frequencyHz),
         channels(channelCount),
+        silent(silentDevice),
         maxQueued(static_cast<std::size_t>(kMaxQueuedSeconds * frequencyHz * channelCount)),
         equalizer(frequencyHz, channelCount),
         reverb(frequencyHz, channelCount) {}
 
   const int frequency;
   const int channels;
+  const bool silent;  // the silent device: no stream
   const std::size_t maxQueued;
   std::unique_ptr<AudioHostLease> lease;
   PaStream* stream = nullptr;
@@ -114,12 +116,18 @@ bool AudioPlay::versionAccepted(int libraryVersion) {
   return (libraryVersion >> 16) == kSupportedMajorVersion;
 }
 
+std::shared_ptr<AudioPlay::Output> AudioPlay::current() const {
+  std::lock_guard<std::mutex> g(outputLock_);
+  return output_;
+}
+
 void AudioPlay::open(int device, int frequencyHz, int channels) {
-  close();
+  std::lock_guard<std::mutex> life(lifecycleLock_);
+  closeLocked();
   if (!versionOk_) throw AudioOutputError(kAudioVersionErrorText);
   if (frequencyHz <= 0 || channels <= 0) throw AudioOutputError(kAudioOutputOpenFailedText);
 
-  auto output = std::make_unique<Output>(frequencyHz, channels);
+  auto output = std::make_shared<Output>(frequencyHz, channels, device == 0);
   if (device != 0) {
     output->lease = std::make_unique<AudioHostLease>();
     if (!output->lease->ok()) throw AudioOutputError(kAudioOutputInitFailedText);
@@ -148,28 +156,44 @@ void AudioPlay::open(int device, int frequencyHz, int channels) {
   }
   device_ = device;
   ownsDevice_ = acquireDevice(device);
-  output_ = std::move(output);
+  {
+    std::lock_guard<std::mutex> g(outputLock_);
+    output_ = std::move(output);
+  }
   opened_.store(true);
 }
 
 void AudioPlay::close() {
-  if (!output_) return;
+  std::lock_guard<std::mutex> life(lifecycleLock_);
+  closeLocked();
+}
+
+void AudioPlay::closeLocked() {
+  std::shared_ptr<Output> output;
+  {
+    std::lock_guard<std::mutex> g(outputLock_);
+    output = std::move(output_);
+  }
+  if (!output) return;
   opened_.store(false);
-  if (output_->stream != nullptr) {
+  // A putData that took its reference before this point still queues into the output;
+  // the stream stops pulling from it here, and the output is freed with the last reference.
+  if (output->stream != nullptr) {
     std::lock_guard<std::mutex> hold(audioHostLock());
-    Pa_StopStream(output_->stream);
-    Pa_CloseStream(output_->stream);
-    output_->stream = nullptr;
+    Pa_StopStream(output->stream);
+    Pa_CloseStream(output->stream);
+    output->stream = nullptr;
   }
   releaseDevice(device_);
   ownsDevice_ = false;
-  output_.reset();  // ends the lease after the stream is gone
+  output->lease.reset();  // the lease ends after the stream is gone
 }
 
 void AudioPlay::putData(const std::uint8_t* data, std::size_t size) {
   lastDataTick_.store(clock_.now());
-  if (!output_ || data == nullptr) return;
-  Output& out = *output_;
+  const std::shared_ptr<Output> output = current();
+  if (!output || data == nullptr) return;
+  Output& out = *output;
   const std::size_t samples = size / sizeof(std::int16_t);
   const std::size_t frames = samples / static_cast<std::size_t>(out.channels);
   if (frames == 0) return;
@@ -190,7 +214,7 @@ void AudioPlay::putData(const std::uint8_t* data, std::size_t size) {
       }
     }
   }
-  if (out.stream == nullptr) {
+  if (out.silent) {
     // The silent device: the sound is taken and dropped, but the meter still sees it.
     out.spectrum.push(pcm.data(), frames, out.channels);
     return;
@@ -206,72 +230,80 @@ void AudioPlay::putData(const std::uint8_t* data, std::size_t size) {
 }
 
 bool AudioPlay::playing() const {
-  if (!output_) return false;
-  if (output_->stream == nullptr) {
-    return base::elapsedMs(clock_.now(), lastDataTick_.load()) < kSilentPlayingMs;
-  }
-  std::lock_guard<std::mutex> hold(output_->lock);
-  return output_->playing;
+  const std::shared_ptr<Output> output = current();
+  if (!output) return false;
+  if (output->silent) return base::elapsedMs(clock_.now(), lastDataTick_.load()) < kSilentPlayingMs;
+  std::lock_guard<std::mutex> hold(output->lock);
+  return output->playing;
 }
 
 bool AudioPlay::enableEq() {
-  if (!output_) return false;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  for (int band = 0; band < Equalizer::kBandCount; ++band) output_->equalizer.setBandGain(band, 0);
-  output_->eqOn = true;
+  const std::shared_ptr<Output> output = current();
+  if (!output) return false;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  for (int band = 0; band < Equalizer::kBandCount; ++band) output->equalizer.setBandGain(band, 0);
+  output->eqOn = true;
   return true;
 }
 
 void AudioPlay::disableEq() {
-  if (!output_) return;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  output_->eqOn = false;
+  const std::shared_ptr<Output> output = current();
+  if (!output) return;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  output->eqOn = false;
 }
 
 bool AudioPlay::eqOn() const {
-  if (!output_) return false;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  return output_->eqOn;
+  const std::shared_ptr<Output> output = current();
+  if (!output) return false;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  return output->eqOn;
 }
 
 void AudioPlay::setBandGain(int band, int gainDb) {
-  if (!output_) return;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  output_->equalizer.setBandGain(band, gainDb);
+  const std::shared_ptr<Output> output = current();
+  if (!output) return;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  output->equalizer.setBandGain(band, gainDb);
 }
 
 int AudioPlay::bandGain(int band) const {
-  if (!output_) return 0;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  return output_->eqOn ? output_->equalizer.bandGain(band) : 0;
+  const std::shared_ptr<Output> output = current();
+  if (!output) return 0;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  return output->eqOn ? output->equalizer.bandGain(band) : 0;
 }
 
 void AudioPlay::setReverb(bool on) {
-  if (!output_) return;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
+  const std::shared_ptr<Output> output = current();
+  if (!output) return;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
   // Switching on starts from the initial parameters: a silent mix until one is set.
-  output_->reverb.setParameters({});
-  if (on) output_->reverb.reset();
-  output_->reverbOn = on;
+  output->reverb.setParameters({});
+  if (on) output->reverb.reset();
+  output->reverbOn = on;
 }
 
 bool AudioPlay::reverbOn() const {
-  if (!output_) return false;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  return output_->reverbOn;
+  const std::shared_ptr<Output> output = current();
+  if (!output) return false;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  return output->reverbOn;
 }
 
 void AudioPlay::setReverbMix(int mixDb) {
-  if (!output_) return;
-  std::lock_guard<std::mutex> hold(output_->effectsLock);
-  Reverb::Parameters p = output_->reverb.parameters();
+  const std::shared_ptr<Output> output = current();
+  if (!output) return;
+  std::lock_guard<std::mutex> hold(output->effectsLock);
+  Reverb::Parameters p = output->reverb.parameters();
   p.mixDb = mixDb;
-  output_->reverb.setParameters(p);
+  output->reverb.setParameters(p);
 }
 
 std::vector<float> AudioPlay::getFft() const {
-  if (!output_ || !playing()) return {};
-  return output_->spectrum.magnitudes();
+  const std::shared_ptr<Output> output = current();
+  if (!output || !playing()) return {};
+  return output->spectrum.magnitudes();
 }
 
 }  // namespace media

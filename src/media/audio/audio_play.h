@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,8 +39,9 @@ class AudioPlay final : public AudioFftData {
   void open(int device, int frequencyHz, int channels);
   void close();
 
-  // 16-bit interleaved PCM. Called on the decoding thread. Starts the stream on the first
-  // data and again whenever it ran dry.
+  // 16-bit interleaved PCM. Called on the decoding thread, at any time: also while another
+  // thread opens or closes the player (data that meets a closed player is dropped).
+  // Starts the stream on the first data and again whenever it ran dry.
   void putData(const std::uint8_t* data, std::size_t size);
 
   bool enableEq();
@@ -57,7 +59,7 @@ class AudioPlay final : public AudioFftData {
   // True while pushed sound is playing (not run dry, not closed).
   bool playing() const;
   // False when the output device was already initialised by another player.
-  bool ownsDevice() const { return ownsDevice_; }
+  bool ownsDevice() const { return ownsDevice_.load(); }
 
   std::vector<float> getFft() const;
 
@@ -70,14 +72,22 @@ class AudioPlay final : public AudioFftData {
 
  private:
   struct Output;
+  // The open output, kept alive by the caller while it uses it.
+  std::shared_ptr<Output> current() const;
+  void closeLocked();
 
   const base::Clock& clock_;
   bool versionOk_;
-  bool ownsDevice_ = false;
-  int device_ = 0;
+  std::atomic<bool> ownsDevice_{false};
+  int device_ = 0;  // under lifecycleLock_
   std::atomic<bool> opened_{false};
   std::atomic<base::TickMs> lastDataTick_{0};
-  std::unique_ptr<Output> output_;
+  // open and close run one at a time; output_ is swapped under outputLock_ only, so that
+  // putData and the getters on other threads take their own reference to the output
+  // instead of reading a pointer that close is freeing.
+  std::mutex lifecycleLock_;
+  mutable std::mutex outputLock_;
+  std::shared_ptr<Output> output_;
 };
 
 }  // namespace media
