@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,14 @@ void DkLog::tick(base::TickMs now) {
   }
 }
 
+base::TickMs DkLog::msUntilDue(base::TickMs now) const {
+  auto left = [now](base::TickMs last, base::TickMs every) {
+    const base::TickMs passed = base::elapsedMs(now, last);
+    return passed >= every ? base::TickMs{0} : every - passed;
+  };
+  return std::min(left(lastReadMs_, kReadSwitchesEveryMs), left(lastFlushMs_, kFlushEveryMs));
+}
+
 std::filesystem::path DkLog::logFilePath() const {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -123,9 +132,11 @@ void DkLogThread::run() {
   std::unique_lock<std::mutex> g(wakeLock_);
   while (!stopping_) {
     g.unlock();
-    log_.tick(clock_.now());
+    const base::TickMs now = clock_.now();
+    log_.tick(now);
+    const base::TickMs sleepMs = std::max<base::TickMs>(1, log_.msUntilDue(now));
     g.lock();
-    wake_.wait_for(g, std::chrono::milliseconds(200), [this] { return stopping_; });
+    wake_.wait_for(g, std::chrono::milliseconds(sleepMs), [this] { return stopping_; });
   }
 }
 

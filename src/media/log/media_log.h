@@ -41,6 +41,8 @@ class DkLog {
   // Writer side: re-reads the switches once more than 4,999 ms have passed since the last
   // reading and flushes once 2,000 ms have passed since the last flush.
   void tick(base::TickMs now);
+  // How long tick has nothing to do from `now` on: the writer thread sleeps that long.
+  base::TickMs msUntilDue(base::TickMs now) const;
   void readSwitches();
   void flush();
 
@@ -60,8 +62,8 @@ class DkLog {
   base::TickMs lastFlushMs_;
 };
 
-// The core on its own writer thread, which wakes every 200 ms and flushes once more
-// when it is stopped.
+// The core on its own writer thread, which sleeps until the next reading or flush is due
+// and flushes once more when it is stopped.
 class DkLogThread {
  public:
   DkLogThread(std::filesystem::path programFolder, const base::Clock& clock);

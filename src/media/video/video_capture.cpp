@@ -22,7 +22,6 @@ constexpr MediaLogger kLog{"camera"};
 constexpr int kMaxVideoNodes = 64;
 // The synthetic camera runs like a common webcam, so the throttle has work to do.
 constexpr int kSyntheticFps = 30;
-constexpr int kPollTimeoutMs = 100;
 
 int xioctl(int fd, unsigned long request, void* arg) {
   int r;
@@ -134,7 +133,7 @@ void VideoCapture::deliver(const std::uint8_t* rgb, std::size_t size) {
   if (onFrame_) onFrame_(rgb, size);
 }
 
-void VideoCapture::run(const std::atomic<bool>& stop) {
+void VideoCapture::run(StopSignal& stop) {
   if (device_.synthetic) {
     runSynthetic(stop);
   } else if (v4l2_) {
@@ -142,31 +141,29 @@ void VideoCapture::run(const std::atomic<bool>& stop) {
   }
 }
 
-void VideoCapture::runSynthetic(const std::atomic<bool>& stop) {
+void VideoCapture::runSynthetic(StopSignal& stop) {
   std::vector<std::uint8_t> frame(SyntheticCamera::kFrameBytes);
   const auto period = std::chrono::microseconds(1'000'000 / kSyntheticFps);
   auto due = std::chrono::steady_clock::now();
-  for (std::uint32_t counter = 0; !stop.load(); ++counter) {
+  for (std::uint32_t counter = 0; !stop.raised(); ++counter) {
     SyntheticCamera::render(counter, frame.data());
     deliver(frame.data(), frame.size());
     due += period;
-    // Sleep in short steps so that a stop request is noticed at once.
-    while (!stop.load() && std::chrono::steady_clock::now() < due) {
-      std::this_thread::sleep_until(std::min(due, std::chrono::steady_clock::now() +
-                                                      std::chrono::milliseconds(10)));
-    }
+    // Waits for the next frame's time on the stop signal, which ends the wait at once.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    if (left.count() > 0 && stop.waitFor(left)) break;
   }
 }
 
-void VideoCapture::runV4l2(const std::atomic<bool>& stop) {
+void VideoCapture::runV4l2(StopSignal& stop) {
   V4l2& v = *v4l2_;
   std::vector<std::uint8_t> frame(static_cast<std::size_t>(width_) * height_ * 3);
-  while (!stop.load()) {
-    pollfd p{v.fd, POLLIN, 0};
-    const int ready = poll(&p, 1, kPollTimeoutMs);
+  while (!stop.raised()) {
+    pollfd p[2] = {{v.fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+    const int ready = poll(p, 2, -1);
     if (ready < 0 && errno != EINTR) break;
-    if (ready <= 0) continue;
-    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    if (ready <= 0 || (p[1].revents & POLLIN)) continue;
+    if (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       kLog.error("摄像头已断开: " + device_.path);
       return;
     }
@@ -195,7 +192,7 @@ void VideoCapture::runV4l2(const std::atomic<bool>& stop) {
     }
     deliver(frame.data(), frame.size());
   }
-  if (!stop.load()) kLog.error("摄像头停止: " + device_.path);
+  if (!stop.raised()) kLog.error("摄像头停止: " + device_.path);
 }
 
 VideoCaptureThread::VideoCaptureThread(int deviceIndex, int width, int height, int frameRate,

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "media/video/capture_throttle.h"
 #include "media/core/media_callback.h"
+#include "media/core/stop_signal.h"
 
 namespace media {
 
@@ -42,8 +43,9 @@ class VideoCapture {
 
   // Opens the device and sets it up; false (and a log line) when it cannot be used.
   bool start();
-  // Delivers frames until `stop` turns true or the device fails (logged). Blocks.
-  void run(const std::atomic<bool>& stop);
+  // Delivers frames until `stop` is raised or the device fails (logged). Blocks: between
+  // frames it waits on the device and on `stop`, so raising it ends the wait at once.
+  void run(StopSignal& stop);
 
   const std::string& deviceName() const { return device_.name; }
   int width() const { return width_; }
@@ -54,8 +56,8 @@ class VideoCapture {
  private:
   struct V4l2;
   void deliver(const std::uint8_t* rgb, std::size_t size);
-  void runSynthetic(const std::atomic<bool>& stop);
-  void runV4l2(const std::atomic<bool>& stop);
+  void runSynthetic(StopSignal& stop);
+  void runV4l2(StopSignal& stop);
 
   VideoDeviceInfo device_;
   int width_;
@@ -82,14 +84,14 @@ class VideoCaptureThread {
   VideoCaptureThread& operator=(const VideoCaptureThread&) = delete;
 
   // Asks the thread to end and returns at once.
-  void terminate() { stop_.store(true); }
+  void terminate() { stop_.raise(); }
   // Whether the camera opened; false until onStarted has run.
   bool cameraRunning() const { return running_.load(); }
   // The camera driver's own settings: not offered on this platform (a no-op).
   void showPropertyPages() {}
 
  private:
-  std::atomic<bool> stop_{false};
+  StopSignal stop_;
   std::atomic<bool> running_{false};
   std::thread thread_;
 };
