@@ -80,6 +80,7 @@ class RtmpWorkThread {
   std::vector<std::uint8_t> avcHeader_;
   bool dropNoticeLogged_ = false;
 
+  StopSignal stop_;  // before connection_, which hands it its socket until it is freed
   std::unique_ptr<LibRtmp> connection_;
   bool aacHeaderSent_ = false;
   bool avcHeaderSent_ = false;
@@ -89,7 +90,6 @@ class RtmpWorkThread {
   bool attempted_ = false;
   std::uint32_t connections_ = 0;
 
-  StopSignal stop_;
   std::thread thread_;
 };
 
