@@ -234,13 +234,28 @@ int childPublish(const std::string& server, const std::string& name, int seconds
   return 0;
 }
 
+double processCpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+// Prints the CPU seconds the process spends in `seconds` once it has settled for one: what
+// waiting costs, without start-up (opening the encoders, the first connection).
+void printIdleWindowCpu(int seconds) {
+  std::this_thread::sleep_for(1s);
+  const double start = processCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  std::printf("%.4f\n", processCpuSeconds() - start);
+}
+
 // A player of a stream nobody publishes: connected, nothing to read or decode.
 int childIdlePlay(const std::string& server, const std::string& name, int seconds) {
   media::RtmpLive live;
   live.setOnVideo([](const std::uint8_t*, std::size_t) {});
   live.setOnAudio([](const std::uint8_t*, std::size_t) {});
   live.start({server}, name);
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  printIdleWindowCpu(seconds);
   live.stop();
   return 0;
 }
@@ -251,7 +266,7 @@ int childIdlePublish(const std::string& server, const std::string& name, int sec
   publish.setServers({server});
   publish.setStreamName(name);
   publish.start();
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  printIdleWindowCpu(seconds);
   publish.stop();
   return 0;
 }
@@ -406,15 +421,20 @@ bool playersKeepUp(const Options& o, int n, double& worstRate) {
 }
 
 struct IdleResult {
-  double player = -1, publisher = -1;
+  double player = -1, publisher = -1;              // whole process, start-up included
+  double playerWindow = -1, publisherWindow = -1;  // the idle seconds only
 };
 IdleResult benchIdle(const Options& o) {
   const std::string secs = std::to_string(o.idleSeconds);
-  Child play = spawn({self(), "--child-idle-play", o.server, "bench_idle_nobody", secs}, false, false);
-  Child publish = spawn({self(), "--child-idle-publish", o.server, "bench_idle_pub", secs}, false, false);
+  Child play = spawn({self(), "--child-idle-play", o.server, "bench_idle_nobody", secs}, false, true);
+  Child publish = spawn({self(), "--child-idle-publish", o.server, "bench_idle_pub", secs}, false, true);
   IdleResult r;
+  const std::string playWindow = readAllFd(play.out);
+  const std::string publishWindow = readAllFd(publish.out);
   r.player = waitCpu(play);
   r.publisher = waitCpu(publish);
+  if (!playWindow.empty()) r.playerWindow = std::atof(playWindow.c_str());
+  if (!publishWindow.empty()) r.publisherWindow = std::atof(publishWindow.c_str());
   return r;
 }
 
@@ -556,13 +576,16 @@ int main(int argc, char** argv) {
     std::printf("%-40s %12zu %12zu\n", "  pictures measured", ours.n, ff.n);
     std::printf("%-40s %12d %12s\n", "players keeping >= 14 pictures/s", maxStreams, "-");
   }
-  std::printf("%-40s %12.3f %12s\n", ("idle player CPU seconds in " + std::to_string(o.idleSeconds) + " s").c_str(),
-              idle.player, "-");
-  std::printf("%-40s %12.3f %12s\n", ("idle publisher CPU seconds in " + std::to_string(o.idleSeconds) + " s").c_str(),
-              idle.publisher, "-");
+  const std::string idleSecs = std::to_string(o.idleSeconds);
+  std::printf("%-40s %12.3f %12s\n", ("idle player CPU s, process (" + idleSecs + " s)").c_str(), idle.player, "-");
+  std::printf("%-40s %12.4f %12s\n", ("  of it while idle (" + idleSecs + " s)").c_str(), idle.playerWindow, "-");
+  std::printf("%-40s %12.3f %12s\n", ("idle publisher CPU s, process (" + idleSecs + " s)").c_str(), idle.publisher,
+              "-");
+  std::printf("%-40s %12.4f %12s\n", ("  of it while idle (" + idleSecs + " s)").c_str(), idle.publisherWindow, "-");
   std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f max_streams=%d "
-              "idle_player_cpu_s=%.3f idle_publisher_cpu_s=%.3f\n",
+              "idle_player_cpu_s=%.3f idle_publisher_cpu_s=%.3f idle_player_window_cpu_s=%.4f "
+              "idle_publisher_window_cpu_s=%.4f\n",
               ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.p50, ff.p50, maxStreams, idle.player,
-              idle.publisher);
+              idle.publisher, idle.playerWindow, idle.publisherWindow);
   return 0;
 }
