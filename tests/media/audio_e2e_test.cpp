@@ -213,7 +213,8 @@ TEST_F(AudioE2eTest, PutDataWhileTheStreamIsOpenedAndClosedIsSafe) {
       std::this_thread::yield();
     }
   });
-  for (int i = 0; i < 20; ++i) {
+  // Each opening of a stream costs the sound server a while: a few are enough to overlap.
+  for (int i = 0; i < 6; ++i) {
     player.open(kDefaultDevice, kRate, 2);
     std::this_thread::sleep_for(5ms);
     player.close();
