@@ -59,7 +59,8 @@ class ChatLines {
   static constexpr std::int32_t kMaxPictureRepeat = 50;
 
   // `programFolder` ends with '/'. The emotion table may be empty but must outlive this.
-  ChatLines(std::string programFolder, const EmotionTable& emotions, FileCheck exists = diskFileCheck());
+  ChatLines(std::string programFolder, const EmotionTable& emotions,
+            FileCheck exists = cachingFileCheck(diskFileCheck()));
 
   void setOwnUserId(std::int32_t id) { ownUserId_ = id; }
   std::int32_t ownUserId() const { return ownUserId_; }
