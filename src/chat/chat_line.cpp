@@ -75,4 +75,30 @@ LinkValue parseLinkValue(std::string_view value) {
   return link;
 }
 
+LinkAction dispatchLink(std::string_view value, std::int32_t ownUserId) {
+  LinkValue link = parseLinkValue(value);
+  auto id = base::parseInteger(link.argument);
+  using K = LinkAction::Kind;
+  switch (link.kind) {
+    case 0:
+    case 6:
+      if (!id || *id == -1 || *id == ownUserId) return {};
+      return {K::kSelectUser, *id, *id != 0};
+    case 2:
+      return id ? LinkAction{K::kEnterRoom, *id, false} : LinkAction{};
+    case 4:
+      if (!id || *id == -1 || *id == ownUserId) return {};
+      return {K::kRequestVideo, *id, false};
+    case 5:
+      return id ? LinkAction{K::kWelcome, *id, false} : LinkAction{};
+    default:
+      return {};
+  }
+}
+
+std::string selectedNick(std::int32_t id, std::string_view nick) {
+  if (id == 0) return "大家";
+  return base::replaceAll(nick, "%20", " ");
+}
+
 }  // namespace chat

@@ -69,4 +69,21 @@ struct LinkValue {
 std::string linkValueOf(std::string_view url);
 LinkValue parseLinkValue(std::string_view value);
 
+// What a click on a link does. User links (kinds 0 and 6) select the user, and for anybody
+// but everybody (id 0) open the user menu; nothing happens for id -1 or the own id, nor for
+// an argument that is not a number. Room links enter the room; private-microphone links ask
+// for the video unless the id is -1 or the own id; welcome links welcome the user.
+struct LinkAction {
+  enum class Kind : std::uint8_t { kNone, kSelectUser, kEnterRoom, kRequestVideo, kWelcome };
+  Kind kind = Kind::kNone;
+  std::int32_t id = 0;
+  bool openUserMenu = false;
+  bool operator==(const LinkAction&) const = default;
+};
+LinkAction dispatchLink(std::string_view value, std::int32_t ownUserId);
+
+// The nick a selected user is shown with: "大家" for id 0, else the given nick with every
+// "%20" as a blank.
+std::string selectedNick(std::int32_t id, std::string_view nick);
+
 }  // namespace chat

@@ -75,6 +75,12 @@ class DicePacer {
   std::optional<base::TickMs> last_;
 };
 
+// The numbers of flower words (100 + index) and fun words (200 + index) on the wire.
+inline constexpr std::int32_t kFlowerWordBase = 100;
+inline constexpr std::int32_t kFunWordBase = 200;
+inline std::int32_t flowerWordNumber(std::size_t index) { return kFlowerWordBase + static_cast<std::int32_t>(index); }
+inline std::int32_t funWordNumber(std::size_t index) { return kFunWordBase + static_cast<std::int32_t>(index); }
+
 // Chat text travels in at most 1,000 GBK bytes.
 inline constexpr std::size_t kMaxChatBytes = 1000;
 inline constexpr const char* kTooLongText = "你发送的文本内容过大,将自动截断";

@@ -264,6 +264,33 @@ TEST(ChatLinks, ValuesAndKinds) {
   }
 }
 
+TEST(ChatLinks, ClicksDoWhatTheirKindSays) {
+  using K = LinkAction::Kind;
+  const std::int32_t me = 10001;
+  struct Case {
+    std::string value;
+    LinkAction action;
+  } cases[] = {
+      {"UserInfo:20002", {K::kSelectUser, 20002, true}},
+      {"UserInfo:0", {K::kSelectUser, 0, false}},  // everybody: selected, no user menu
+      {"UserInfo:10001", {}},                        // the own name does nothing
+      {"UserInfo:-1", {}},
+      {"UserInfo:abc", {}},
+      {"Whatever:7", {K::kSelectUser, 7, true}},
+      {"RoomID:1001", {K::kEnterRoom, 1001, false}},
+      {"PriMic:20002", {K::kRequestVideo, 20002, false}},
+      {"PriMic:10001", {}},
+      {"PriMic:-1", {}},
+      {"Welcome:30003", {K::kWelcome, 30003, false}},
+      {"PlayFlash:", {}},
+      {"Pay:", {}},
+      {"no colon", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dispatchLink(c.value, me), c.action) << c.value;
+  EXPECT_EQ(selectedNick(0, "x"), "大家");
+  EXPECT_EQ(selectedNick(5, "a%20b"), "a b");
+}
+
 TEST_F(ChatLinesTest, HostileNamesStayText) {
   ChatMessage m{1, "<img src=x onerror=alert(1)>", 2, "\"><script>", true, FontDesc{"x\";}body{", 9, 0, 0},
                 "<a href=\"javascript:x\">hi</a>", "<b>", "", ""};
