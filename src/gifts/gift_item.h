@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "proto/codec.h"
 #include "proto/layout.h"
 
 namespace gifts {
@@ -81,6 +82,21 @@ struct GiftItem {
   bool paysCoins() const { return currency != 0; }
   bool isRunway() const { return runwayFlag > 0; }
   bool operator==(const GiftItem&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = gift_item_layout;
+    using G = GiftItem;
+    using proto::bind;
+    return proto::block<G>(
+        L::kSize, bind(L::kGiftId, &G::giftId), bind(L::kGiftName, &G::giftName),
+        bind(L::kUnitName, &G::unitName), bind(L::kPrice, &G::price),
+        bind(L::kReceiverValue, &G::receiverValue), bind(L::kCategory, &G::category),
+        bind(L::kGiftKind, &G::giftKind), bind(L::kCurrency, &G::currency),
+        bind(L::kIsShortGift, &G::isShortGift), bind(L::kRunwayFlag, &G::runwayFlag),
+        proto::reserved(L::kUnused), bind(L::kMaxMultiple, &G::maxMultiple),
+        bind(L::kIconFile, &G::iconFile), bind(L::kPictureFile, &G::pictureFile),
+        bind(L::kFlashFile, &G::flashFile), bind(L::kCardPicture, &G::cardPicture));
+  }
 };
 
 struct SealItem {
@@ -91,6 +107,16 @@ struct SealItem {
   std::int32_t duration = 0;  // minutes
   std::string pictureFile;
   bool operator==(const SealItem&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = seal_item_layout;
+    using S = SealItem;
+    using proto::bind;
+    return proto::block<S>(L::kSize, bind(L::kSealId, &S::sealId), bind(L::kSealName, &S::sealName),
+                           bind(L::kCategory, &S::category), bind(L::kPrice, &S::price),
+                           bind(L::kDuration, &S::duration), proto::reserved(L::kUnused),
+                           bind(L::kPictureFile, &S::pictureFile));
+  }
 };
 
 // `bytes` must hold exactly one record.
