@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "chat/catalogues.h"
 #include "gui/hall_page.h"
 #include "gui/logout_dialog.h"
 #include "gui/plain_label.h"
@@ -247,8 +248,8 @@ void HallWindow::setTitles(const std::string& caption, const std::string& appTit
 void HallWindow::showHallPage(const std::string& url) { wbHall_->load(QUrl(q(url))); }
 
 void HallWindow::loadCatalogues() {
-  // The gift, emotion and seal catalogues and the phrase lists are read by the room window,
-  // which does not exist yet; there is nothing to load for the hall alone.
+  // The process keeps one set; a second login (or a test without one) has nothing to load.
+  if (ctx_.catalogues) ctx_.catalogues->load(ctx_.appPath.toStdString());
 }
 
 void HallWindow::openRoomWindow(const session::RoomEntry& entry) {

@@ -20,6 +20,9 @@ class QWebEngineView;
 namespace net {
 class PacketCipher;
 }  // namespace net
+namespace chat {
+class Catalogues;
+}  // namespace chat
 
 namespace gui {
 
@@ -39,6 +42,7 @@ struct HallContext {
   session::LoginStore* store = nullptr;
   const net::PacketCipher* cipher = nullptr;
   SkinManager* skins = nullptr;
+  chat::Catalogues* catalogues = nullptr;  // the process's, loaded once after the first login
   std::function<void()> restartProgram;
 };
 

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "proto/record.h"
+
 namespace server {
 
 ServerLoop::ServerLoop(const ServerConfig& config, Store& store, ServerLog& log,
@@ -37,7 +39,7 @@ void ServerLoop::start() {
   for (std::uint16_t port : ports) {
     auto listener = std::make_unique<Listener>();
     listener->port = port;
-    listener->channel = std::make_unique<net::MessageChannel>(cipher_);
+    listener->channel = std::make_unique<net::MessageChannel>(cipher_, proto::isMessage);
     listener->channel->udp().setLocalPort(port);
     listener->channel->udp().setBindAddress(bind.s_addr);
     listener->channel->setActive(true);

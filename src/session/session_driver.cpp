@@ -1,5 +1,7 @@
 #include "session/session_driver.h"
 
+#include "proto/record.h"
+
 namespace session {
 
 PeerCheck onlyFrom(std::uint32_t ip, std::uint16_t port) {
@@ -10,7 +12,7 @@ PeerCheck onlyFrom(std::uint32_t ip, std::uint16_t port) {
 
 SessionDriver::SessionDriver(const net::PacketCipher& cipher, const base::Clock& clock,
                              PeerCheck believe, MessageSink deliver)
-    : channel_(std::make_unique<net::MessageChannel>(cipher, clock)),
+    : channel_(std::make_unique<net::MessageChannel>(cipher, proto::isMessage, clock)),
       believe_(std::move(believe)),
       deliver_(std::move(deliver)) {}
 
@@ -33,17 +35,15 @@ std::size_t SessionDriver::step(base::TickMs now) {
     lastTransportStep_ = now;
     channel_->tick(now);
   }
-  std::size_t taken = 0;
-  while (taken < kMaxMessagesPerStep) {
-    auto message = channel_->takeOne();
-    if (!message) break;
-    ++taken;
-    if (!believe_ || !believe_(message->ip, message->port, message->data)) {
+  auto batch = channel_->takeBatch(kMaxMessagesPerStep);
+  for (auto& message : batch) {
+    if (!believe_ || !believe_(message.ip, message.port, message.data)) {
       ++droppedFromStrangers_;
       continue;
     }
-    deliver_(now, message->ip, message->port, message->data);
+    deliver_(now, message.ip, message.port, message.data);
   }
+  const std::size_t taken = batch.size();
   return taken;
 }
 

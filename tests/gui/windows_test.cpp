@@ -240,6 +240,10 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
 
   ASSERT_TRUE(waitFor([&] { return hall.windowTitle() == "GuiSite 演示1(10001)"; }))
       << hall.windowTitle().toStdString();
+  // The login answer made the process load its catalogues from the shipped program folder.
+  EXPECT_TRUE(program.catalogues.loaded());
+  EXPECT_GE(program.catalogues.gifts().giftCount(), 24u);
+  EXPECT_GE(program.catalogues.seals().sealCount(), 6u);
   // The page is there and read its parameters; the status panel went away when it loaded.
   QString who;
   ASSERT_TRUE(waitFor([&] {

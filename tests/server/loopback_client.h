@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/message_channel.h"
+#include "proto/record.h"
 #include "proto/message.h"
 
 namespace server {
@@ -38,7 +39,7 @@ inline std::uint16_t freeUdpPort() {
 // One client endpoint: a hall window or a room window.
 class Client {
  public:
-  explicit Client(const net::PacketCipher& cipher, std::uint32_t bindIP = kLoopback) : channel_(cipher) {
+  explicit Client(const net::PacketCipher& cipher, std::uint32_t bindIP = kLoopback) : channel_(cipher, proto::isMessage) {
     channel_.udp().setBindAddress(bindIP);
     channel_.setActive(true);
   }
