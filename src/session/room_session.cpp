@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "proto/commands.h"
-#include "session/room_session_records.h"
+#include "session/room_interim_records.h"
 
 namespace session {
 

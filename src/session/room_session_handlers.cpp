@@ -9,7 +9,7 @@
 #include "proto/commands.h"
 #include "proto/record.h"
 #include "session/room_session.h"
-#include "session/room_session_records.h"
+#include "session/room_interim_records.h"
 
 namespace session {
 

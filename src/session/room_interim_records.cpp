@@ -1,4 +1,4 @@
-#include "session/room_session_records.h"
+#include "session/room_interim_records.h"
 
 #include <algorithm>
 #include <string_view>
