@@ -110,6 +110,7 @@ class RoomSession {
   RequestWatcher& watcher() { return watcher_; }
   std::uint64_t strangersDropped() const { return strangers_; }
   std::uint64_t dispatched() const { return dispatched_; }
+  std::uint64_t keepAliveAnswers() const { return keepAliveAnswers_; }
 
  private:
   void send(proto::ByteView record);
@@ -176,6 +177,7 @@ class RoomSession {
   std::vector<proto::GiftShowRecord> runwayShows_;
   std::uint64_t strangers_ = 0;
   std::uint64_t dispatched_ = 0;
+  std::uint64_t keepAliveAnswers_ = 0;
 };
 
 // The room server port for a room record's line number; any other line keeps `current`.

@@ -117,6 +117,7 @@ void RoomSession::toHook(RoomTopicHooks* hooks, std::uint32_t command, proto::By
 
 void RoomSession::onKeepAliveAck(const proto::RoomKeepAliveAck& m) {
   lastHeard_ = now_;
+  ++keepAliveAnswers_;
   reportedIp_ = m.reportedIP;
   reportedPort_ = m.reportedPort;
 }
