@@ -4,7 +4,10 @@
 // ages must keep understanding each other.
 //
 // Each row: name, number, channel (the hall/login servers on port 23456, or a room server),
-// direction (ToServer, ToClient, or Both when the same number travels either way).
+// direction (ToServer, ToClient, or Both when the same number travels either way), and the
+// record type its body decodes to (one layout serves both directions of a Both row). The
+// record types live in the record headers; proto/dispatch.h turns the table into each side's
+// handler declarations and dispatch switch, and proto/records.h into the list of records.
 // A few numbers exist on both channels with different meanings (10021/10022 keep-alive,
 // 8020 web-game report vs. game win); the channel tells them apart.
 
@@ -21,165 +24,165 @@ enum class Direction : std::uint8_t { Invalid = 0, ToServer, ToClient, Both };
 // clang-format off
 #define RC_PROTO_COMMANDS(X) \
   /* login and registration */ \
-  X(cmdHallProbe,               10008, Hall, ToServer) \
-  X(cmdHallProbeAck,            10009, Hall, ToClient) \
-  X(cmdHallLogin,               11000, Hall, ToServer) \
-  X(cmdHallLoginAck,            11001, Hall, ToClient) \
-  X(cmdRegister,                10001, Hall, ToServer) \
-  X(cmdRegisterAck,             10002, Hall, ToClient) \
+  X(cmdHallProbe,               10008, Hall, ToServer, HallProbe)                     \
+  X(cmdHallProbeAck,            10009, Hall, ToClient, HallProbeAck)                  \
+  X(cmdHallLogin,               11000, Hall, ToServer, HallLogin)                     \
+  X(cmdHallLoginAck,            11001, Hall, ToClient, HallLoginAck)                  \
+  X(cmdRegister,                10001, Hall, ToServer, Registration)                  \
+  X(cmdRegisterAck,             10002, Hall, ToClient, RegisterAck)                   \
   /* hall session */ \
-  X(cmdHallKeepAlive,           10021, Hall, ToServer) \
-  X(cmdHallKeepAliveAck,        10022, Hall, ToClient) \
-  X(cmdHallLogout,              11002, Hall, ToServer) \
-  X(cmdHallKicked,              11003, Hall, ToClient) \
-  X(cmdHallWeekStars,           11011, Hall, ToClient) \
-  X(cmdHallMonthStars,          11012, Hall, ToClient) \
-  X(cmdHallKingQueen,           11020, Hall, ToClient) \
-  X(cmdHallKingQueenRights,     12020, Hall, ToClient) \
-  X(cmdHallProfileSaved,        19022, Hall, ToClient) \
-  X(cmdHallFindRoom,            20007, Hall, ToServer) \
-  X(cmdHallFindRoomAck,         20008, Hall, ToClient) \
-  X(cmdHallEnterRoom,           20010, Hall, ToServer) \
-  X(cmdHallEnterRoomAck,        20011, Hall, ToClient) \
-  X(cmdHallWebGame,              8020, Hall, ToServer) \
+  X(cmdHallKeepAlive,           10021, Hall, ToServer, HallKeepAlive)                 \
+  X(cmdHallKeepAliveAck,        10022, Hall, ToClient, HallKeepAliveAck)              \
+  X(cmdHallLogout,              11002, Hall, ToServer, HallLogout)                    \
+  X(cmdHallKicked,              11003, Hall, ToClient, HallKicked)                    \
+  X(cmdHallWeekStars,           11011, Hall, ToClient, HallWeekStars)                 \
+  X(cmdHallMonthStars,          11012, Hall, ToClient, HallMonthStars)                \
+  X(cmdHallKingQueen,           11020, Hall, ToClient, HallKingQueen)                 \
+  X(cmdHallKingQueenRights,     12020, Hall, ToClient, HallKingQueenRights)           \
+  X(cmdHallProfileSaved,        19022, Hall, ToClient, HallProfileSaved)              \
+  X(cmdHallFindRoom,            20007, Hall, ToServer, HallFindRoom)                  \
+  X(cmdHallFindRoomAck,         20008, Hall, ToClient, HallFindRoomAck)               \
+  X(cmdHallEnterRoom,           20010, Hall, ToServer, HallEnterRoom)                 \
+  X(cmdHallEnterRoomAck,        20011, Hall, ToClient, HallEnterRoomAck)              \
+  X(cmdHallWebGame,              8020, Hall, ToServer, HallWebGame)                   \
   /* room: session */ \
-  X(cmdRoomJoin,                20013, Room, ToServer) \
-  X(cmdRoomKeepAlive,           10021, Room, ToServer) \
-  X(cmdRoomLeave,               20015, Room, ToServer) \
-  X(cmdRoomGetMicStream,        20120, Room, ToServer) \
-  X(cmdRoomCollect,             19019, Room, ToServer) \
-  X(cmdRoomKeepAliveAck,        10022, Room, ToClient) \
-  X(cmdRoomJoinAck,             20111, Room, ToClient) \
-  X(cmdRoomUserList,            20121, Room, ToClient) \
-  X(cmdRoomUserEntered,          8041, Room, ToClient) \
-  X(cmdRoomUserLeft,             8016, Room, ToClient) \
-  X(cmdRoomInfoChanged,          8013, Room, ToClient) \
-  X(cmdRoomRestartNotice,        8005, Room, ToClient) \
-  X(cmdRoomSystemNotice,         8001, Room, ToClient) \
-  X(cmdRoomNotice,               8888, Room, ToClient) \
-  X(cmdRoomClearScreen,          8015, Room, ToClient) \
-  X(cmdRoomForceClearDone,      81052, Room, ToClient) \
-  X(cmdRoomMediaServers,        20201, Room, ToClient) \
-  X(cmdRoomCollectAck,          19020, Room, ToClient) \
+  X(cmdRoomJoin,                20013, Room, ToServer, RoomJoin)                      \
+  X(cmdRoomKeepAlive,           10021, Room, ToServer, RoomKeepAlive)                 \
+  X(cmdRoomLeave,               20015, Room, ToServer, RoomLeave)                     \
+  X(cmdRoomGetMicStream,        20120, Room, ToServer, Undeclared)                    \
+  X(cmdRoomCollect,             19019, Room, ToServer, Undeclared)                    \
+  X(cmdRoomKeepAliveAck,        10022, Room, ToClient, RoomKeepAliveAck)              \
+  X(cmdRoomJoinAck,             20111, Room, ToClient, RoomJoinAck)                   \
+  X(cmdRoomUserList,            20121, Room, ToClient, RoomUserList)                  \
+  X(cmdRoomUserEntered,          8041, Room, ToClient, RoomUserEntered)               \
+  X(cmdRoomUserLeft,             8016, Room, ToClient, RoomUserLeft)                  \
+  X(cmdRoomInfoChanged,          8013, Room, ToClient, Undeclared)                    \
+  X(cmdRoomRestartNotice,        8005, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSystemNotice,         8001, Room, ToClient, Undeclared)                    \
+  X(cmdRoomNotice,               8888, Room, ToClient, Undeclared)                    \
+  X(cmdRoomClearScreen,          8015, Room, ToClient, Undeclared)                    \
+  X(cmdRoomForceClearDone,      81052, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMediaServers,        20201, Room, ToClient, RoomMediaServers)              \
+  X(cmdRoomCollectAck,          19020, Room, ToClient, Undeclared)                    \
   /* room: chat and fun */ \
-  X(cmdRoomSendChat,            19012, Room, ToServer) \
-  X(cmdRoomSendFunWord,         20022, Room, ToServer) \
-  X(cmdRoomThrowDice,           81041, Room, ToServer) \
-  X(cmdRoomChat,                 9013, Room, ToClient) \
-  X(cmdRoomWhisper,             19014, Room, ToClient) \
-  X(cmdRoomChatRefused,         19015, Room, ToClient) \
-  X(cmdRoomFunWord,              9084, Room, ToClient) \
-  X(cmdRoomSendFunWordAck,      20023, Room, ToClient) \
-  X(cmdRoomDice,                 8006, Room, ToClient) \
+  X(cmdRoomSendChat,            19012, Room, ToServer, Undeclared)                    \
+  X(cmdRoomSendFunWord,         20022, Room, ToServer, Undeclared)                    \
+  X(cmdRoomThrowDice,           81041, Room, ToServer, Undeclared)                    \
+  X(cmdRoomChat,                 9013, Room, ToClient, Undeclared)                    \
+  X(cmdRoomWhisper,             19014, Room, ToClient, Undeclared)                    \
+  X(cmdRoomChatRefused,         19015, Room, ToClient, Undeclared)                    \
+  X(cmdRoomFunWord,              9084, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSendFunWordAck,      20023, Room, ToClient, Undeclared)                    \
+  X(cmdRoomDice,                 8006, Room, ToClient, Undeclared)                    \
   /* room: gifts, seals, horn, balances */ \
-  X(cmdRoomSendGift,            20020, Room, ToServer) \
-  X(cmdRoomAddSeal,             20018, Room, ToServer) \
-  X(cmdRoomClearSeal,           20218, Room, ToServer) \
-  X(cmdRoomSendHorn,            81018, Room, ToServer) \
-  X(cmdRoomExchange,            20030, Room, ToServer) \
-  X(cmdRoomGift,                 9083, Room, ToClient) \
-  X(cmdRoomSendGiftAck,         20021, Room, ToClient) \
-  X(cmdRoomShowGiftList,         8002, Room, ToClient) \
-  X(cmdRoomPointsAdded,         20221, Room, ToClient) \
-  X(cmdRoomBalance,             10140, Room, ToClient) \
-  X(cmdRoomExchangeAck,         20031, Room, ToClient) \
-  X(cmdRoomAddSealAck,          20019, Room, ToClient) \
-  X(cmdRoomClearSealAck,        20219, Room, ToClient) \
-  X(cmdRoomSealAdded,            8009, Room, ToClient) \
-  X(cmdRoomSealRemoved,          8010, Room, ToClient) \
-  X(cmdRoomHorn,                 8003, Room, ToClient) \
-  X(cmdRoomGiftNews,             8004, Room, ToClient) \
-  X(cmdRoomHornEx,               8008, Room, ToClient) \
-  X(cmdRoomSendHornAck,         81020, Room, ToClient) \
-  X(cmdRoomLuckGift,             8014, Room, ToClient) \
-  X(cmdRoomGameWin,              8020, Room, ToClient) \
-  X(cmdRoomGameResult,           9082, Room, ToClient) \
-  X(cmdRoomGiftValue,            9089, Room, ToClient) \
+  X(cmdRoomSendGift,            20020, Room, ToServer, Undeclared)                    \
+  X(cmdRoomAddSeal,             20018, Room, ToServer, Undeclared)                    \
+  X(cmdRoomClearSeal,           20218, Room, ToServer, Undeclared)                    \
+  X(cmdRoomSendHorn,            81018, Room, ToServer, Undeclared)                    \
+  X(cmdRoomExchange,            20030, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGift,                 9083, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSendGiftAck,         20021, Room, ToClient, Undeclared)                    \
+  X(cmdRoomShowGiftList,         8002, Room, ToClient, Undeclared)                    \
+  X(cmdRoomPointsAdded,         20221, Room, ToClient, Undeclared)                    \
+  X(cmdRoomBalance,             10140, Room, ToClient, Undeclared)                    \
+  X(cmdRoomExchangeAck,         20031, Room, ToClient, Undeclared)                    \
+  X(cmdRoomAddSealAck,          20019, Room, ToClient, Undeclared)                    \
+  X(cmdRoomClearSealAck,        20219, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSealAdded,            8009, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSealRemoved,          8010, Room, ToClient, Undeclared)                    \
+  X(cmdRoomHorn,                 8003, Room, ToClient, Undeclared)                    \
+  X(cmdRoomGiftNews,             8004, Room, ToClient, Undeclared)                    \
+  X(cmdRoomHornEx,               8008, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSendHornAck,         81020, Room, ToClient, Undeclared)                    \
+  X(cmdRoomLuckGift,             8014, Room, ToClient, Undeclared)                    \
+  X(cmdRoomGameWin,              8020, Room, ToClient, Undeclared)                    \
+  X(cmdRoomGameResult,           9082, Room, ToClient, Undeclared)                    \
+  X(cmdRoomGiftValue,            9089, Room, ToClient, Undeclared)                    \
   /* room: microphones and viewing */ \
-  X(cmdRoomMicRequest,          40101, Room, ToServer) \
-  X(cmdRoomHoldMic,             30031, Room, ToServer) \
-  X(cmdRoomAddMicTime,          30033, Room, ToServer) \
-  X(cmdRoomMoveQueue,           30035, Room, ToServer) \
-  X(cmdRoomBuyPaidMic,          21105, Room, ToServer) \
-  X(cmdRoomRemoveFriend,        20105, Room, ToServer) \
-  X(cmdRoomConnectMic,          20091, Room, Both) \
-  X(cmdRoomConnectMicAnswer,    20092, Room, Both) \
-  X(cmdRoomStopWatch,           21098, Room, Both) \
-  X(cmdRoomForbidWatch,         21099, Room, Both) \
-  X(cmdRoomFriendRequest,       20101, Room, Both) \
-  X(cmdRoomFriendAnswer,        20102, Room, Both) \
-  X(cmdRoomRecordRequest,       81014, Room, Both) \
-  X(cmdRoomRecordAnswer,        81015, Room, Both) \
-  X(cmdRoomMicAck,              40102, Room, ToClient) \
-  X(cmdRoomMicChanged,           8101, Room, ToClient) \
-  X(cmdRoomMicStates,            8000, Room, ToClient) \
-  X(cmdRoomMicQueue,             8011, Room, ToClient) \
-  X(cmdRoomMicQueueAlt,         18011, Room, ToClient) \
-  X(cmdRoomPublicMicStream,     20122, Room, ToClient) \
-  X(cmdRoomMicPanelSwitch,       9015, Room, ToClient) \
-  X(cmdRoomPrivateMicDropped,    8032, Room, ToClient) \
-  X(cmdRoomMicTimeAdded,         8034, Room, ToClient) \
-  X(cmdRoomQueueMoved,           8035, Room, ToClient) \
-  X(cmdRoomHoldMicAck,          30032, Room, ToClient) \
-  X(cmdRoomAddMicTimeAck,       30034, Room, ToClient) \
-  X(cmdRoomMoveQueueAck,        30036, Room, ToClient) \
-  X(cmdRoomVideoClosed,          8098, Room, ToClient) \
-  X(cmdRoomConnectMicFailed,    20090, Room, ToClient) \
-  X(cmdRoomConnectMicGranted,   20097, Room, ToClient) \
-  X(cmdRoomFriendFailed,        20103, Room, ToClient) \
-  X(cmdRoomFriendResult,        20104, Room, ToClient) \
-  X(cmdRoomFriendRemoved,       20106, Room, ToClient) \
-  X(cmdRoomForbidWatchAck,      21100, Room, ToClient) \
-  X(cmdRoomPaidMicOffer,        21101, Room, ToClient) \
-  X(cmdRoomBuyPaidMicAck,       21106, Room, ToClient) \
-  X(cmdRoomPaidViewEnded,       19013, Room, ToClient) \
+  X(cmdRoomMicRequest,          40101, Room, ToServer, Undeclared)                    \
+  X(cmdRoomHoldMic,             30031, Room, ToServer, Undeclared)                    \
+  X(cmdRoomAddMicTime,          30033, Room, ToServer, Undeclared)                    \
+  X(cmdRoomMoveQueue,           30035, Room, ToServer, Undeclared)                    \
+  X(cmdRoomBuyPaidMic,          21105, Room, ToServer, Undeclared)                    \
+  X(cmdRoomRemoveFriend,        20105, Room, ToServer, Undeclared)                    \
+  X(cmdRoomConnectMic,          20091, Room, Both,     Undeclared)                    \
+  X(cmdRoomConnectMicAnswer,    20092, Room, Both,     Undeclared)                    \
+  X(cmdRoomStopWatch,           21098, Room, Both,     Undeclared)                    \
+  X(cmdRoomForbidWatch,         21099, Room, Both,     Undeclared)                    \
+  X(cmdRoomFriendRequest,       20101, Room, Both,     Undeclared)                    \
+  X(cmdRoomFriendAnswer,        20102, Room, Both,     Undeclared)                    \
+  X(cmdRoomRecordRequest,       81014, Room, Both,     Undeclared)                    \
+  X(cmdRoomRecordAnswer,        81015, Room, Both,     Undeclared)                    \
+  X(cmdRoomMicAck,              40102, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMicChanged,           8101, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMicStates,            8000, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMicQueue,             8011, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMicQueueAlt,         18011, Room, ToClient, Undeclared)                    \
+  X(cmdRoomPublicMicStream,     20122, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMicPanelSwitch,       9015, Room, ToClient, Undeclared)                    \
+  X(cmdRoomPrivateMicDropped,    8032, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMicTimeAdded,         8034, Room, ToClient, Undeclared)                    \
+  X(cmdRoomQueueMoved,           8035, Room, ToClient, Undeclared)                    \
+  X(cmdRoomHoldMicAck,          30032, Room, ToClient, Undeclared)                    \
+  X(cmdRoomAddMicTimeAck,       30034, Room, ToClient, Undeclared)                    \
+  X(cmdRoomMoveQueueAck,        30036, Room, ToClient, Undeclared)                    \
+  X(cmdRoomVideoClosed,          8098, Room, ToClient, Undeclared)                    \
+  X(cmdRoomConnectMicFailed,    20090, Room, ToClient, Undeclared)                    \
+  X(cmdRoomConnectMicGranted,   20097, Room, ToClient, Undeclared)                    \
+  X(cmdRoomFriendFailed,        20103, Room, ToClient, Undeclared)                    \
+  X(cmdRoomFriendResult,        20104, Room, ToClient, Undeclared)                    \
+  X(cmdRoomFriendRemoved,       20106, Room, ToClient, Undeclared)                    \
+  X(cmdRoomForbidWatchAck,      21100, Room, ToClient, Undeclared)                    \
+  X(cmdRoomPaidMicOffer,        21101, Room, ToClient, Undeclared)                    \
+  X(cmdRoomBuyPaidMicAck,       21106, Room, ToClient, Undeclared)                    \
+  X(cmdRoomPaidViewEnded,       19013, Room, ToClient, Undeclared)                    \
   /* room: users and administration */ \
-  X(cmdRoomGetUserInfo,         19001, Room, ToServer) \
-  X(cmdRoomGetUserIP,           19009, Room, ToServer) \
-  X(cmdRoomKick,                19003, Room, ToServer) \
-  X(cmdRoomBanChat,             19111, Room, ToServer) \
-  X(cmdRoomAddTempManager,      19017, Room, ToServer) \
-  X(cmdRoomDelTempManager,      80027, Room, ToServer) \
-  X(cmdRoomAddManager,          80101, Room, ToServer) \
-  X(cmdRoomDelManager,          80103, Room, ToServer) \
-  X(cmdRoomSetViceOwner,        80015, Room, ToServer) \
-  X(cmdRoomAddBlackUser,        80105, Room, ToServer) \
-  X(cmdRoomDelBlackUser,        80107, Room, ToServer) \
-  X(cmdRoomEditBlackIP,         80009, Room, ToServer) \
-  X(cmdRoomGetSettings,         80001, Room, ToServer) \
-  X(cmdRoomSaveSettings,        80003, Room, ToServer) \
-  X(cmdRoomSetWelcomeStyle,     80014, Room, ToServer) \
-  X(cmdRoomGetBlackUsers,       80004, Room, ToServer) \
-  X(cmdRoomGetBlackIPs,         80007, Room, ToServer) \
-  X(cmdRoomGetManagers,         80010, Room, ToServer) \
-  X(cmdRoomGetTempManagers,     80025, Room, ToServer) \
-  X(cmdRoomPostNotice,          10187, Room, ToServer) \
-  X(cmdRoomForceClear,          81051, Room, ToServer) \
-  X(cmdRoomUserInfo,            19002, Room, ToClient) \
-  X(cmdRoomUserIP,              19010, Room, ToClient) \
-  X(cmdRoomChatBanned,           8007, Room, ToClient) \
-  X(cmdRoomBanChatAck,          19112, Room, ToClient) \
-  X(cmdRoomManagerAdded,         9019, Room, ToClient) \
-  X(cmdRoomTempManagerAdded,     9018, Room, ToClient) \
-  X(cmdRoomManagerRemoved,       9020, Room, ToClient) \
-  X(cmdRoomTempManagerRemoved,   8028, Room, ToClient) \
-  X(cmdRoomKicked,               9005, Room, ToClient) \
-  X(cmdRoomKickAck,             19004, Room, ToClient) \
-  X(cmdRoomSettings,            80002, Room, ToClient) \
-  X(cmdRoomBlackUsers,          80005, Room, ToClient) \
-  X(cmdRoomManagers,            80011, Room, ToClient) \
-  X(cmdRoomTempManagers,        80026, Room, ToClient) \
-  X(cmdRoomBlackIPs,            80008, Room, ToClient) \
-  X(cmdRoomSetViceOwnerAck,     80016, Room, ToClient) \
-  X(cmdRoomEditBlackIPAck,      80019, Room, ToClient) \
-  X(cmdRoomCloseRoomAck,        80022, Room, ToClient) \
-  X(cmdRoomAddManagerAck,       80102, Room, ToClient) \
-  X(cmdRoomDelManagerAck,       80104, Room, ToClient) \
-  X(cmdRoomAddBlackUserAck,     80106, Room, ToClient) \
-  X(cmdRoomDelBlackUserAck,     80108, Room, ToClient)
+  X(cmdRoomGetUserInfo,         19001, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetUserIP,           19009, Room, ToServer, Undeclared)                    \
+  X(cmdRoomKick,                19003, Room, ToServer, Undeclared)                    \
+  X(cmdRoomBanChat,             19111, Room, ToServer, Undeclared)                    \
+  X(cmdRoomAddTempManager,      19017, Room, ToServer, Undeclared)                    \
+  X(cmdRoomDelTempManager,      80027, Room, ToServer, Undeclared)                    \
+  X(cmdRoomAddManager,          80101, Room, ToServer, Undeclared)                    \
+  X(cmdRoomDelManager,          80103, Room, ToServer, Undeclared)                    \
+  X(cmdRoomSetViceOwner,        80015, Room, ToServer, Undeclared)                    \
+  X(cmdRoomAddBlackUser,        80105, Room, ToServer, Undeclared)                    \
+  X(cmdRoomDelBlackUser,        80107, Room, ToServer, Undeclared)                    \
+  X(cmdRoomEditBlackIP,         80009, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetSettings,         80001, Room, ToServer, Undeclared)                    \
+  X(cmdRoomSaveSettings,        80003, Room, ToServer, Undeclared)                    \
+  X(cmdRoomSetWelcomeStyle,     80014, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetBlackUsers,       80004, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetBlackIPs,         80007, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetManagers,         80010, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetTempManagers,     80025, Room, ToServer, Undeclared)                    \
+  X(cmdRoomPostNotice,          10187, Room, ToServer, Undeclared)                    \
+  X(cmdRoomForceClear,          81051, Room, ToServer, Undeclared)                    \
+  X(cmdRoomUserInfo,            19002, Room, ToClient, Undeclared)                    \
+  X(cmdRoomUserIP,              19010, Room, ToClient, Undeclared)                    \
+  X(cmdRoomChatBanned,           8007, Room, ToClient, Undeclared)                    \
+  X(cmdRoomBanChatAck,          19112, Room, ToClient, Undeclared)                    \
+  X(cmdRoomManagerAdded,         9019, Room, ToClient, Undeclared)                    \
+  X(cmdRoomTempManagerAdded,     9018, Room, ToClient, Undeclared)                    \
+  X(cmdRoomManagerRemoved,       9020, Room, ToClient, Undeclared)                    \
+  X(cmdRoomTempManagerRemoved,   8028, Room, ToClient, Undeclared)                    \
+  X(cmdRoomKicked,               9005, Room, ToClient, Undeclared)                    \
+  X(cmdRoomKickAck,             19004, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSettings,            80002, Room, ToClient, Undeclared)                    \
+  X(cmdRoomBlackUsers,          80005, Room, ToClient, Undeclared)                    \
+  X(cmdRoomManagers,            80011, Room, ToClient, Undeclared)                    \
+  X(cmdRoomTempManagers,        80026, Room, ToClient, Undeclared)                    \
+  X(cmdRoomBlackIPs,            80008, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSetViceOwnerAck,     80016, Room, ToClient, Undeclared)                    \
+  X(cmdRoomEditBlackIPAck,      80019, Room, ToClient, Undeclared)                    \
+  X(cmdRoomCloseRoomAck,        80022, Room, ToClient, Undeclared)                    \
+  X(cmdRoomAddManagerAck,       80102, Room, ToClient, Undeclared)                    \
+  X(cmdRoomDelManagerAck,       80104, Room, ToClient, Undeclared)                    \
+  X(cmdRoomAddBlackUserAck,     80106, Room, ToClient, Undeclared)                    \
+  X(cmdRoomDelBlackUserAck,     80108, Room, ToClient, Undeclared)
 // clang-format on
 
-#define RC_PROTO_COMMAND_CONSTANT(name, number, channel, direction) \
+#define RC_PROTO_COMMAND_CONSTANT(name, number, channel, direction, record) \
   inline constexpr std::uint32_t name = number;
 RC_PROTO_COMMANDS(RC_PROTO_COMMAND_CONSTANT)
 #undef RC_PROTO_COMMAND_CONSTANT
@@ -189,6 +192,7 @@ struct CommandInfo {
   std::string_view name;
   Channel channel = Channel::Invalid;
   Direction direction = Direction::Invalid;
+  std::string_view record;  // the name of the record its body decodes to
 };
 
 // The whole table, in declaration order.

@@ -1,16 +1,17 @@
 #pragma once
 // Login, registration and hall messages, both directions. Each message has its layout table
 // (kSize is the size the sender writes; a reader accepts shorter input and reads the missing
-// fields as zero), a decoded form with UTF-8 text, a builder and a reader. Readers return
-// nothing when the bytes are not a well-formed message of their command.
+// fields as zero) and a decoded form with UTF-8 text whose wire() binds it to the table:
+// build(m) makes it, read<T>(bytes) takes it (codec.h), returning nothing when the bytes are
+// not a well-formed message of its command.
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "proto/codec.h"
 #include "proto/commands.h"
-#include "proto/message.h"
 #include "proto/room_types.h"
 
 namespace proto {
@@ -29,8 +30,6 @@ inline constexpr Field kMaxRooms = u32At(478);
 inline constexpr Field kSessionKey = u32At(489);
 inline constexpr Field kKeepAliveA = u32At(493);
 inline constexpr Field kKeepAliveB = u16At(497);
-inline constexpr std::array kFields{kUserId, kPassword,  kNick,       kHasCamera,  kLevel,
-                                    kIsHide, kMaxRooms,  kSessionKey, kKeepAliveA, kKeepAliveB};
 }  // namespace own_user_layout
 
 struct OwnUser {
@@ -46,10 +45,18 @@ struct OwnUser {
   std::int16_t keepAliveB = 0;
   std::array<std::uint8_t, own_user_layout::kSize> raw{};
   bool operator==(const OwnUser&) const = default;
-};
 
-std::array<std::uint8_t, own_user_layout::kSize> encodeOwnUser(const OwnUser& user);
-OwnUser decodeOwnUser(ByteView bytes);
+  static constexpr auto wire() {
+    namespace L = own_user_layout;
+    using R = OwnUser;
+    return block<R>(L::kSize, carry(&R::raw), bind(L::kUserId, &R::userId),
+                    bind(L::kPassword, &R::password), bind(L::kNick, &R::nick),
+                    bind(L::kHasCamera, &R::hasCamera), bind(L::kLevel, &R::level),
+                    bind(L::kIsHide, &R::isHide), bind(L::kMaxRooms, &R::maxRooms),
+                    bind(L::kSessionKey, &R::sessionKey), bind(L::kKeepAliveA, &R::keepAliveA),
+                    bind(L::kKeepAliveB, &R::keepAliveB));
+  }
+};
 
 // ---------------------------------------------------------------------------------------
 // 10008 cmdHallProbe, 78 bytes.
@@ -57,30 +64,38 @@ namespace hall_probe_layout {
 inline constexpr std::size_t kSize = 78;
 inline constexpr Field kSessionKey = u32At(8);
 inline constexpr Field kUserId = u32At(12);
-inline constexpr std::array kFields{kSessionKey, kUserId};
 }  // namespace hall_probe_layout
 struct HallProbe {
   std::int32_t sessionKey = 0;
   std::int32_t userId = 0;
   bool operator==(const HallProbe&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_probe_layout;
+    return message<HallProbe>(cmdHallProbe, L::kSize,
+                              bind(L::kSessionKey, &HallProbe::sessionKey),
+                              bind(L::kUserId, &HallProbe::userId));
+  }
 };
-Bytes buildHallProbe(const HallProbe& m);
-std::optional<HallProbe> readHallProbe(ByteView bytes);
 
 // 10009 cmdHallProbeAck. The client overwrites the address with the datagram's source.
 namespace hall_probe_ack_layout {
 inline constexpr std::size_t kSize = 28;
 inline constexpr Field kServerIP = u32At(22);
 inline constexpr Field kServerPort = u16At(26);
-inline constexpr std::array kFields{kServerIP, kServerPort};
 }  // namespace hall_probe_ack_layout
 struct HallProbeAck {
   std::uint32_t serverIP = 0;  // network byte order
   std::uint16_t serverPort = 0;
   bool operator==(const HallProbeAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_probe_ack_layout;
+    return message<HallProbeAck>(cmdHallProbeAck, L::kSize,
+                                 bind(L::kServerIP, &HallProbeAck::serverIP),
+                                 bind(L::kServerPort, &HallProbeAck::serverPort));
+  }
 };
-Bytes buildHallProbeAck(const HallProbeAck& m);
-std::optional<HallProbeAck> readHallProbeAck(ByteView bytes);
 
 // 11000 cmdHallLogin, 78 bytes.
 namespace hall_login_layout {
@@ -89,7 +104,6 @@ inline constexpr Field kLoginStamp = u32At(8);
 inline constexpr Field kUserId = u32At(12);
 inline constexpr Field kPassword = strAt(16, 32);
 inline constexpr Field kAdapter = strAt(49, 12);
-inline constexpr std::array kFields{kLoginStamp, kUserId, kPassword, kAdapter};
 }  // namespace hall_login_layout
 struct HallLogin {
   std::uint32_t loginStamp = 0;
@@ -97,9 +111,15 @@ struct HallLogin {
   std::string password;  // MD5 hex digest; empty for a guest
   std::string adapter;
   bool operator==(const HallLogin&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_login_layout;
+    using R = HallLogin;
+    return message<R>(cmdHallLogin, L::kSize, bind(L::kLoginStamp, &R::loginStamp),
+                      bind(L::kUserId, &R::userId), bind(L::kPassword, &R::password),
+                      bind(L::kAdapter, &R::adapter));
+  }
 };
-Bytes buildHallLogin(const HallLogin& m);
-std::optional<HallLogin> readHallLogin(ByteView bytes);
 
 // 11001 cmdHallLoginAck, 796 bytes plus the chat filter text.
 namespace hall_login_ack_layout {
@@ -110,9 +130,7 @@ inline constexpr Field kRoomPictureBase = strAt(178, 100);
 inline constexpr Field kOwnUser = bytesAt(279, own_user_layout::kSize);
 inline constexpr Field kFilterLength = u32At(784);
 inline constexpr Field kBitrateUnit = u32At(792);
-inline constexpr std::size_t kFilterText = 796;
-inline constexpr std::array kFields{kErrorText,    kHallUrl,     kRoomPictureBase,
-                                    kOwnUser,      kFilterLength, kBitrateUnit};
+inline constexpr std::size_t kFilterText = kSize;
 }  // namespace hall_login_ack_layout
 struct HallLoginAck {
   std::string errorText;  // empty when the login succeeded
@@ -122,9 +140,17 @@ struct HallLoginAck {
   std::int32_t bitrateUnit = 0;  // the client publishes at this value x 8 kbit/s
   std::string chatFilter;
   bool operator==(const HallLoginAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_login_ack_layout;
+    using R = HallLoginAck;
+    return message<R>(cmdHallLoginAck, L::kSize, bind(L::kErrorText, &R::errorText),
+                      bind(L::kHallUrl, &R::hallUrl),
+                      bind(L::kRoomPictureBase, &R::roomPictureBase),
+                      bind(L::kOwnUser, &R::self), bind(L::kBitrateUnit, &R::bitrateUnit),
+                      textTail(L::kFilterLength, &R::chatFilter));
+  }
 };
-Bytes buildHallLoginAck(const HallLoginAck& m);
-std::optional<HallLoginAck> readHallLoginAck(ByteView bytes);
 
 // ---------------------------------------------------------------------------------------
 // The 564-byte registration record, inside 10001 at +20.
@@ -144,9 +170,6 @@ inline constexpr Field kEmail = strAt(238, 30);
 inline constexpr Field kQQ = strAt(269, 30);
 inline constexpr Field kNote = strAt(300, 250);
 inline constexpr Field kAdapter = strAt(551, 12);
-inline constexpr std::array kFields{kUserId, kNick,     kPassword, kPicture, kSex,
-                                    kAge,    kCountry,  kProvince, kPhone,   kMobile,
-                                    kEmail,  kQQ,       kNote,     kAdapter};
 }  // namespace registration_layout
 struct Registration {
   std::int32_t userId = 0;
@@ -157,6 +180,9 @@ struct Registration {
   std::int16_t age = 0;
   std::string country, province, phone, mobile, email, qq, note, adapter;
   bool operator==(const Registration&) const = default;
+
+  // The message 10001 carries the record at +20 (register_layout below).
+  static constexpr auto wire();
 };
 
 // 10001 cmdRegister, 586 bytes; 10002 cmdRegisterAck, 586 bytes.
@@ -164,24 +190,40 @@ namespace register_layout {
 inline constexpr std::size_t kSize = 586;
 inline constexpr Field kRecord = bytesAt(20, registration_layout::kSize);
 inline constexpr Field kTrailer = u16At(584);
-inline constexpr std::array kFields{kRecord, kTrailer};
 }  // namespace register_layout
-Bytes buildRegister(const Registration& m);
-std::optional<Registration> readRegister(ByteView bytes);
+
+constexpr auto Registration::wire() {
+  namespace L = registration_layout;
+  using R = Registration;
+  constexpr Field rec = register_layout::kRecord;
+  return message<R>(
+      cmdRegister, register_layout::kSize, bind(within(rec, L::kUserId), &R::userId),
+      bind(within(rec, L::kNick), &R::nick), bind(within(rec, L::kPassword), &R::password),
+      bind(within(rec, L::kPicture), &R::picture), bind(within(rec, L::kSex), &R::sex),
+      bind(within(rec, L::kAge), &R::age), bind(within(rec, L::kCountry), &R::country),
+      bind(within(rec, L::kProvince), &R::province), bind(within(rec, L::kPhone), &R::phone),
+      bind(within(rec, L::kMobile), &R::mobile), bind(within(rec, L::kEmail), &R::email),
+      bind(within(rec, L::kQQ), &R::qq), bind(within(rec, L::kNote), &R::note),
+      bind(within(rec, L::kAdapter), &R::adapter), reserved(register_layout::kTrailer));
+}
 
 namespace register_ack_layout {
 inline constexpr std::size_t kSize = 586;
 inline constexpr Field kNewUserId = u32At(20);
 inline constexpr Field kResult = u16At(584);
-inline constexpr std::array kFields{kNewUserId, kResult};
 }  // namespace register_ack_layout
 struct RegisterAck {
   std::int32_t newUserId = 0;
   std::int16_t result = 0;  // 0 = success
   bool operator==(const RegisterAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = register_ack_layout;
+    return message<RegisterAck>(cmdRegisterAck, L::kSize,
+                                bind(L::kNewUserId, &RegisterAck::newUserId),
+                                bind(L::kResult, &RegisterAck::result));
+  }
 };
-Bytes buildRegisterAck(const RegisterAck& m);
-std::optional<RegisterAck> readRegisterAck(ByteView bytes);
 
 // ---------------------------------------------------------------------------------------
 // 10021 cmdHallKeepAlive, 32 bytes; 10022 cmdHallKeepAliveAck, 32 bytes.
@@ -191,20 +233,26 @@ inline constexpr Field kUserId = u32At(8);
 inline constexpr Field kSessionKey = u32At(16);
 inline constexpr Field kKeepAliveA = u32At(20);
 inline constexpr Field kKeepAliveB = u16At(24);
-inline constexpr std::array kFields{kUserId, kSessionKey, kKeepAliveA, kKeepAliveB};
 }  // namespace hall_keep_alive_layout
-struct HallKeepAlive {
+// The answer has the same layout; the client reads only the new A and B.
+template <std::uint32_t Command>
+struct HallKeepAliveRecord {
   std::int32_t userId = 0;
   std::int32_t sessionKey = 0;
   std::int32_t keepAliveA = 0;
   std::int16_t keepAliveB = 0;
-  bool operator==(const HallKeepAlive&) const = default;
+  bool operator==(const HallKeepAliveRecord&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_keep_alive_layout;
+    using R = HallKeepAliveRecord;
+    return message<R>(Command, L::kSize, bind(L::kUserId, &R::userId),
+                      bind(L::kSessionKey, &R::sessionKey), bind(L::kKeepAliveA, &R::keepAliveA),
+                      bind(L::kKeepAliveB, &R::keepAliveB));
+  }
 };
-// The answer has the same layout; the client reads only the new A and B.
-Bytes buildHallKeepAlive(const HallKeepAlive& m);
-std::optional<HallKeepAlive> readHallKeepAlive(ByteView bytes);
-Bytes buildHallKeepAliveAck(const HallKeepAlive& m);
-std::optional<HallKeepAlive> readHallKeepAliveAck(ByteView bytes);
+using HallKeepAlive = HallKeepAliveRecord<cmdHallKeepAlive>;
+using HallKeepAliveAck = HallKeepAliveRecord<cmdHallKeepAliveAck>;
 
 // 11002 cmdHallLogout, 28 bytes.
 namespace hall_logout_layout {
@@ -213,7 +261,6 @@ inline constexpr Field kSessionKey = u32At(8);
 inline constexpr Field kUserId = u32At(12);
 inline constexpr Field kKeepAliveA = u32At(16);
 inline constexpr Field kKeepAliveB = u16At(20);
-inline constexpr std::array kFields{kSessionKey, kUserId, kKeepAliveA, kKeepAliveB};
 }  // namespace hall_logout_layout
 struct HallLogout {
   std::int32_t sessionKey = 0;
@@ -221,44 +268,68 @@ struct HallLogout {
   std::int32_t keepAliveA = 0;
   std::int16_t keepAliveB = 0;
   bool operator==(const HallLogout&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_logout_layout;
+    using R = HallLogout;
+    return message<R>(cmdHallLogout, L::kSize, bind(L::kSessionKey, &R::sessionKey),
+                      bind(L::kUserId, &R::userId), bind(L::kKeepAliveA, &R::keepAliveA),
+                      bind(L::kKeepAliveB, &R::keepAliveB));
+  }
 };
-Bytes buildHallLogout(const HallLogout& m);
-std::optional<HallLogout> readHallLogout(ByteView bytes);
 
 // 11003 cmdHallKicked, 12 bytes.
 namespace hall_kicked_layout {
 inline constexpr std::size_t kSize = 12;
 inline constexpr Field kUserId = u32At(8);
-inline constexpr std::array kFields{kUserId};
 }  // namespace hall_kicked_layout
 struct HallKicked {
   std::int32_t userId = 0;
   bool operator==(const HallKicked&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_kicked_layout;
+    return message<HallKicked>(cmdHallKicked, L::kSize, bind(L::kUserId, &HallKicked::userId));
+  }
 };
-Bytes buildHallKicked(const HallKicked& m);
-std::optional<HallKicked> readHallKicked(ByteView bytes);
 
 // 11011 cmdHallWeekStars and 11012 cmdHallMonthStars: 18 + 8 x count bytes.
 namespace hall_stars_layout {
 inline constexpr std::size_t kSize = 18;  // without the pairs
 inline constexpr Field kCount = u32At(8);
-inline constexpr std::size_t kPairs = 18;
+inline constexpr std::size_t kPairs = kSize;
 inline constexpr std::size_t kPairSize = 8;
-inline constexpr std::array kFields{kCount};
 }  // namespace hall_stars_layout
+namespace star_pair_layout {
+inline constexpr std::size_t kSize = hall_stars_layout::kPairSize;
+inline constexpr Field kUserId = u32At(0);
+inline constexpr Field kGiftId = u32At(4);
+}  // namespace star_pair_layout
 struct StarPair {
   std::int32_t userId = 0;
   std::int32_t giftId = 0;
   bool operator==(const StarPair&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = star_pair_layout;
+    return block<StarPair>(L::kSize, bind(L::kUserId, &StarPair::userId),
+                           bind(L::kGiftId, &StarPair::giftId));
+  }
 };
-struct HallStars {
+// Pairs past the received length are not read.
+template <std::uint32_t Command>
+struct HallStarsRecord {
   std::vector<StarPair> stars;
-  bool operator==(const HallStars&) const = default;
+  bool operator==(const HallStarsRecord&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_stars_layout;
+    return message<HallStarsRecord>(
+        Command, L::kSize, listTail(L::kCount, L::kPairSize, &HallStarsRecord::stars));
+  }
 };
-// `command` is cmdHallWeekStars or cmdHallMonthStars. Pairs past the received length are
-// not read.
-Bytes buildHallStars(std::uint32_t command, const HallStars& m);
-std::optional<HallStars> readHallStars(std::uint32_t command, ByteView bytes);
+using HallWeekStars = HallStarsRecord<cmdHallWeekStars>;
+using HallMonthStars = HallStarsRecord<cmdHallMonthStars>;
 
 // 11020 cmdHallKingQueen, 123 bytes.
 namespace castle_block_layout {
@@ -267,7 +338,6 @@ inline constexpr Field kKingId = u32At(0);
 inline constexpr Field kQueenId = u32At(36);
 inline constexpr Field kTime1 = f64At(80);
 inline constexpr Field kTime2 = f64At(88);
-inline constexpr std::array kFields{kKingId, kQueenId, kTime1, kTime2};
 }  // namespace castle_block_layout
 namespace hall_king_queen_layout {
 inline constexpr std::size_t kSize = 123;
@@ -275,7 +345,6 @@ inline constexpr Field kKind = u8At(14);
 inline constexpr Field kServerTime = f64At(15);
 inline constexpr Field kValue = u32At(23);
 inline constexpr Field kBlock = bytesAt(27, castle_block_layout::kSize);
-inline constexpr std::array kFields{kKind, kServerTime, kValue, kBlock};
 }  // namespace hall_king_queen_layout
 struct HallKingQueen {
   std::uint8_t kind = 0;    // 0..3
@@ -286,37 +355,54 @@ struct HallKingQueen {
   double time1 = 0;
   double time2 = 0;
   bool operator==(const HallKingQueen&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_king_queen_layout;
+    namespace B = castle_block_layout;
+    using R = HallKingQueen;
+    return message<R>(cmdHallKingQueen, L::kSize, bind(L::kKind, &R::kind),
+                      bind(L::kServerTime, &R::serverTime), bind(L::kValue, &R::value),
+                      bind(within(L::kBlock, B::kKingId), &R::kingId),
+                      bind(within(L::kBlock, B::kQueenId), &R::queenId),
+                      bind(within(L::kBlock, B::kTime1), &R::time1),
+                      bind(within(L::kBlock, B::kTime2), &R::time2));
+  }
 };
-Bytes buildHallKingQueen(const HallKingQueen& m);
-std::optional<HallKingQueen> readHallKingQueen(ByteView bytes);
 
 // 12020 cmdHallKingQueenRights, 750 bytes.
 namespace hall_king_queen_rights_layout {
 inline constexpr std::size_t kSize = 750;
 inline constexpr Field kKing = bytesAt(14, rights_layout::kSize);
 inline constexpr Field kQueen = bytesAt(382, rights_layout::kSize);
-inline constexpr std::array kFields{kKing, kQueen};
 }  // namespace hall_king_queen_rights_layout
 struct HallKingQueenRights {
   Rights king;
   Rights queen;
   bool operator==(const HallKingQueenRights&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_king_queen_rights_layout;
+    using R = HallKingQueenRights;
+    return message<R>(cmdHallKingQueenRights, L::kSize, bind(L::kKing, &R::king),
+                      bind(L::kQueen, &R::queen));
+  }
 };
-Bytes buildHallKingQueenRights(const HallKingQueenRights& m);
-std::optional<HallKingQueenRights> readHallKingQueenRights(ByteView bytes);
 
 // 19022 cmdHallProfileSaved, 20 bytes.
 namespace hall_profile_saved_layout {
 inline constexpr std::size_t kSize = 20;
 inline constexpr Field kResult = u32At(16);
-inline constexpr std::array kFields{kResult};
 }  // namespace hall_profile_saved_layout
 struct HallProfileSaved {
   std::int32_t result = 0;
   bool operator==(const HallProfileSaved&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_profile_saved_layout;
+    return message<HallProfileSaved>(cmdHallProfileSaved, L::kSize,
+                                     bind(L::kResult, &HallProfileSaved::result));
+  }
 };
-Bytes buildHallProfileSaved(const HallProfileSaved& m);
-std::optional<HallProfileSaved> readHallProfileSaved(ByteView bytes);
 
 // 20007 cmdHallFindRoom, 34 bytes.
 namespace hall_find_room_layout {
@@ -326,7 +412,6 @@ inline constexpr Field kUserId = u32At(12);
 inline constexpr Field kRoomId = u32At(16);
 inline constexpr Field kKeepAliveA = u32At(20);
 inline constexpr Field kKeepAliveB = u16At(24);
-inline constexpr std::array kFields{kSessionKey, kUserId, kRoomId, kKeepAliveA, kKeepAliveB};
 }  // namespace hall_find_room_layout
 struct HallFindRoom {
   std::int32_t sessionKey = 0;
@@ -335,9 +420,15 @@ struct HallFindRoom {
   std::int32_t keepAliveA = 0;
   std::int16_t keepAliveB = 0;
   bool operator==(const HallFindRoom&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_find_room_layout;
+    using R = HallFindRoom;
+    return message<R>(cmdHallFindRoom, L::kSize, bind(L::kSessionKey, &R::sessionKey),
+                      bind(L::kUserId, &R::userId), bind(L::kRoomId, &R::roomId),
+                      bind(L::kKeepAliveA, &R::keepAliveA), bind(L::kKeepAliveB, &R::keepAliveB));
+  }
 };
-Bytes buildHallFindRoom(const HallFindRoom& m);
-std::optional<HallFindRoom> readHallFindRoom(ByteView bytes);
 
 // 20008 cmdHallFindRoomAck, 24 bytes.
 namespace hall_find_room_ack_layout {
@@ -345,7 +436,6 @@ inline constexpr std::size_t kSize = 24;
 inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kResult = u32At(16);
 inline constexpr Field kSelector = u32At(20);
-inline constexpr std::array kFields{kRoomId, kResult, kSelector};
 }  // namespace hall_find_room_ack_layout
 enum FindRoomResult : std::int32_t {
   kFindRoomOk = 0,
@@ -359,9 +449,14 @@ struct HallFindRoomAck {
   std::int32_t result = 0;
   std::int32_t selector = 0;  // 1, 2, 3 -> port 20011, 20022, 20033
   bool operator==(const HallFindRoomAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_find_room_ack_layout;
+    using R = HallFindRoomAck;
+    return message<R>(cmdHallFindRoomAck, L::kSize, bind(L::kRoomId, &R::roomId),
+                      bind(L::kResult, &R::result), bind(L::kSelector, &R::selector));
+  }
 };
-Bytes buildHallFindRoomAck(const HallFindRoomAck& m);
-std::optional<HallFindRoomAck> readHallFindRoomAck(ByteView bytes);
 
 // The room port of a line number or port selector (1, 2, 3), 0 for any other value.
 std::uint16_t roomPortForLine(std::int32_t line);
@@ -379,9 +474,6 @@ inline constexpr Field kHasCamera = u8At(82);
 inline constexpr Field kEnterParam = u8At(83);
 inline constexpr Field kDestIP = u32At(90);
 inline constexpr Field kDestPort = u16At(94);
-inline constexpr std::array kFields{kUserId,   kRoomId,   kSessionKey, kVersion,
-                                    kPassword, kRoomPassword, kHasCamera, kEnterParam,
-                                    kDestIP,   kDestPort};
 }  // namespace hall_enter_room_layout
 struct HallEnterRoom {
   std::int32_t userId = 0;
@@ -395,9 +487,18 @@ struct HallEnterRoom {
   std::uint32_t destIP = 0;  // network byte order
   std::uint16_t destPort = 0;
   bool operator==(const HallEnterRoom&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_enter_room_layout;
+    using R = HallEnterRoom;
+    return message<R>(cmdHallEnterRoom, L::kSize, bind(L::kUserId, &R::userId),
+                      bind(L::kRoomId, &R::roomId), bind(L::kSessionKey, &R::sessionKey),
+                      bind(L::kVersion, &R::version), bind(L::kPassword, &R::password),
+                      bind(L::kRoomPassword, &R::roomPassword), bind(L::kHasCamera, &R::hasCamera),
+                      bind(L::kEnterParam, &R::enterParam), bind(L::kDestIP, &R::destIP),
+                      bind(L::kDestPort, &R::destPort));
+  }
 };
-Bytes buildHallEnterRoom(const HallEnterRoom& m);
-std::optional<HallEnterRoom> readHallEnterRoom(ByteView bytes);
 
 // 20011 cmdHallEnterRoomAck, 2460 bytes.
 inline constexpr std::string_view kRoomPasswordWrongText = "房间密码错误";
@@ -409,7 +510,6 @@ inline constexpr Field kSelf = bytesAt(71, self_info_layout::kWireSize);
 inline constexpr Field kRoom = bytesAt(956, room_info_layout::kSize);
 inline constexpr Field kServerIP = u32At(2454);
 inline constexpr Field kServerPort = u16At(2458);
-inline constexpr std::array kFields{kRoomId, kErrorText, kSelf, kRoom, kServerIP, kServerPort};
 }  // namespace hall_enter_room_ack_layout
 struct HallEnterRoomAck {
   std::int32_t roomId = 0;
@@ -419,9 +519,16 @@ struct HallEnterRoomAck {
   std::uint32_t serverIP = 0;  // network byte order
   std::uint16_t serverPort = 0;
   bool operator==(const HallEnterRoomAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_enter_room_ack_layout;
+    using R = HallEnterRoomAck;
+    return message<R>(cmdHallEnterRoomAck, L::kSize, bind(L::kRoomId, &R::roomId),
+                      bind(L::kErrorText, &R::errorText), bind(L::kSelf, &R::self),
+                      bind(L::kRoom, &R::room), bind(L::kServerIP, &R::serverIP),
+                      bind(L::kServerPort, &R::serverPort));
+  }
 };
-Bytes buildHallEnterRoomAck(const HallEnterRoomAck& m);
-std::optional<HallEnterRoomAck> readHallEnterRoomAck(ByteView bytes);
 
 // 8020 cmdHallWebGame, 92 bytes.
 namespace hall_web_game_layout {
@@ -431,7 +538,6 @@ inline constexpr Field kNick = strAt(16, 30);
 inline constexpr Field kGameName = strAt(47, 30);
 inline constexpr Field kValue1 = u32At(78);
 inline constexpr Field kValue2 = u32At(82);
-inline constexpr std::array kFields{kUserId, kNick, kGameName, kValue1, kValue2};
 }  // namespace hall_web_game_layout
 struct HallWebGame {
   std::int32_t userId = 0;
@@ -440,8 +546,14 @@ struct HallWebGame {
   std::int32_t value1 = 0;
   std::int32_t value2 = 0;
   bool operator==(const HallWebGame&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = hall_web_game_layout;
+    using R = HallWebGame;
+    return message<R>(cmdHallWebGame, L::kSize, bind(L::kUserId, &R::userId),
+                      bind(L::kNick, &R::nick), bind(L::kGameName, &R::gameName),
+                      bind(L::kValue1, &R::value1), bind(L::kValue2, &R::value2));
+  }
 };
-Bytes buildHallWebGame(const HallWebGame& m);
-std::optional<HallWebGame> readHallWebGame(ByteView bytes);
 
 }  // namespace proto

@@ -1,30 +1,46 @@
 #pragma once
 // Field positions of the fixed-layout records. Every record's layout lives in one table
-// (a namespace holding kSize, one Field per field and kFields listing them all), so that
-// builders, readers and the tests that check them agree on one set of numbers.
+// (a namespace holding kSize and one Field per field), so that the codec, the server's length
+// checks and the tests agree on one set of numbers. Which member a field carries is said once,
+// next to the record's struct, in its binding list (codec.h).
 
 #include <array>
 #include <cstddef>
 
 namespace proto {
 
-// A field of `width` bytes at `offset`. A short string of capacity N is N + 1 bytes wide
-// (length byte first); `capacity()` gives N back.
+// What a field holds on the wire: a little-endian integer, an IEEE double, a short string
+// (length byte, then capacity bytes of GBK) or bytes the codec copies as they are (a set,
+// a nested record, a carried block).
+enum class FieldKind : unsigned char { Int, Float, Text, Bytes };
+
+// A field of `width` bytes at `offset`. A short string of capacity N is N + 1 bytes wide;
+// `capacity()` gives N back.
 struct Field {
   std::size_t offset = 0;
   std::size_t width = 0;
+  FieldKind kind = FieldKind::Bytes;
   constexpr std::size_t end() const { return offset + width; }
   constexpr std::size_t capacity() const { return width - 1; }
 };
 
-constexpr Field u8At(std::size_t offset) { return {offset, 1}; }
-constexpr Field u16At(std::size_t offset) { return {offset, 2}; }
-constexpr Field u32At(std::size_t offset) { return {offset, 4}; }
-constexpr Field f64At(std::size_t offset) { return {offset, 8}; }
-constexpr Field strAt(std::size_t offset, std::size_t capacity) { return {offset, capacity + 1}; }
-constexpr Field bytesAt(std::size_t offset, std::size_t width) { return {offset, width}; }
+constexpr Field u8At(std::size_t offset) { return {offset, 1, FieldKind::Int}; }
+constexpr Field u16At(std::size_t offset) { return {offset, 2, FieldKind::Int}; }
+constexpr Field u32At(std::size_t offset) { return {offset, 4, FieldKind::Int}; }
+constexpr Field f64At(std::size_t offset) { return {offset, 8, FieldKind::Float}; }
+constexpr Field strAt(std::size_t offset, std::size_t capacity) {
+  return {offset, capacity + 1, FieldKind::Text};
+}
+constexpr Field bytesAt(std::size_t offset, std::size_t width) {
+  return {offset, width, FieldKind::Bytes};
+}
 
-// One past the last byte any field of the table covers: what a reader of every field needs.
+// A field of a record nested at `outer`, placed where it lands in the outer record.
+constexpr Field within(Field outer, Field inner) {
+  return {outer.offset + inner.offset, inner.width, inner.kind};
+}
+
+// One past the last byte any of the fields covers.
 template <std::size_t N>
 constexpr std::size_t fieldsEnd(const std::array<Field, N>& fields) {
   std::size_t end = 0;

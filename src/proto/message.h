@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "proto/record.h"
-#include "proto/room_types.h"
 
 namespace proto {
 

@@ -1,27 +1,13 @@
 #include "proto/record.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
+#include "base/byte_order.h"
 #include "base/gbk.h"
 
 namespace proto {
-namespace {
-
-template <class T>
-T loadLe(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (std::size_t i = 0; i < sizeof(T); ++i) v |= std::uint64_t(p[i]) << (8 * i);
-  return static_cast<T>(v);
-}
-
-template <class T>
-void storeLe(std::uint8_t* p, T value) {
-  auto v = static_cast<std::uint64_t>(value);
-  for (std::size_t i = 0; i < sizeof(T); ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
-
-}  // namespace
 
 const std::uint8_t* RecordReader::at(std::size_t offset, std::size_t bytes) {
   if (!has(offset, bytes)) {
@@ -31,38 +17,21 @@ const std::uint8_t* RecordReader::at(std::size_t offset, std::size_t bytes) {
   return data_ + offset;
 }
 
-std::int8_t RecordReader::i8(std::size_t o) {
-  return static_cast<std::int8_t>(u8(o));
+std::uint64_t RecordReader::le(std::size_t offset, std::size_t width) {
+  const auto* p = at(offset, width);
+  return p ? base::loadLeBytes(p, width) : 0;
 }
-std::uint8_t RecordReader::u8(std::size_t o) {
-  const auto* p = at(o, 1);
-  return p ? *p : 0;
-}
-std::int16_t RecordReader::i16(std::size_t o) {
-  return static_cast<std::int16_t>(u16(o));
-}
-std::uint16_t RecordReader::u16(std::size_t o) {
-  const auto* p = at(o, 2);
-  return p ? loadLe<std::uint16_t>(p) : 0;
-}
-std::int32_t RecordReader::i32(std::size_t o) {
-  return static_cast<std::int32_t>(u32(o));
-}
-std::uint32_t RecordReader::u32(std::size_t o) {
-  const auto* p = at(o, 4);
-  return p ? loadLe<std::uint32_t>(p) : 0;
-}
-std::int64_t RecordReader::i64(std::size_t o) {
-  const auto* p = at(o, 8);
-  return p ? static_cast<std::int64_t>(loadLe<std::uint64_t>(p)) : 0;
-}
+
+std::int8_t RecordReader::i8(std::size_t o) { return static_cast<std::int8_t>(le(o, 1)); }
+std::uint8_t RecordReader::u8(std::size_t o) { return static_cast<std::uint8_t>(le(o, 1)); }
+std::int16_t RecordReader::i16(std::size_t o) { return static_cast<std::int16_t>(le(o, 2)); }
+std::uint16_t RecordReader::u16(std::size_t o) { return static_cast<std::uint16_t>(le(o, 2)); }
+std::int32_t RecordReader::i32(std::size_t o) { return static_cast<std::int32_t>(le(o, 4)); }
+std::uint32_t RecordReader::u32(std::size_t o) { return static_cast<std::uint32_t>(le(o, 4)); }
+std::int64_t RecordReader::i64(std::size_t o) { return static_cast<std::int64_t>(le(o, 8)); }
 double RecordReader::f64(std::size_t o) {
   const auto* p = at(o, 8);
-  if (!p) return 0.0;
-  std::uint64_t bits = loadLe<std::uint64_t>(p);
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
+  return p ? base::loadLe<double>(p) : 0.0;
 }
 
 std::vector<std::uint8_t> RecordReader::bytes(std::size_t offset, std::size_t count) {
@@ -82,15 +51,23 @@ std::string RecordReader::shortString(std::size_t offset, std::size_t capacity) 
   return base::gbkToUtf8(shortStringGbk(offset, capacity));
 }
 
-bool RecordReader::hasPrefix() const {
-  return has(0, kPrefixBytes);
+std::string RecordReader::receivedText(std::size_t offset, std::size_t capacity) const {
+  if (offset >= len_) return {};
+  std::size_t length = std::min<std::size_t>(data_[offset], capacity);
+  length = std::min(length, len_ - offset - 1);
+  return base::gbkToUtf8(
+      std::string_view(reinterpret_cast<const char*>(data_) + offset + 1, length));
 }
-std::int32_t RecordReader::magic() {
-  return i32(kMagicOffset);
+
+void RecordReader::copyReceived(std::size_t offset, std::span<std::uint8_t> out) const {
+  std::fill(out.begin(), out.end(), std::uint8_t{0});
+  if (offset >= len_) return;
+  std::memcpy(out.data(), data_ + offset, std::min(out.size(), len_ - offset));
 }
-std::int32_t RecordReader::command() {
-  return i32(kCommandOffset);
-}
+
+bool RecordReader::hasPrefix() const { return has(0, kPrefixBytes); }
+std::int32_t RecordReader::magic() { return i32(kMagicOffset); }
+std::int32_t RecordReader::command() { return i32(kCommandOffset); }
 
 bool isMessage(std::span<const std::uint8_t> record) {
   RecordReader r(record);
@@ -113,35 +90,28 @@ std::uint8_t* RecordWriter::at(std::size_t offset, std::size_t bytes) {
   return bytes_.data() + offset;
 }
 
+RecordWriter& RecordWriter::putLe(std::size_t o, std::size_t width, std::uint64_t v) {
+  base::storeLeBytes(at(o, width), width, v);
+  return *this;
+}
+
 RecordWriter& RecordWriter::putI8(std::size_t o, std::int8_t v) {
-  return putU8(o, static_cast<std::uint8_t>(v));
+  return putLe(o, 1, static_cast<std::uint8_t>(v));
 }
-RecordWriter& RecordWriter::putU8(std::size_t o, std::uint8_t v) {
-  *at(o, 1) = v;
-  return *this;
-}
+RecordWriter& RecordWriter::putU8(std::size_t o, std::uint8_t v) { return putLe(o, 1, v); }
 RecordWriter& RecordWriter::putI16(std::size_t o, std::int16_t v) {
-  return putU16(o, static_cast<std::uint16_t>(v));
+  return putLe(o, 2, static_cast<std::uint16_t>(v));
 }
-RecordWriter& RecordWriter::putU16(std::size_t o, std::uint16_t v) {
-  storeLe(at(o, 2), v);
-  return *this;
-}
+RecordWriter& RecordWriter::putU16(std::size_t o, std::uint16_t v) { return putLe(o, 2, v); }
 RecordWriter& RecordWriter::putI32(std::size_t o, std::int32_t v) {
-  return putU32(o, static_cast<std::uint32_t>(v));
+  return putLe(o, 4, static_cast<std::uint32_t>(v));
 }
-RecordWriter& RecordWriter::putU32(std::size_t o, std::uint32_t v) {
-  storeLe(at(o, 4), v);
-  return *this;
-}
+RecordWriter& RecordWriter::putU32(std::size_t o, std::uint32_t v) { return putLe(o, 4, v); }
 RecordWriter& RecordWriter::putI64(std::size_t o, std::int64_t v) {
-  storeLe(at(o, 8), static_cast<std::uint64_t>(v));
-  return *this;
+  return putLe(o, 8, static_cast<std::uint64_t>(v));
 }
 RecordWriter& RecordWriter::putF64(std::size_t o, double v) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  storeLe(at(o, 8), bits);
+  base::storeLe(at(o, 8), v);
   return *this;
 }
 RecordWriter& RecordWriter::putBytes(std::size_t o, std::span<const std::uint8_t> b) {

@@ -1,9 +1,10 @@
 #pragma once
-// The prefix every control record starts with, and the field reader and writer all records
-// use. Records are packed little-endian; text fields are short strings of capacity N (one
-// length byte, then N bytes) in GBK; bytes no field covers are zero. The reader never reads
-// past the received length: an out-of-range read yields a zero value and marks the reader
-// failed, so a record can be read field by field and checked once with ok().
+// The prefix every control record starts with, and the one reader and the one writer of
+// record bytes (the codec of codec.h builds on them). Records are packed little-endian; text
+// fields are short strings of capacity N (one length byte, then N bytes) in GBK; bytes no
+// field covers are zero. The reader never reads past the received length: an out-of-range
+// read yields a zero value and marks the reader failed, so a record can be read field by field
+// and checked once with ok(). A write outside the record is a programming error and throws.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace proto {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
 
 constexpr std::int32_t kMagic = 824156;
 constexpr std::int32_t kMinCommand = 0;
@@ -40,6 +44,8 @@ class RecordReader {
     return offset <= len_ && bytes <= len_ - offset;
   }
 
+  // The `width`-byte little-endian integer at `offset` (width 1..8).
+  std::uint64_t le(std::size_t offset, std::size_t width);
   std::int8_t i8(std::size_t offset);
   std::uint8_t u8(std::size_t offset);
   std::int16_t i16(std::size_t offset);
@@ -56,6 +62,12 @@ class RecordReader {
   std::string shortString(std::size_t offset, std::size_t capacity);
   // The same, left in GBK.
   std::string shortStringGbk(std::size_t offset, std::size_t capacity);
+
+  // Lenient forms for records cut short: they never fail and keep what arrived. The text is
+  // cut to the bytes received after its length byte; `out` gets the bytes that arrived and
+  // zeros for the rest.
+  std::string receivedText(std::size_t offset, std::size_t capacity) const;
+  void copyReceived(std::size_t offset, std::span<std::uint8_t> out) const;
 
   // Magic and command of the prefix.
   bool hasPrefix() const;
@@ -81,6 +93,8 @@ class RecordWriter {
   RecordWriter(std::size_t size, std::int32_t command);
 
   // Writes outside the record are programming errors: they throw std::out_of_range.
+  // The low `width` bytes of `v`, little-endian (width 1..8).
+  RecordWriter& putLe(std::size_t offset, std::size_t width, std::uint64_t v);
   RecordWriter& putI8(std::size_t offset, std::int8_t v);
   RecordWriter& putU8(std::size_t offset, std::uint8_t v);
   RecordWriter& putI16(std::size_t offset, std::int16_t v);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "proto/codec.h"
 #include "proto/commands.h"
-#include "proto/message.h"
 #include "proto/room_types.h"
 
 namespace proto {
@@ -20,8 +20,6 @@ inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kSessionValue = u32At(16);
 inline constexpr Field kReportedIP = u32At(20);
 inline constexpr Field kReportedPort = u16At(24);
-inline constexpr std::array kFields{kUserId, kRoomId, kSessionValue, kReportedIP,
-                                    kReportedPort};
 }  // namespace room_prefix_layout
 struct RoomPrefix {
   std::uint32_t userId = 0;
@@ -30,17 +28,36 @@ struct RoomPrefix {
   std::uint32_t reportedIP = 0;  // network byte order
   std::uint16_t reportedPort = 0;
   bool operator==(const RoomPrefix&) const = default;
+
+  // Its offsets count from the message's start: it sits at +0 of the messages that carry it,
+  // and decode<RoomPrefix>(message) reads any room message's prefix (no command check).
+  static constexpr auto wire() {
+    namespace L = room_prefix_layout;
+    using R = RoomPrefix;
+    return block<R>(L::kSize, bind(L::kUserId, &R::userId), bind(L::kRoomId, &R::roomId),
+                    bind(L::kSessionValue, &R::sessionValue),
+                    bind(L::kReportedIP, &R::reportedIP), bind(L::kReportedPort, &R::reportedPort));
+  }
 };
-// Any room message's prefix fields (no command check; missing bytes read as zero).
-RoomPrefix readRoomPrefix(ByteView bytes);
+// Where a message carries the whole prefix.
+inline constexpr Field kRoomPrefixAt = bytesAt(0, room_prefix_layout::kSize);
+
+// Messages that carry the prefix and nothing else, `Size` bytes long.
+template <std::uint32_t Command, std::size_t Size>
+struct RoomPrefixOnly {
+  RoomPrefix prefix;
+  bool operator==(const RoomPrefixOnly&) const = default;
+
+  static constexpr auto wire() {
+    return message<RoomPrefixOnly>(Command, Size, bind(kRoomPrefixAt, &RoomPrefixOnly::prefix));
+  }
+};
 
 // 20013 cmdRoomJoin, 43 bytes; +20..+25 stay zero.
 namespace room_join_layout {
 inline constexpr std::size_t kSize = 43;
 inline constexpr Field kClientId = u32At(26);
 inline constexpr Field kAdapter = strAt(30, 12);
-inline constexpr std::array kFields{room_prefix_layout::kUserId, room_prefix_layout::kRoomId,
-                                    room_prefix_layout::kSessionValue, kClientId, kAdapter};
 }  // namespace room_join_layout
 struct RoomJoin {
   std::uint32_t userId = 0;
@@ -49,17 +66,22 @@ struct RoomJoin {
   std::int32_t clientId = 0;
   std::string adapter;  // 12 upper-case hex digits
   bool operator==(const RoomJoin&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = room_join_layout;
+    namespace P = room_prefix_layout;
+    using R = RoomJoin;
+    return message<R>(cmdRoomJoin, L::kSize, bind(P::kUserId, &R::userId),
+                      bind(P::kRoomId, &R::roomId), bind(P::kSessionValue, &R::sessionValue),
+                      bind(L::kClientId, &R::clientId), bind(L::kAdapter, &R::adapter));
+  }
 };
-Bytes buildRoomJoin(const RoomJoin& m);
-std::optional<RoomJoin> readRoomJoin(ByteView bytes);
 
 // 10021 cmdRoomKeepAlive (32 bytes) and 20015 cmdRoomLeave (26 bytes): the prefix only.
 inline constexpr std::size_t kRoomKeepAliveSize = 32;
 inline constexpr std::size_t kRoomLeaveSize = 26;
-Bytes buildRoomKeepAlive(const RoomPrefix& m);
-std::optional<RoomPrefix> readRoomKeepAlive(ByteView bytes);
-Bytes buildRoomLeave(const RoomPrefix& m);
-std::optional<RoomPrefix> readRoomLeave(ByteView bytes);
+using RoomKeepAlive = RoomPrefixOnly<cmdRoomKeepAlive, kRoomKeepAliveSize>;
+using RoomLeave = RoomPrefixOnly<cmdRoomLeave, kRoomLeaveSize>;
 
 // 10022 cmdRoomKeepAliveAck, 32 bytes.
 namespace room_keep_alive_ack_layout {
@@ -68,7 +90,6 @@ inline constexpr Field kUserId = u32At(8);
 inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kReportedIP = u32At(20);
 inline constexpr Field kReportedPort = u16At(24);
-inline constexpr std::array kFields{kUserId, kRoomId, kReportedIP, kReportedPort};
 }  // namespace room_keep_alive_ack_layout
 struct RoomKeepAliveAck {
   std::uint32_t userId = 0;
@@ -76,9 +97,15 @@ struct RoomKeepAliveAck {
   std::uint32_t reportedIP = 0;  // the client's address as the server sees it
   std::uint16_t reportedPort = 0;
   bool operator==(const RoomKeepAliveAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = room_keep_alive_ack_layout;
+    using R = RoomKeepAliveAck;
+    return message<R>(cmdRoomKeepAliveAck, L::kSize, bind(L::kUserId, &R::userId),
+                      bind(L::kRoomId, &R::roomId), bind(L::kReportedIP, &R::reportedIP),
+                      bind(L::kReportedPort, &R::reportedPort));
+  }
 };
-Bytes buildRoomKeepAliveAck(const RoomKeepAliveAck& m);
-std::optional<RoomKeepAliveAck> readRoomKeepAliveAck(ByteView bytes);
 
 // 20111 cmdRoomJoinAck: 38 bytes plus n gift show records of 160 bytes.
 namespace room_join_ack_layout {
@@ -88,11 +115,8 @@ inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kReportedIP = u32At(20);
 inline constexpr Field kReportedPort = u16At(24);
 inline constexpr Field kGiftShowCount = u32At(26);
-inline constexpr std::size_t kGiftShows = 38;
-inline constexpr std::array kFields{kUserId, kRoomId, kReportedIP, kReportedPort,
-                                    kGiftShowCount};
+inline constexpr std::size_t kGiftShows = kSize;
 }  // namespace room_join_ack_layout
-using GiftShowRecord = std::array<std::uint8_t, gift_show_layout::kSize>;
 struct RoomJoinAck {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
@@ -100,9 +124,16 @@ struct RoomJoinAck {
   std::uint16_t reportedPort = 0;
   std::vector<GiftShowRecord> giftShows;
   bool operator==(const RoomJoinAck&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = room_join_ack_layout;
+    using R = RoomJoinAck;
+    return message<R>(cmdRoomJoinAck, L::kSize, bind(L::kUserId, &R::userId),
+                      bind(L::kRoomId, &R::roomId), bind(L::kReportedIP, &R::reportedIP),
+                      bind(L::kReportedPort, &R::reportedPort),
+                      listTail(L::kGiftShowCount, gift_show_layout::kSize, &R::giftShows));
+  }
 };
-Bytes buildRoomJoinAck(const RoomJoinAck& m);
-std::optional<RoomJoinAck> readRoomJoinAck(ByteView bytes);
 
 // 20121 cmdRoomUserList: 32 bytes plus n entries of 161 bytes.
 namespace room_user_list_layout {
@@ -110,18 +141,23 @@ inline constexpr std::size_t kSize = 32;  // without the entries
 inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kCount = u32At(20);
 inline constexpr Field kServerClock = f64At(24);
-inline constexpr std::size_t kEntries = 32;
-inline constexpr std::array kFields{kRoomId, kCount, kServerClock};
+inline constexpr std::size_t kEntries = kSize;
 }  // namespace room_user_list_layout
 struct RoomUserList {
   std::uint32_t roomId = 0;
   double serverClock = 0;  // days since 30 December 1899
   std::vector<RoomUser> users;
   bool operator==(const RoomUserList&) const = default;
+
+  // Entries past the received length are not read; a negative count reads none.
+  static constexpr auto wire() {
+    namespace L = room_user_list_layout;
+    using R = RoomUserList;
+    return message<R>(cmdRoomUserList, L::kSize, bind(L::kRoomId, &R::roomId),
+                      bind(L::kServerClock, &R::serverClock),
+                      listTail(L::kCount, room_user_layout::kListEntrySize, &R::users));
+  }
 };
-Bytes buildRoomUserList(const RoomUserList& m);
-// Entries past the received length are not read; a negative count reads none.
-std::optional<RoomUserList> readRoomUserList(ByteView bytes);
 
 // The largest number of user entries that fits one datagram-sized list message: the server
 // splits longer lists into several messages.
@@ -133,45 +169,56 @@ inline constexpr std::size_t kSize = 180;
 inline constexpr Field kUserId = u32At(8);
 inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kUser = bytesAt(20, room_user_layout::kSize);
-inline constexpr std::array kFields{kUserId, kRoomId, kUser};
 }  // namespace room_user_entered_layout
 struct RoomUserEntered {
   std::uint32_t roomId = 0;
-  RoomUser user;  // its id is also written at +8
+  RoomUser user;  // its id is also written at +8, and read from there
   bool operator==(const RoomUserEntered&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = room_user_entered_layout;
+    using R = RoomUserEntered;
+    return message<R>(cmdRoomUserEntered, L::kSize, bind(L::kRoomId, &R::roomId),
+                      bind(L::kUser, &R::user), bind(L::kUserId, &R::user, &RoomUser::userId));
+  }
 };
-Bytes buildRoomUserEntered(const RoomUserEntered& m);
-std::optional<RoomUserEntered> readRoomUserEntered(ByteView bytes);
 
 // 8016 cmdRoomUserLeft, 16 bytes.
 namespace room_user_left_layout {
 inline constexpr std::size_t kSize = 16;
 inline constexpr Field kUserId = u32At(8);
 inline constexpr Field kRoomId = u32At(12);
-inline constexpr std::array kFields{kUserId, kRoomId};
 }  // namespace room_user_left_layout
 struct RoomUserLeft {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
   bool operator==(const RoomUserLeft&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = room_user_left_layout;
+    return message<RoomUserLeft>(cmdRoomUserLeft, L::kSize, bind(L::kUserId, &RoomUserLeft::userId),
+                                 bind(L::kRoomId, &RoomUserLeft::roomId));
+  }
 };
-Bytes buildRoomUserLeft(const RoomUserLeft& m);
-std::optional<RoomUserLeft> readRoomUserLeft(ByteView bytes);
 
 // 20201 cmdRoomMediaServers: 30 bytes plus the comma-separated list.
 namespace room_media_servers_layout {
 inline constexpr std::size_t kSize = 30;  // without the list
 inline constexpr Field kRoomId = u32At(12);
 inline constexpr Field kLength = u32At(26);
-inline constexpr std::size_t kText = 30;
-inline constexpr std::array kFields{kRoomId, kLength};
+inline constexpr std::size_t kText = kSize;
 }  // namespace room_media_servers_layout
 struct RoomMediaServers {
   std::uint32_t roomId = 0;
   std::string servers;  // "host1,host2"
   bool operator==(const RoomMediaServers&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = room_media_servers_layout;
+    return message<RoomMediaServers>(cmdRoomMediaServers, L::kSize,
+                                     bind(L::kRoomId, &RoomMediaServers::roomId),
+                                     textTail(L::kLength, &RoomMediaServers::servers));
+  }
 };
-Bytes buildRoomMediaServers(const RoomMediaServers& m);
-std::optional<RoomMediaServers> readRoomMediaServers(ByteView bytes);
 
 }  // namespace proto

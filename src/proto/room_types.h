@@ -1,9 +1,10 @@
 #pragma once
 // The shared room records: rights (TRights), the room user (TRoomUser), the own record for
 // a room (TSelfInfo and its flag byte), the room record (TRoomInfo) and the microphone
-// entry (TMicEntry). Each one has its layout table, a decoded form with UTF-8 text, and an
-// encoder/decoder. Bytes a layout does not name travel unchanged in `raw`, because the
-// peers carry them through without reading them.
+// entry (TMicEntry). Each one has its layout table and a decoded form with UTF-8 text whose
+// wire() binds its members to the table (codec.h encodes and decodes them). Bytes a layout
+// does not name travel unchanged in `raw`, because the peers carry them through without
+// reading them.
 
 #include <array>
 #include <cstddef>
@@ -12,12 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "proto/layout.h"
+#include "proto/codec.h"
 
 namespace proto {
-
-using Bytes = std::vector<std::uint8_t>;
-using ByteView = std::span<const std::uint8_t>;
 
 // ---------------------------------------------------------------------------------------
 // TRights: 368 bytes. A set is 32 bytes holding the values 0..255 (bit v of byte v / 8).
@@ -45,11 +43,6 @@ inline constexpr Field kMicKinds = u8At(361);
 inline constexpr Field kExchange = u8At(362);
 inline constexpr Field kWatchPrivateMic = u8At(363);
 inline constexpr Field kFlags364 = bytesAt(364, 4);
-inline constexpr std::array kFields{kRoomSettings, kPostNotice, kManagers, kTempManagers,
-                                    kBlackUsers, kBlackIPs, kKick, kSet162, kHoldMic, kSet226,
-                                    kMoveQueue, kAddMicTime, kBanChat, kFlag292, kSeeStealth,
-                                    kSeeIP, kValue357, kMicKinds, kExchange, kWatchPrivateMic,
-                                    kFlags364};
 }  // namespace rights_layout
 
 using RightSet = std::array<std::uint8_t, rights_layout::kSetBytes>;
@@ -82,11 +75,25 @@ struct Rights {
   bool watchPrivateMic = false;
   std::array<std::uint8_t, 4> flags364{};
   bool operator==(const Rights&) const = default;
-};
 
-std::array<std::uint8_t, rights_layout::kSize> encodeRights(const Rights& rights);
-// Missing bytes (a short input) read as zero.
-Rights decodeRights(ByteView bytes);
+  static constexpr auto wire() {
+    namespace L = rights_layout;
+    using R = Rights;
+    return block<R>(L::kSize, bind(L::kRoomSettings, &R::roomSettings),
+                    bind(L::kPostNotice, &R::postNotice), bind(L::kManagers, &R::managers),
+                    bind(L::kTempManagers, &R::tempManagers),
+                    bind(L::kBlackUsers, &R::blackUsers), bind(L::kBlackIPs, &R::blackIPs),
+                    bind(L::kKick, &R::kick), bind(L::kSet162, &R::set162),
+                    bind(L::kHoldMic, &R::holdMic), bind(L::kSet226, &R::set226),
+                    bind(L::kMoveQueue, &R::moveQueue), bind(L::kAddMicTime, &R::addMicTime),
+                    bind(L::kBanChat, &R::banChat), bind(L::kFlag292, &R::flag292),
+                    bind(L::kSeeStealth, &R::seeStealth), bind(L::kSeeIP, &R::seeIP),
+                    bind(L::kValue357, &R::value357), bind(L::kMicKinds, &R::micKinds),
+                    bind(L::kExchange, &R::exchange),
+                    bind(L::kWatchPrivateMic, &R::watchPrivateMic),
+                    bind(L::kFlags364, &R::flags364));
+  }
+};
 
 // ---------------------------------------------------------------------------------------
 // The 32-byte role block, inside TRoomUser at +98 and inside TSelfInfo at +466.
@@ -97,7 +104,6 @@ inline constexpr Field kPicture = strAt(4, 10);
 inline constexpr Field kName = strAt(15, 10);
 inline constexpr Field kColor = u32At(26);
 inline constexpr Field kSortKey = u16At(30);
-inline constexpr std::array kFields{kRoleType, kPicture, kName, kColor, kSortKey};
 }  // namespace role_block_layout
 
 struct RoleBlock {
@@ -107,6 +113,14 @@ struct RoleBlock {
   std::uint32_t color = 0;
   std::int16_t sortKey = 0;
   bool operator==(const RoleBlock&) const = default;
+
+  static constexpr auto wire() {
+    namespace L = role_block_layout;
+    return block<RoleBlock>(L::kSize, bind(L::kRoleType, &RoleBlock::roleType),
+                            bind(L::kPicture, &RoleBlock::picture),
+                            bind(L::kName, &RoleBlock::name), bind(L::kColor, &RoleBlock::color),
+                            bind(L::kSortKey, &RoleBlock::sortKey));
+  }
 };
 
 // ---------------------------------------------------------------------------------------
@@ -135,12 +149,6 @@ inline constexpr Field kStealth = u8At(141);
 inline constexpr Field kChatBanned = u8At(142);
 inline constexpr Field kSealId = u32At(143);
 inline constexpr Field kSealExpiry = f64At(147);
-inline constexpr std::array kFields{kUserId,     kNick,          kHeadPicture,   kMicIcon,
-                                    kLevel,      kCarNumber,     kLevelPicture,  kLevelName,
-                                    kLevelColor, kLevelSortKey,  kMemberType,    kRoomRole,
-                                    kRoleBlock,  kRoleExtra,     kMicKind,       kMicElapsedMs,
-                                    kMicTimeMs,  kStealth,       kChatBanned,    kSealId,
-                                    kSealExpiry};
 }  // namespace room_user_layout
 
 struct RoomUser {
@@ -166,11 +174,24 @@ struct RoomUser {
   std::int32_t sealId = 0;
   double sealExpiry = 0;
   bool operator==(const RoomUser&) const = default;
-};
 
-// Writes the 160-byte record at `out` (which must hold 160 bytes).
-void encodeRoomUser(const RoomUser& user, std::span<std::uint8_t> out);
-RoomUser decodeRoomUser(ByteView bytes);
+  static constexpr auto wire() {
+    namespace L = room_user_layout;
+    using R = RoomUser;
+    return block<R>(L::kSize, bind(L::kUserId, &R::userId), bind(L::kNick, &R::nick),
+                    bind(L::kHeadPicture, &R::headPicture), bind(L::kMicIcon, &R::micIcon),
+                    bind(L::kLevel, &R::level), bind(L::kCarNumber, &R::carNumber),
+                    bind(L::kLevelPicture, &R::levelPicture),
+                    bind(L::kLevelName, &R::levelName), bind(L::kLevelColor, &R::levelColor),
+                    bind(L::kLevelSortKey, &R::levelSortKey),
+                    bind(L::kMemberType, &R::memberType), bind(L::kRoomRole, &R::roomRole),
+                    bind(L::kRoleBlock, &R::role), bind(L::kRoleExtra, &R::roleExtra),
+                    bind(L::kMicKind, &R::micKind), bind(L::kMicElapsedMs, &R::micElapsedMs),
+                    bind(L::kMicTimeMs, &R::micTimeMs), bind(L::kStealth, &R::stealth),
+                    bind(L::kChatBanned, &R::chatBanned), bind(L::kSealId, &R::sealId),
+                    bind(L::kSealExpiry, &R::sealExpiry));
+  }
+};
 
 // ---------------------------------------------------------------------------------------
 // TSelfInfo: 884 bytes followed by one flag byte, 885 on the wire.
@@ -188,9 +209,6 @@ inline constexpr Field kRoleBlock = bytesAt(466, role_block_layout::kSize);
 inline constexpr Field kRoleExtra = u16At(498);
 inline constexpr Field kRoleRights = bytesAt(500, rights_layout::kSize);
 inline constexpr Field kFlag = u8At(884);
-inline constexpr std::array kFields{kUserId,      kSessionValue, kNick,       kLevel,
-                                    kMemberType,  kLevelRights,  kRoomRole,   kRoleBlock,
-                                    kRoleExtra,   kRoleRights,   kFlag};
 }  // namespace self_info_layout
 
 struct SelfInfo {
@@ -208,10 +226,18 @@ struct SelfInfo {
   // The whole 885 bytes as received; encoding starts from them and overlays the fields.
   std::array<std::uint8_t, self_info_layout::kWireSize> raw{};
   bool operator==(const SelfInfo&) const = default;
-};
 
-std::array<std::uint8_t, self_info_layout::kWireSize> encodeSelfInfo(const SelfInfo& self);
-SelfInfo decodeSelfInfo(ByteView bytes);
+  static constexpr auto wire() {
+    namespace L = self_info_layout;
+    using R = SelfInfo;
+    return block<R>(L::kWireSize, carry(&R::raw), bind(L::kUserId, &R::userId),
+                    bind(L::kSessionValue, &R::sessionValue), bind(L::kNick, &R::nick),
+                    bind(L::kLevel, &R::level), bind(L::kMemberType, &R::memberType),
+                    bind(L::kLevelRights, &R::levelRights), bind(L::kRoomRole, &R::roomRole),
+                    bind(L::kRoleBlock, &R::role), bind(L::kRoleExtra, &R::roleExtra),
+                    bind(L::kRoleRights, &R::roleRights), bind(L::kFlag, &R::flag));
+  }
+};
 
 // ---------------------------------------------------------------------------------------
 // TRoomInfo: 1492 bytes.
@@ -248,14 +274,6 @@ inline constexpr Field kWelcomeStyle = strAt(1380, 100);
 inline constexpr Field kGiftOpensPrivateMic = u8At(1481);
 inline constexpr Field kServerIP = u32At(1486);
 inline constexpr Field kServerPort = u16At(1490);
-inline constexpr std::array kFields{
-    kRoomId,       kName,          kRoomType,   kOwnerId,    kViceOwner1,  kViceOwner2,
-    kViceOwner3,   kPassword,      kLine,       kDescription, kWelcome,    kWelcome2,
-    kPublicMics,   kMaxUsers,      kMinCoins,   kGiftShowIntervalMs,       kGiftsPerShow,
-    kChatBits,     kMicBits,       kFreeMicMinutes,          kBanMinutes,  kAdNames[0],
-    kAdNames[1],   kAdNames[2],    kAdNames[3], kAdLinks[0], kAdLinks[1],  kAdLinks[2],
-    kAdLinks[3],   kChatIntervalSeconds,        kHonouredGuestPrivateMic,  kWelcomeStyle,
-    kGiftOpensPrivateMic,          kServerIP,   kServerPort};
 }  // namespace room_info_layout
 
 struct RoomInfo {
@@ -288,10 +306,33 @@ struct RoomInfo {
   std::uint16_t serverPort = 0;
   std::array<std::uint8_t, room_info_layout::kSize> raw{};
   bool operator==(const RoomInfo&) const = default;
-};
 
-std::array<std::uint8_t, room_info_layout::kSize> encodeRoomInfo(const RoomInfo& room);
-RoomInfo decodeRoomInfo(ByteView bytes);
+  static constexpr auto wire() {
+    namespace L = room_info_layout;
+    using R = RoomInfo;
+    return block<R>(
+        L::kSize, carry(&R::raw), bind(L::kRoomId, &R::roomId), bind(L::kName, &R::name),
+        bind(L::kRoomType, &R::roomType), bind(L::kOwnerId, &R::ownerId),
+        bind(L::kViceOwner1, &R::viceOwners, at(0)), bind(L::kViceOwner2, &R::viceOwners, at(1)),
+        bind(L::kViceOwner3, &R::viceOwners, at(2)), bind(L::kPassword, &R::password),
+        bind(L::kLine, &R::line), bind(L::kDescription, &R::description),
+        bind(L::kWelcome, &R::welcome), bind(L::kWelcome2, &R::welcome2),
+        bind(L::kPublicMics, &R::publicMics), bind(L::kMaxUsers, &R::maxUsers),
+        bind(L::kMinCoins, &R::minCoins), bind(L::kGiftShowIntervalMs, &R::giftShowIntervalMs),
+        bind(L::kGiftsPerShow, &R::giftsPerShow), bind(L::kChatBits, &R::chatBits),
+        bind(L::kMicBits, &R::micBits), bind(L::kFreeMicMinutes, &R::freeMicMinutes),
+        bind(L::kBanMinutes, &R::banMinutes), bind(L::kAdNames[0], &R::adNames, at(0)),
+        bind(L::kAdNames[1], &R::adNames, at(1)), bind(L::kAdNames[2], &R::adNames, at(2)),
+        bind(L::kAdNames[3], &R::adNames, at(3)), bind(L::kAdLinks[0], &R::adLinks, at(0)),
+        bind(L::kAdLinks[1], &R::adLinks, at(1)), bind(L::kAdLinks[2], &R::adLinks, at(2)),
+        bind(L::kAdLinks[3], &R::adLinks, at(3)),
+        bind(L::kChatIntervalSeconds, &R::chatIntervalSeconds),
+        bind(L::kHonouredGuestPrivateMic, &R::honouredGuestPrivateMic),
+        bind(L::kWelcomeStyle, &R::welcomeStyle),
+        bind(L::kGiftOpensPrivateMic, &R::giftOpensPrivateMic),
+        bind(L::kServerIP, &R::serverIP), bind(L::kServerPort, &R::serverPort));
+  }
+};
 
 // ---------------------------------------------------------------------------------------
 // TMicEntry: 119 bytes.
@@ -302,7 +343,6 @@ inline constexpr Field kUserId = u32At(1);
 inline constexpr Field kMicKind = u8At(5);
 inline constexpr Field kMicTimeMs = u32At(14);
 inline constexpr Field kStream = strAt(18, 100);
-inline constexpr std::array kFields{kMicIndex, kUserId, kMicKind, kMicTimeMs, kStream};
 }  // namespace mic_entry_layout
 
 struct MicEntry {
@@ -312,17 +352,23 @@ struct MicEntry {
   std::uint32_t micTimeMs = 0;
   std::string stream;
   bool operator==(const MicEntry&) const = default;
-};
 
-void encodeMicEntry(const MicEntry& entry, std::span<std::uint8_t> out);
-MicEntry decodeMicEntry(ByteView bytes);
+  static constexpr auto wire() {
+    namespace L = mic_entry_layout;
+    return block<MicEntry>(L::kSize, bind(L::kMicIndex, &MicEntry::micIndex),
+                           bind(L::kUserId, &MicEntry::userId),
+                           bind(L::kMicKind, &MicEntry::micKind),
+                           bind(L::kMicTimeMs, &MicEntry::micTimeMs),
+                           bind(L::kStream, &MicEntry::stream));
+  }
+};
 
 // TGiftShowRec: 160 bytes; the room reads only the show kind and the room id.
 namespace gift_show_layout {
 inline constexpr std::size_t kSize = 160;
 inline constexpr Field kShowKind = u16At(106);
 inline constexpr Field kRoomId = u32At(152);
-inline constexpr std::array kFields{kShowKind, kRoomId};
 }  // namespace gift_show_layout
+using GiftShowRecord = std::array<std::uint8_t, gift_show_layout::kSize>;
 
 }  // namespace proto

@@ -127,13 +127,13 @@ std::vector<Datagram> Dispatcher::handle(const Datagram& in, base::TickMs now) {
 
 void Dispatcher::onHall(std::uint32_t command, const Datagram& in, base::TickMs now, Out& out) {
   static constexpr Route kRoutes[] = {
-      {proto::cmdHallProbe, proto::fieldsEnd(proto::hall_probe_layout::kFields)},
-      {proto::cmdHallLogin, proto::fieldsEnd(proto::hall_login_layout::kFields)},
-      {proto::cmdRegister, proto::fieldsEnd(proto::register_layout::kFields)},
-      {proto::cmdHallKeepAlive, proto::fieldsEnd(proto::hall_keep_alive_layout::kFields)},
-      {proto::cmdHallLogout, proto::fieldsEnd(proto::hall_logout_layout::kFields)},
-      {proto::cmdHallFindRoom, proto::fieldsEnd(proto::hall_find_room_layout::kFields)},
-      {proto::cmdHallWebGame, proto::fieldsEnd(proto::hall_web_game_layout::kFields)},
+      {proto::cmdHallProbe, proto::recordFieldsEnd<proto::HallProbe>()},
+      {proto::cmdHallLogin, proto::recordFieldsEnd<proto::HallLogin>()},
+      {proto::cmdRegister, proto::recordFieldsEnd<proto::Registration>()},
+      {proto::cmdHallKeepAlive, proto::recordFieldsEnd<proto::HallKeepAlive>()},
+      {proto::cmdHallLogout, proto::recordFieldsEnd<proto::HallLogout>()},
+      {proto::cmdHallFindRoom, proto::recordFieldsEnd<proto::HallFindRoom>()},
+      {proto::cmdHallWebGame, proto::recordFieldsEnd<proto::HallWebGame>()},
   };
   if (!admit(kRoutes, command, in.data.size(), drops_)) return;
   switch (command) {
@@ -152,8 +152,8 @@ void Dispatcher::onRoomPort(std::uint32_t command, const Datagram& in, base::Tic
                             Out& out) {
   // The hall's room entry arrives here too: it is sent to the room's line port.
   static constexpr Route kRoutes[] = {
-      {proto::cmdHallEnterRoom, proto::fieldsEnd(proto::hall_enter_room_layout::kFields)},
-      {proto::cmdRoomJoin, proto::fieldsEnd(proto::room_join_layout::kFields)},
+      {proto::cmdHallEnterRoom, proto::recordFieldsEnd<proto::HallEnterRoom>()},
+      {proto::cmdRoomJoin, proto::recordFieldsEnd<proto::RoomJoin>()},
       {proto::cmdRoomKeepAlive, proto::room_prefix_layout::kSize},
       {proto::cmdRoomLeave, proto::room_prefix_layout::kSize},
   };
@@ -181,7 +181,7 @@ Dispatcher::HallSession* Dispatcher::checkedSession(std::int32_t sessionKey,
 
 void Dispatcher::onProbe(const Datagram& in, Out& out) {
   send(out, in.localPort, in.ip, in.port,
-       proto::buildHallProbeAck(proto::HallProbeAck{publicIP_, config_.hallPort}));
+       proto::build(proto::HallProbeAck{publicIP_, config_.hallPort}));
 }
 
 proto::HallLoginAck Dispatcher::loginRefusal(std::string_view text) const {
@@ -191,14 +191,14 @@ proto::HallLoginAck Dispatcher::loginRefusal(std::string_view text) const {
 }
 
 void Dispatcher::onLogin(const Datagram& in, base::TickMs now, Out& out) {
-  auto login = proto::readHallLogin(in.data);
+  auto login = proto::read<proto::HallLogin>(in.data);
   if (!login) return;
   HallSession session{login->userId, 0, {}, in.ip, in.port, now};
   proto::HallLoginAck ack;
   ack.self.level = kLevelRegistered;
   if (login->userId == 0 && login->password.empty()) {
     if (!config_.allowGuests) {
-      send(out, in.localPort, in.ip, in.port, proto::buildHallLoginAck(loginRefusal(kTextGuestsClosed)));
+      send(out, in.localPort, in.ip, in.port, proto::build(loginRefusal(kTextGuestsClosed)));
       log_.info("login refused (guests closed) " + who(0, in.ip, in.port));
       return;
     }
@@ -210,7 +210,7 @@ void Dispatcher::onLogin(const Datagram& in, base::TickMs now, Out& out) {
     if (login->userId > 0 && isDigestText(login->password)) account = store_.account(login->userId);
     // Unknown ids and wrong passwords get the same answer: no one learns which ids exist.
     if (!account || !verifyPassword(lower(login->password), account->password)) {
-      send(out, in.localPort, in.ip, in.port, proto::buildHallLoginAck(loginRefusal(kTextLoginWrong)));
+      send(out, in.localPort, in.ip, in.port, proto::build(loginRefusal(kTextLoginWrong)));
       log_.info("login refused " + who(login->userId, in.ip, in.port));
       return;
     }
@@ -222,7 +222,7 @@ void Dispatcher::onLogin(const Datagram& in, base::TickMs now, Out& out) {
     for (std::int32_t key : earlier) {
       const HallSession& old = sessions_.at(key);
       send(out, config_.hallPort, old.ip, old.port,
-           proto::buildHallKicked(proto::HallKicked{login->userId}));
+           proto::build(proto::HallKicked{login->userId}));
       endSession(key, "kicked (logged in elsewhere)", now, out);
     }
     session.roomUserId = static_cast<std::uint32_t>(account->id);
@@ -244,7 +244,7 @@ void Dispatcher::onLogin(const Datagram& in, base::TickMs now, Out& out) {
   ack.self.sessionKey = key;
   ack.self.keepAliveA = static_cast<std::int32_t>(random32());
   ack.self.keepAliveB = static_cast<std::int16_t>(random32());
-  send(out, in.localPort, in.ip, in.port, proto::buildHallLoginAck(ack));
+  send(out, in.localPort, in.ip, in.port, proto::build(ack));
   pushHallState(in, out);
   log_.info("login " + who(session.userId, in.ip, in.port) +
             (session.userId == 0 ? " guest=" + std::to_string(session.roomUserId) : ""));
@@ -252,22 +252,22 @@ void Dispatcher::onLogin(const Datagram& in, base::TickMs now, Out& out) {
 
 void Dispatcher::pushHallState(const Datagram& to, Out& out) {
   send(out, to.localPort, to.ip, to.port,
-       proto::buildHallStars(proto::cmdHallWeekStars, proto::HallStars{config_.weekStars}));
+       proto::build(proto::HallWeekStars{config_.weekStars}));
   send(out, to.localPort, to.ip, to.port,
-       proto::buildHallStars(proto::cmdHallMonthStars, proto::HallStars{config_.monthStars}));
+       proto::build(proto::HallMonthStars{config_.monthStars}));
   if (!config_.castle.enabled) return;
   double now = base::oleNowLocal();
   proto::HallKingQueen castle{config_.castle.kind, now, config_.castle.value,
                               config_.castle.kingId, config_.castle.queenId, now, now};
-  send(out, to.localPort, to.ip, to.port, proto::buildHallKingQueen(castle));
+  send(out, to.localPort, to.ip, to.port, proto::build(castle));
   proto::HallKingQueenRights rights;
   if (auto king = store_.roleTemplate(TemplateKind::Castle, 0)) rights.king = king->rights;
   if (auto queen = store_.roleTemplate(TemplateKind::Castle, 1)) rights.queen = queen->rights;
-  send(out, to.localPort, to.ip, to.port, proto::buildHallKingQueenRights(rights));
+  send(out, to.localPort, to.ip, to.port, proto::build(rights));
 }
 
 void Dispatcher::onRegister(const Datagram& in, Out& out) {
-  auto reg = proto::readRegister(in.data);
+  auto reg = proto::read<proto::Registration>(in.data);
   if (!reg) return;
   proto::RegisterAck ack{0, 1};
   std::string nick = reg->nick;
@@ -284,24 +284,24 @@ void Dispatcher::onRegister(const Datagram& in, Out& out) {
     std::int32_t id = store_.addAccount(account);
     if (id != 0) ack = proto::RegisterAck{id, 0};
   }
-  send(out, in.localPort, in.ip, in.port, proto::buildRegisterAck(ack));
+  send(out, in.localPort, in.ip, in.port, proto::build(ack));
   log_.info(ack.result == 0 ? "registered " + who(ack.newUserId, in.ip, in.port)
                             : "registration refused from=" + base::ipToText(in.ip));
 }
 
 void Dispatcher::onHallKeepAlive(const Datagram& in, base::TickMs now, Out& out) {
-  auto m = proto::readHallKeepAlive(in.data);
+  auto m = proto::read<proto::HallKeepAlive>(in.data);
   if (!m) return;
   HallSession* session = checkedSession(m->sessionKey, m->userId, in);
   if (!session) return;
   session->lastHeard = now;
-  proto::HallKeepAlive ack{m->userId, 0, static_cast<std::int32_t>(random32()),
-                           static_cast<std::int16_t>(random32())};
-  send(out, in.localPort, in.ip, in.port, proto::buildHallKeepAliveAck(ack));
+  proto::HallKeepAliveAck ack{m->userId, 0, static_cast<std::int32_t>(random32()),
+                              static_cast<std::int16_t>(random32())};
+  send(out, in.localPort, in.ip, in.port, proto::build(ack));
 }
 
 void Dispatcher::onLogout(const Datagram& in, base::TickMs now, Out& out) {
-  auto m = proto::readHallLogout(in.data);
+  auto m = proto::read<proto::HallLogout>(in.data);
   if (!m || !checkedSession(m->sessionKey, m->userId, in)) return;
   endSession(m->sessionKey, "logout", now, out);
 }
@@ -325,7 +325,7 @@ void Dispatcher::endSession(std::int32_t sessionKey, const char* why, base::Tick
 }
 
 void Dispatcher::onFindRoom(const Datagram& in, base::TickMs now, Out& out) {
-  auto m = proto::readHallFindRoom(in.data);
+  auto m = proto::read<proto::HallFindRoom>(in.data);
   if (!m) return;
   proto::HallFindRoomAck ack{m->roomId, proto::kFindRoomOk, 0};
   auto ended = ended_.find(m->sessionKey);
@@ -333,7 +333,7 @@ void Dispatcher::onFindRoom(const Datagram& in, base::TickMs now, Out& out) {
       ended->second.ip == in.ip && ended->second.port == in.port) {
     // The same client after its session ended (logged out, kicked, timed out).
     ack.result = proto::kFindRoomNotLoggedIn;
-    send(out, in.localPort, in.ip, in.port, proto::buildHallFindRoomAck(ack));
+    send(out, in.localPort, in.ip, in.port, proto::build(ack));
     return;
   }
   HallSession* session = checkedSession(m->sessionKey, m->userId, in);
@@ -349,7 +349,7 @@ void Dispatcher::onFindRoom(const Datagram& in, base::TickMs now, Out& out) {
   } else {
     ack.selector = room->info.line;
   }
-  send(out, in.localPort, in.ip, in.port, proto::buildHallFindRoomAck(ack));
+  send(out, in.localPort, in.ip, in.port, proto::build(ack));
 }
 
 proto::RoomInfo Dispatcher::roomRecordFor(const Room& room) const {
@@ -420,7 +420,7 @@ proto::RoomUser Dispatcher::roomUserFor(const HallSession& session, const proto:
 }
 
 void Dispatcher::onEnterRoom(const Datagram& in, base::TickMs now, Out& out) {
-  auto m = proto::readHallEnterRoom(in.data);
+  auto m = proto::read<proto::HallEnterRoom>(in.data);
   if (!m) return;
   HallSession* session = checkedSession(m->sessionKey, m->userId, in);
   if (!session) return;
@@ -448,11 +448,11 @@ void Dispatcher::onEnterRoom(const Datagram& in, base::TickMs now, Out& out) {
                                      roomUserFor(*session, ack.self)};
     }
   }
-  send(out, in.localPort, in.ip, in.port, proto::buildHallEnterRoomAck(ack));
+  send(out, in.localPort, in.ip, in.port, proto::build(ack));
 }
 
 void Dispatcher::onWebGame(const Datagram& in) {
-  auto m = proto::readHallWebGame(in.data);
+  auto m = proto::read<proto::HallWebGame>(in.data);
   if (!m) return;
   // The report carries no session key: it must come from a session's own address.
   auto it = std::find_if(sessions_.begin(), sessions_.end(), [&](const auto& s) {
@@ -467,7 +467,7 @@ void Dispatcher::onWebGame(const Datagram& in) {
 }
 
 void Dispatcher::onRoomJoin(const Datagram& in, base::TickMs now, Out& out) {
-  auto m = proto::readRoomJoin(in.data);
+  auto m = proto::read<proto::RoomJoin>(in.data);
   if (!m) return;
   auto entry = pending_.find(m->sessionValue);
   auto session = entry == pending_.end() ? sessions_.end() : sessions_.find(entry->second.sessionKey);
@@ -486,20 +486,20 @@ void Dispatcher::onRoomJoin(const Datagram& in, base::TickMs now, Out& out) {
   members[m->userId] = member;
 
   send(out, in.localPort, in.ip, in.port,
-       proto::buildRoomJoinAck(proto::RoomJoinAck{m->userId, m->roomId, in.ip, in.port, {}}));
+       proto::build(proto::RoomJoinAck{m->userId, m->roomId, in.ip, in.port, {}}));
   proto::RoomUserList list{m->roomId, base::oleNowLocal(), {}};
   for (const auto& [userId, other] : members) {
     list.users.push_back(other.user);
     if (list.users.size() == proto::kUserListChunk) {
-      send(out, in.localPort, in.ip, in.port, proto::buildRoomUserList(list));
+      send(out, in.localPort, in.ip, in.port, proto::build(list));
       list.users.clear();
     }
   }
-  if (!list.users.empty()) send(out, in.localPort, in.ip, in.port, proto::buildRoomUserList(list));
+  if (!list.users.empty()) send(out, in.localPort, in.ip, in.port, proto::build(list));
   send(out, in.localPort, in.ip, in.port,
-       proto::buildRoomMediaServers(proto::RoomMediaServers{m->roomId, config_.mediaServers}));
+       proto::build(proto::RoomMediaServers{m->roomId, config_.mediaServers}));
   if (!again) {
-    auto notice = proto::buildRoomUserEntered(proto::RoomUserEntered{m->roomId, member.user});
+    auto notice = proto::build(proto::RoomUserEntered{m->roomId, member.user});
     for (const auto& [userId, other] : members) {
       if (userId != m->userId) send(out, other.localPort, other.ip, other.port, notice);
     }
@@ -522,21 +522,22 @@ Dispatcher::RoomMember* Dispatcher::checkedMember(const proto::RoomPrefix& p, co
 }
 
 void Dispatcher::onRoomKeepAlive(const Datagram& in, base::TickMs now, Out& out) {
-  auto p = proto::readRoomKeepAlive(in.data);
-  if (!p) return;
-  RoomMember* member = checkedMember(*p, in);
+  auto m = proto::read<proto::RoomKeepAlive>(in.data);
+  if (!m) return;
+  const proto::RoomPrefix& p = m->prefix;
+  RoomMember* member = checkedMember(p, in);
   if (!member) return;
   member->lastHeard = now;
   auto hall = sessions_.find(member->sessionKey);
   if (hall != sessions_.end() && hall->second.userId == 0) hall->second.lastHeard = now;
   send(out, in.localPort, in.ip, in.port,
-       proto::buildRoomKeepAliveAck(proto::RoomKeepAliveAck{p->userId, p->roomId, in.ip, in.port}));
+       proto::build(proto::RoomKeepAliveAck{p.userId, p.roomId, in.ip, in.port}));
 }
 
 void Dispatcher::onRoomLeave(const Datagram& in, Out& out) {
-  auto p = proto::readRoomLeave(in.data);
-  if (!p || !checkedMember(*p, in)) return;
-  removeMember(p->roomId, p->userId, "leave", out);
+  auto m = proto::read<proto::RoomLeave>(in.data);
+  if (!m || !checkedMember(m->prefix, in)) return;
+  removeMember(m->prefix.roomId, m->prefix.userId, "leave", out);
 }
 
 void Dispatcher::removeMember(std::uint32_t roomId, std::uint32_t userId, const char* why,
@@ -547,7 +548,7 @@ void Dispatcher::removeMember(std::uint32_t roomId, std::uint32_t userId, const 
   if (it == room->second.end()) return;
   RoomMember gone = it->second;
   room->second.erase(it);
-  auto notice = proto::buildRoomUserLeft(proto::RoomUserLeft{userId, roomId});
+  auto notice = proto::build(proto::RoomUserLeft{userId, roomId});
   for (const auto& [otherId, other] : room->second) {
     send(out, other.localPort, other.ip, other.port, notice);
   }

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "base/byte_order.h"
+
 namespace server {
 
 namespace {
@@ -35,8 +37,7 @@ void randomBytes(std::uint8_t* out, std::size_t count) {
 std::uint32_t random32() {
   std::uint8_t b[4];
   randomBytes(b, sizeof b);
-  return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-         std::uint32_t{b[3]} << 24;
+  return base::loadLe32(b);
 }
 
 std::string randomPassword(std::size_t length) {

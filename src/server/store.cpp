@@ -334,7 +334,7 @@ void Store::putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate&
   Statement s(db_,
               "INSERT OR REPLACE INTO rights_templates(kind, key, rights, name, picture, color, "
               "sort_key) VALUES(?,?,?,?,?,?,?)");
-  auto rights = proto::encodeRights(t.rights);
+  auto rights = proto::encode(t.rights);
   s.bind(static_cast<int>(kind)).bind(key).bindBlob(rights).bind(t.name).bind(t.picture);
   s.bind(t.color).bind(t.sortKey).run();
 }
@@ -346,7 +346,7 @@ std::optional<RoleTemplate> Store::roleTemplate(TemplateKind kind, std::int32_t 
   s.bind(static_cast<int>(kind)).bind(key);
   if (!s.step()) return std::nullopt;
   RoleTemplate t;
-  t.rights = proto::decodeRights(s.blob(0));
+  t.rights = proto::decode<proto::Rights>(s.blob(0));
   t.name = s.text(1);
   t.picture = s.text(2);
   t.color = static_cast<std::uint32_t>(s.integer(3));

@@ -1,11 +1,16 @@
 #include "session/hall_session.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "base/text.h"
 #include "session/page_link.h"
 
 namespace session {
+
+static_assert(!std::is_abstract_v<HallSession>,
+              "every hall command the client receives needs its handler");
+
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 const std::string kEnterTitle = "进入房间";
@@ -52,7 +57,7 @@ void HallSession::keepAlive(base::TickMs now) {
   // Guests hold no session worth keeping: they never send keep-alives and never time out.
   if (!login_.connected() || shared_.own.userId == 0) return;
   send_(login_.serverIp(), kHallPort,
-        proto::buildHallKeepAlive(withSession(proto::HallKeepAlive{}, shared_.own)));
+        proto::build(withSession(proto::HallKeepAlive{}, shared_.own)));
   if (base::elapsedMs(now, lastKeepAliveAck_) >= kKeepAliveLossMs) {
     endSession("网络连接超时，是否重新登录？");
   }
@@ -75,61 +80,49 @@ void HallSession::endSession(const std::string& question) {
 void HallSession::dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t,
                            std::span<const std::uint8_t> record) {
   if (!started_ || ended_ || closed_) return;
-  auto command = proto::messageCommand(record);
-  if (!command) return;
-  switch (*command) {
-    case proto::cmdHallProbeAck:
-      if (!login_.connected() && proto::readHallProbeAck(record)) login_.onProbeAck(now, ip);
-      break;
-    case proto::cmdHallKeepAliveAck:
-      if (auto m = proto::readHallKeepAliveAck(record)) {
-        shared_.own.keepAliveA = m->keepAliveA;
-        shared_.own.keepAliveB = m->keepAliveB;
-        lastKeepAliveAck_ = now;
-        ++keepAliveAnswers_;
-      }
-      break;
-    case proto::cmdHallLoginAck:
-      if (auto m = proto::readHallLoginAck(record)) login_.onLoginAck(*m);
-      break;
-    case proto::cmdHallKicked:
-      if (auto m = proto::readHallKicked(record)) onKicked(*m);
-      break;
-    case proto::cmdHallWeekStars:
-      if (auto m = proto::readHallStars(*command, record)) shared_.weekStars = std::move(m->stars);
-      break;
-    case proto::cmdHallMonthStars:
-      if (auto m = proto::readHallStars(*command, record)) shared_.monthStars = std::move(m->stars);
-      break;
-    case proto::cmdHallKingQueen:
-      if (auto m = proto::readHallKingQueen(record)) onKingQueen(*m);
-      break;
-    case proto::cmdHallKingQueenRights:
-      if (auto m = proto::readHallKingQueenRights(record)) {
-        shared_.castleRights = std::move(*m);
-        shared_.castleRightsKnown = true;
-      }
-      break;
-    case proto::cmdHallProfileSaved:
-      if (auto m = proto::readHallProfileSaved(record)) view_.profileSaved(m->result);
-      break;
-    case proto::cmdHallFindRoomAck:
-      if (auto m = proto::readHallFindRoomAck(record)) onFindRoomAck(*m);
-      break;
-    case proto::cmdHallEnterRoomAck:
-      if (auto m = proto::readHallEnterRoomAck(record)) onEnterRoomAck(*m);
-      break;
-    default:
-      break;
-  }
+  inboundNow_ = now;
+  inboundIp_ = ip;
+  dispatchRecord(record);
 }
 
-void HallSession::onKicked(const proto::HallKicked& m) {
+void HallSession::onHallProbeAck(const proto::HallProbeAck&) {
+  if (!login_.connected()) login_.onProbeAck(inboundNow_, inboundIp_);
+}
+
+void HallSession::onHallLoginAck(const proto::HallLoginAck& m) { login_.onLoginAck(m); }
+
+// The registration dialog talks to the server on its own endpoint; an answer reaching the hall
+// belongs to nobody here.
+void HallSession::onRegisterAck(const proto::RegisterAck&) {}
+
+void HallSession::onHallKeepAliveAck(const proto::HallKeepAliveAck& m) {
+  shared_.own.keepAliveA = m.keepAliveA;
+  shared_.own.keepAliveB = m.keepAliveB;
+  lastKeepAliveAck_ = inboundNow_;
+  ++keepAliveAnswers_;
+}
+
+void HallSession::onHallWeekStars(const proto::HallWeekStars& m) { shared_.weekStars = m.stars; }
+
+void HallSession::onHallMonthStars(const proto::HallMonthStars& m) {
+  shared_.monthStars = m.stars;
+}
+
+void HallSession::onHallKingQueenRights(const proto::HallKingQueenRights& m) {
+  shared_.castleRights = m;
+  shared_.castleRightsKnown = true;
+}
+
+void HallSession::onHallProfileSaved(const proto::HallProfileSaved& m) {
+  view_.profileSaved(m.result);
+}
+
+void HallSession::onHallKicked(const proto::HallKicked& m) {
   if (m.userId != shared_.own.userId) return;
   endSession("用户在别处登录，被迫下线。是否重新登录？");
 }
 
-void HallSession::onKingQueen(const proto::HallKingQueen& m) {
+void HallSession::onHallKingQueen(const proto::HallKingQueen& m) {
   KingQueen& kq = shared_.kingQueen;
   kq.last = m;
   kq.known = true;
@@ -213,10 +206,10 @@ void HallSession::sendFindRoom(std::int32_t roomId) {
   view_.showStatus("正在获取服务器信息");
   auto m = withSession(proto::HallFindRoom{}, shared_.own);
   m.roomId = roomId;
-  send_(login_.serverIp(), kHallPort, proto::buildHallFindRoom(m));
+  send_(login_.serverIp(), kHallPort, proto::build(m));
 }
 
-void HallSession::onFindRoomAck(const proto::HallFindRoomAck& m) {
+void HallSession::onHallFindRoomAck(const proto::HallFindRoomAck& m) {
   view_.showStatus("得到服务器应答");
   if (m.result != proto::kFindRoomOk) {
     const char* text = nullptr;
@@ -253,10 +246,10 @@ void HallSession::sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint
   m.enterParam = enterParam_;
   m.destIP = ip;
   m.destPort = port;
-  send_(ip, port, proto::buildHallEnterRoom(m));
+  send_(ip, port, proto::build(m));
 }
 
-void HallSession::onEnterRoomAck(const proto::HallEnterRoomAck& m) {
+void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
   // No link ever asks for a room id below 1: such an answer (a cut-off record reads as room
   // 0) names no room.
   if (m.roomId <= 0) return;
@@ -305,7 +298,7 @@ void HallSession::sendWebGame(const std::string& gameName, std::int32_t valueA, 
   m.gameName = gameName;
   m.value1 = valueA;
   m.value2 = valueB;
-  send_(login_.serverIp(), kHallPort, proto::buildHallWebGame(m));
+  send_(login_.serverIp(), kHallPort, proto::build(m));
 }
 
 void HallSession::close() {
@@ -313,7 +306,7 @@ void HallSession::close() {
   closed_ = true;
   if (login_.connected()) {
     send_(login_.serverIp(), kHallPort,
-          proto::buildHallLogout(withSession(proto::HallLogout{}, shared_.own)));
+          proto::build(withSession(proto::HallLogout{}, shared_.own)));
   }
   while (!rooms_.empty()) {
     const auto roomId = rooms_.back();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "proto/dispatch.h"
 #include "session/hall_shared.h"
 #include "session/hall_view.h"
 #include "session/login_exchange.h"
@@ -18,7 +19,9 @@
 
 namespace session {
 
-class HallSession {
+// The hall's handlers come from the command table (proto/dispatch.h): every hall command the
+// client receives has its on<Record> below, or the session does not build.
+class HallSession : private proto::HallClientHandlers {
  public:
   static constexpr base::TickMs kKeepAliveIntervalMs = 30000;
   static constexpr base::TickMs kKeepAliveLossMs = 200001;
@@ -38,6 +41,8 @@ class HallSession {
   // One received message (sender address and deciphered record).
   void dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t port,
                 std::span<const std::uint8_t> record);
+  // What became of the messages dispatched so far.
+  using proto::HallClientHandlers::dispatchCounts;
 
   // A link of the hall page was clicked. Returns true when the hall took it (no navigation).
   bool onPageLink(base::TickMs now, const std::string& url);
@@ -71,10 +76,18 @@ class HallSession {
   void keepAlive(base::TickMs now);
   void endSession(const std::string& question);
 
-  void onKicked(const proto::HallKicked& m);
-  void onKingQueen(const proto::HallKingQueen& m);
-  void onFindRoomAck(const proto::HallFindRoomAck& m);
-  void onEnterRoomAck(const proto::HallEnterRoomAck& m);
+  void onHallProbeAck(const proto::HallProbeAck& m) override;
+  void onHallLoginAck(const proto::HallLoginAck& m) override;
+  void onRegisterAck(const proto::RegisterAck& m) override;
+  void onHallKeepAliveAck(const proto::HallKeepAliveAck& m) override;
+  void onHallKicked(const proto::HallKicked& m) override;
+  void onHallWeekStars(const proto::HallWeekStars& m) override;
+  void onHallMonthStars(const proto::HallMonthStars& m) override;
+  void onHallKingQueen(const proto::HallKingQueen& m) override;
+  void onHallKingQueenRights(const proto::HallKingQueenRights& m) override;
+  void onHallProfileSaved(const proto::HallProfileSaved& m) override;
+  void onHallFindRoomAck(const proto::HallFindRoomAck& m) override;
+  void onHallEnterRoomAck(const proto::HallEnterRoomAck& m) override;
 
   HallShared& shared_;
   HallView& view_;
@@ -92,6 +105,9 @@ class HallSession {
   std::uint8_t enterParam_ = 0;
   int keepAliveAnswers_ = 0;
   std::vector<std::int32_t> rooms_;  // in the order they opened
+  // The message being dispatched: when it arrived and from where.
+  base::TickMs inboundNow_ = 0;
+  std::uint32_t inboundIp_ = 0;
 };
 
 }  // namespace session

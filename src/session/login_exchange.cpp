@@ -28,7 +28,7 @@ void LoginExchange::sendProbeRound(base::TickMs now) {
   proto::HallProbe probe;
   probe.sessionKey = shared_.own.sessionKey;
   probe.userId = shared_.own.userId;
-  const auto record = proto::buildHallProbe(probe);
+  const auto record = proto::build(probe);
   for (std::uint32_t ip : settings_.loginServers) send_(ip, kHallPort, record);
   ++roundsSent_;
   lastRoundTick_ = now;
@@ -63,7 +63,7 @@ void LoginExchange::sendLogin(base::TickMs now) {
   login.userId = shared_.own.userId;
   login.password = shared_.own.password;
   login.adapter = settings_.adapterAddress;
-  send_(serverIp_, kHallPort, proto::buildHallLogin(login));
+  send_(serverIp_, kHallPort, proto::build(login));
 }
 
 void LoginExchange::onLoginAck(const proto::HallLoginAck& reply) {

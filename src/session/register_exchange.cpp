@@ -21,7 +21,7 @@ void RegisterExchange::tick(base::TickMs now) {
   lastStep_ = now;
   if (counter_ < static_cast<int>(servers_.size())) {
     form_.adapter = adapter_;
-    send_(servers_[static_cast<std::size_t>(counter_)], kHallPort, proto::buildRegister(form_));
+    send_(servers_[static_cast<std::size_t>(counter_)], kHallPort, proto::build(form_));
     ++counter_;
     return;
   }
@@ -32,7 +32,7 @@ void RegisterExchange::tick(base::TickMs now) {
 void RegisterExchange::dispatch(std::span<const std::uint8_t> record) {
   // A late answer still counts: the server has registered the user, who must learn the id.
   if (counter_ == 0) return;
-  auto ack = proto::readRegisterAck(record);
+  auto ack = proto::read<proto::RegisterAck>(record);
   if (!ack) return;
   stop();
   if (ack->result != 0) {

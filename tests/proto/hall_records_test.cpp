@@ -2,45 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "layout_check.h"
 #include "proto/record.h"
 
 namespace proto {
 namespace {
-
-using test::layoutCase;
-
-TEST(HallLayouts, EveryTableFitsItsRecordWithoutOverlap) {
-  const test::LayoutCase cases[] = {
-      layoutCase("own user", own_user_layout::kSize, own_user_layout::kFields),
-      layoutCase("probe", hall_probe_layout::kSize, hall_probe_layout::kFields),
-      layoutCase("probe ack", hall_probe_ack_layout::kSize, hall_probe_ack_layout::kFields),
-      layoutCase("login", hall_login_layout::kSize, hall_login_layout::kFields),
-      layoutCase("login ack", hall_login_ack_layout::kSize, hall_login_ack_layout::kFields),
-      layoutCase("registration", registration_layout::kSize, registration_layout::kFields),
-      layoutCase("register", register_layout::kSize, register_layout::kFields),
-      layoutCase("register ack", register_ack_layout::kSize, register_ack_layout::kFields),
-      layoutCase("keep-alive", hall_keep_alive_layout::kSize, hall_keep_alive_layout::kFields),
-      layoutCase("logout", hall_logout_layout::kSize, hall_logout_layout::kFields),
-      layoutCase("castle block", castle_block_layout::kSize, castle_block_layout::kFields),
-      layoutCase("king queen", hall_king_queen_layout::kSize, hall_king_queen_layout::kFields),
-      layoutCase("king queen rights", hall_king_queen_rights_layout::kSize,
-                 hall_king_queen_rights_layout::kFields),
-      layoutCase("find room", hall_find_room_layout::kSize, hall_find_room_layout::kFields),
-      layoutCase("find room ack", hall_find_room_ack_layout::kSize,
-                 hall_find_room_ack_layout::kFields),
-      layoutCase("enter room", hall_enter_room_layout::kSize, hall_enter_room_layout::kFields),
-      layoutCase("enter room ack", hall_enter_room_ack_layout::kSize,
-                 hall_enter_room_ack_layout::kFields),
-      layoutCase("web game", hall_web_game_layout::kSize, hall_web_game_layout::kFields),
-      layoutCase("rights", rights_layout::kSize, rights_layout::kFields),
-      layoutCase("self info", self_info_layout::kWireSize, self_info_layout::kFields),
-      layoutCase("room info", room_info_layout::kSize, room_info_layout::kFields),
-      layoutCase("room user", room_user_layout::kSize, room_user_layout::kFields),
-      layoutCase("mic entry", mic_entry_layout::kSize, mic_entry_layout::kFields),
-  };
-  for (const auto& c : cases) test::expectSoundLayout(c);
-}
 
 OwnUser sampleOwnUser() {
   OwnUser u;
@@ -53,55 +18,50 @@ OwnUser sampleOwnUser() {
   u.sessionKey = -123456789;
   u.keepAliveA = 77;
   u.keepAliveB = -5;
-  return decodeOwnUser(encodeOwnUser(u));  // raw bytes as a reader would hold them
+  return decode<OwnUser>(encode(u));  // raw bytes as a reader would hold them
 }
 
 // Builds, checks the size, reads back and compares: the two roles agree on every field.
-template <typename T, typename Build, typename Read>
-void expectRoundTrip(const T& value, Build build, Read read, std::size_t size) {
+template <typename T>
+void expectRoundTrip(const T& value, std::size_t size) {
   Bytes bytes = build(value);
   EXPECT_EQ(bytes.size(), size);
-  auto back = read(bytes);
+  auto back = read<T>(bytes);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, value);
 }
 
 TEST(HallRecords, RoundTripInBothRoles) {
-  expectRoundTrip(HallProbe{7, 10001}, buildHallProbe, readHallProbe, 78);
-  expectRoundTrip(HallProbeAck{0x0100007f, 23456}, buildHallProbeAck, readHallProbeAck, 28);
-  expectRoundTrip(HallLogin{1234567, 10002, "aabbccddeeff00112233445566778899", "00AABBCCDDEE"},
-                  buildHallLogin, readHallLogin, 78);
+  expectRoundTrip(HallProbe{7, 10001}, 78);
+  expectRoundTrip(HallProbeAck{0x0100007f, 23456}, 28);
+  expectRoundTrip(HallLogin{1234567, 10002, "aabbccddeeff00112233445566778899", "00AABBCCDDEE"}, 78);
   HallLoginAck ack{"", "http://127.0.0.1/hall.html", "http://127.0.0.1/pic/", sampleOwnUser(),
                    15, "脏话|坏话"};
-  expectRoundTrip(ack, buildHallLoginAck, readHallLoginAck, 796 + 9);
+  expectRoundTrip(ack, 796 + 9);
   Registration reg{0,     "新人", "aabbccddeeff00112233445566778899", 3, 1, 18, "中国", "广东",
                    "123", "456",  "a@b.c", "789", "你好", "00AABBCCDDEE"};
-  expectRoundTrip(reg, buildRegister, readRegister, 586);
-  expectRoundTrip(RegisterAck{10011, 0}, buildRegisterAck, readRegisterAck, 586);
-  expectRoundTrip(HallKeepAlive{10001, 42, 99, 7}, buildHallKeepAlive, readHallKeepAlive, 32);
-  expectRoundTrip(HallKeepAlive{10001, 42, 100, 8}, buildHallKeepAliveAck, readHallKeepAliveAck,
-                  32);
-  expectRoundTrip(HallLogout{42, 10001, 99, 7}, buildHallLogout, readHallLogout, 28);
-  expectRoundTrip(HallKicked{10001}, buildHallKicked, readHallKicked, 12);
-  expectRoundTrip(HallKingQueen{2, 45000.5, 9, 10001, 10002, 45000.25, 45001.75},
-                  buildHallKingQueen, readHallKingQueen, 123);
+  expectRoundTrip(reg, 586);
+  expectRoundTrip(RegisterAck{10011, 0}, 586);
+  expectRoundTrip(HallKeepAlive{10001, 42, 99, 7}, 32);
+  expectRoundTrip(HallKeepAliveAck{10001, 42, 100, 8}, 32);
+  expectRoundTrip(HallLogout{42, 10001, 99, 7}, 28);
+  expectRoundTrip(HallKicked{10001}, 12);
+  expectRoundTrip(HallKingQueen{2, 45000.5, 9, 10001, 10002, 45000.25, 45001.75}, 123);
   Rights king;
   king.roomSettings = true;
   king.kick = makeRightSet({0, 15, 16});
-  expectRoundTrip(HallKingQueenRights{king, Rights{}}, buildHallKingQueenRights,
-                  readHallKingQueenRights, 750);
-  expectRoundTrip(HallProfileSaved{1}, buildHallProfileSaved, readHallProfileSaved, 20);
-  expectRoundTrip(HallFindRoom{42, 10001, 1003, 99, 7}, buildHallFindRoom, readHallFindRoom, 34);
-  expectRoundTrip(HallFindRoomAck{1003, 0, 3}, buildHallFindRoomAck, readHallFindRoomAck, 24);
+  expectRoundTrip(HallKingQueenRights{king, Rights{}}, 750);
+  expectRoundTrip(HallProfileSaved{1}, 20);
+  expectRoundTrip(HallFindRoom{42, 10001, 1003, 99, 7}, 34);
+  expectRoundTrip(HallFindRoomAck{1003, 0, 3}, 24);
   HallEnterRoom enter{10001, 1003, 42, 2, "aabbccddeeff00112233445566778899", "秘密", 1, 5,
                       0x0100007f, 20033};
-  expectRoundTrip(enter, buildHallEnterRoom, readHallEnterRoom, 96);
-  expectRoundTrip(HallWebGame{10001, "小明", "砸蛋", 3, -4}, buildHallWebGame, readHallWebGame,
-                  92);
-  HallStars stars{{{10001, 5}, {10002, 6}}};
-  EXPECT_EQ(buildHallStars(cmdHallWeekStars, stars).size(), 18u + 16u);
-  EXPECT_EQ(readHallStars(cmdHallMonthStars, buildHallStars(cmdHallMonthStars, stars)), stars);
-  EXPECT_FALSE(readHallStars(cmdHallMonthStars, buildHallStars(cmdHallWeekStars, stars)));
+  expectRoundTrip(enter, 96);
+  expectRoundTrip(HallWebGame{10001, "小明", "砸蛋", 3, -4}, 92);
+  std::vector<StarPair> stars{{10001, 5}, {10002, 6}};
+  EXPECT_EQ(build(HallWeekStars{stars}).size(), 18u + 16u);
+  EXPECT_EQ(read<HallMonthStars>(build(HallMonthStars{stars})), HallMonthStars{stars});
+  EXPECT_FALSE(read<HallMonthStars>(build(HallWeekStars{stars})));
 }
 
 TEST(HallRecords, EnterRoomAnswerCarriesBothRoomRecords) {
@@ -122,9 +82,9 @@ TEST(HallRecords, EnterRoomAnswerCarriesBothRoomRecords) {
   ack.room.adLinks[3] = "http://127.0.0.1/ad4";
   ack.serverIP = 0x0100007f;
   ack.serverPort = 20011;
-  Bytes bytes = buildHallEnterRoomAck(ack);
+  Bytes bytes = build(ack);
   ASSERT_EQ(bytes.size(), 2460u);
-  auto back = readHallEnterRoomAck(bytes);
+  auto back = read<HallEnterRoomAck>(bytes);
   ASSERT_TRUE(back);
   // Fields equal, and the carried raw bytes are exactly what was sent.
   EXPECT_EQ(back->self.nick, "小明");
@@ -132,7 +92,7 @@ TEST(HallRecords, EnterRoomAnswerCarriesBothRoomRecords) {
   EXPECT_EQ(back->self.roleRights, ack.self.roleRights);
   EXPECT_EQ(back->room.name, "一号房间");
   EXPECT_EQ(back->room.adLinks[3], "http://127.0.0.1/ad4");
-  EXPECT_EQ(buildHallEnterRoomAck(*back), bytes);
+  EXPECT_EQ(build(*back), bytes);
 }
 
 // Hand-computed positions of the fields the client reads, against the built bytes.
@@ -141,13 +101,13 @@ TEST(HallRecords, FieldsSitWhereTheClientReadsThem) {
   ack.self = sampleOwnUser();
   ack.bitrateUnit = 15;
   ack.chatFilter = "ab";
-  Bytes login = buildHallLoginAck(ack);
+  Bytes login = build(ack);
   HallEnterRoomAck enter;
   enter.self.sessionValue = 0x11223344;
   enter.room.line = 3;
   enter.serverPort = 20033;
-  Bytes room = buildHallEnterRoomAck(enter);
-  Bytes join = buildHallEnterRoom(HallEnterRoom{1, 2, 3, 2, "", "pw", 1, 9, 0x0a0b0c0d, 20022});
+  Bytes room = build(enter);
+  Bytes join = build(HallEnterRoom{1, 2, 3, 2, "", "pw", 1, 9, 0x0a0b0c0d, 20022});
   struct Case {
     const char* what;
     const Bytes& bytes;
@@ -179,35 +139,35 @@ TEST(HallRecords, FieldsSitWhereTheClientReadsThem) {
 }
 
 TEST(HallRecords, ShortOrForeignInputReadsSafely) {
-  Bytes login = buildHallLogin(HallLogin{5, 10001, "abc", "00AABBCCDDEE"});
+  Bytes login = build(HallLogin{5, 10001, "abc", "00AABBCCDDEE"});
   // Cut inside the password: what was received stays, the rest reads as zero.
-  auto cut = readHallLogin(ByteView(login).first(20));
+  auto cut = read<HallLogin>(ByteView(login).first(20));
   ASSERT_TRUE(cut);
   EXPECT_EQ(cut->userId, 10001);
   EXPECT_EQ(cut->adapter, "");
-  EXPECT_FALSE(readHallLogin(ByteView(login).first(7)));
-  EXPECT_FALSE(readHallLoginAck(login));  // another command
+  EXPECT_FALSE(read<HallLogin>(ByteView(login).first(7)));
+  EXPECT_FALSE(read<HallLoginAck>(login));  // another command
   Bytes wrongMagic = login;
   wrongMagic[0] ^= 1;
-  EXPECT_FALSE(readHallLogin(wrongMagic));
+  EXPECT_FALSE(read<HallLogin>(wrongMagic));
 
   // A filter length far beyond the datagram reads only what arrived.
   HallLoginAck withFilter;
   withFilter.chatFilter = "abc";
-  Bytes ack = buildHallLoginAck(withFilter);
+  Bytes ack = build(withFilter);
   RecordWriter w(ack.size());
   w.putBytes(0, ack);
   w.putU32(hall_login_ack_layout::kFilterLength.offset, 0x7fffffff);
-  EXPECT_EQ(readHallLoginAck(w.bytes())->chatFilter, "abc");
+  EXPECT_EQ(read<HallLoginAck>(w.bytes())->chatFilter, "abc");
 
   // A star count beyond the pairs present, and a negative one.
-  Bytes stars = buildHallStars(cmdHallWeekStars, HallStars{{{1, 2}}});
+  Bytes stars = build(HallWeekStars{{{1, 2}}});
   RecordWriter s(stars.size());
   s.putBytes(0, stars);
   s.putI32(hall_stars_layout::kCount.offset, 1000000);
-  EXPECT_EQ(readHallStars(cmdHallWeekStars, s.bytes())->stars.size(), 1u);
+  EXPECT_EQ(read<HallWeekStars>(s.bytes())->stars.size(), 1u);
   s.putI32(hall_stars_layout::kCount.offset, -1);
-  EXPECT_TRUE(readHallStars(cmdHallWeekStars, s.bytes())->stars.empty());
+  EXPECT_TRUE(read<HallWeekStars>(s.bytes())->stars.empty());
 }
 
 TEST(HallRecords, TextIsCutAtACharacterBoundary) {
@@ -216,9 +176,9 @@ TEST(HallRecords, TextIsCutAtACharacterBoundary) {
   for (int i = 0; i < 16; ++i) nick += "汉";
   OwnUser u;
   u.nick = nick;
-  auto bytes = encodeOwnUser(u);
+  auto bytes = encode(u);
   EXPECT_EQ(bytes[own_user_layout::kNick.offset], 30);
-  EXPECT_EQ(decodeOwnUser(bytes).nick, nick.substr(0, 15 * 3));
+  EXPECT_EQ(decode<OwnUser>(bytes).nick, nick.substr(0, 15 * 3));
 }
 
 TEST(HallRecords, PortSelectorPerLine) {

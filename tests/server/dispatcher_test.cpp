@@ -31,13 +31,13 @@ class DispatcherTest : public ::testing::Test {
   }
   // Logs in from `hallPort`, enters room 1001 and joins it from `roomPort`.
   proto::SelfInfo joinRoom(std::int32_t userId, std::uint16_t hallPort, std::uint16_t roomPort) {
-    auto login = proto::readHallLoginAck(
-        find(hall(hallPort, proto::buildHallLogin({1, userId, clientDigest("pw"), ""})),
+    auto login = proto::read<proto::HallLoginAck>(
+        find(hall(hallPort, proto::build(proto::HallLogin{1, userId, clientDigest("pw"), ""})),
              proto::cmdHallLoginAck)->data);
-    auto enter = room(hallPort, proto::buildHallEnterRoom({userId, 1001, login->self.sessionKey, 2,
+    auto enter = room(hallPort, proto::build(proto::HallEnterRoom{userId, 1001, login->self.sessionKey, 2,
                                                           "", "", 0, 0, 0, 0}));
-    auto self = proto::readHallEnterRoomAck(find(enter, proto::cmdHallEnterRoomAck)->data)->self;
-    room(roomPort, proto::buildRoomJoin({self.userId, 1001, self.sessionValue, 0, ""}));
+    auto self = proto::read<proto::HallEnterRoomAck>(find(enter, proto::cmdHallEnterRoomAck)->data)->self;
+    room(roomPort, proto::build(proto::RoomJoin{self.userId, 1001, self.sessionValue, 0, ""}));
     return self;
   }
 
@@ -54,7 +54,7 @@ TEST_F(DispatcherTest, SilentRoomMemberIsDroppedAndTheOthersAreTold) {
   std::vector<Datagram> lastTick;
   for (int i = 0; i < 5; ++i) {
     now_ += 30000;
-    room(40002, proto::buildRoomKeepAlive({talker.userId, 1001, talker.sessionValue, 0, 0}));
+    room(40002, proto::build(proto::RoomKeepAlive{{talker.userId, 1001, talker.sessionValue, 0, 0}}));
     auto out = dispatcher_.tick(now_);
     if (!out.empty()) lastTick = out;
   }
@@ -62,17 +62,17 @@ TEST_F(DispatcherTest, SilentRoomMemberIsDroppedAndTheOthersAreTold) {
   const Datagram* left = find(lastTick, proto::cmdRoomUserLeft);
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(left->port, 40002);  // told to the one still there
-  EXPECT_EQ(proto::readRoomUserLeft(left->data)->userId, quiet.userId);
+  EXPECT_EQ(proto::read<proto::RoomUserLeft>(left->data)->userId, quiet.userId);
 }
 
 TEST_F(DispatcherTest, BadInputIsDroppedAndCounted) {
-  proto::Bytes login = proto::buildHallLogin({1, 10002, clientDigest("pw"), ""});
+  proto::Bytes login = proto::build(proto::HallLogin{1, 10002, clientDigest("pw"), ""});
   proto::Bytes wrongMagic = login;
   wrongMagic[0] ^= 0xff;
   hall(1, wrongMagic);
   hall(1, proto::Bytes(login.begin(), login.begin() + 30));  // cut inside the password
-  hall(1, proto::buildRoomJoin({1, 2, 3, 0, ""}));            // a room command on the hall port
-  room(1, proto::buildRoomKeepAlive({10002, 1001, 12345, 0, 0}));
+  hall(1, proto::build(proto::RoomJoin{1, 2, 3, 0, ""}));            // a room command on the hall port
+  room(1, proto::build(proto::RoomKeepAlive{{10002, 1001, 12345, 0, 0}}));
   const DropCounters& d = dispatcher_.drops();
   EXPECT_EQ(d.malformed, 1u);
   EXPECT_EQ(d.tooShort, 1u);
@@ -83,8 +83,8 @@ TEST_F(DispatcherTest, BadInputIsDroppedAndCounted) {
 
 TEST_F(DispatcherTest, UsersWithoutKeepAliveEndBeforeIdleGuests) {
   joinRoom(10002, 40001, 40002);
-  auto guest = proto::readHallLoginAck(
-      find(hall(40005, proto::buildHallLogin({1, 0, "", ""})), proto::cmdHallLoginAck)->data);
+  auto guest = proto::read<proto::HallLoginAck>(
+      find(hall(40005, proto::build(proto::HallLogin{1, 0, "", ""})), proto::cmdHallLoginAck)->data);
   ASSERT_TRUE(guest);
   EXPECT_EQ(dispatcher_.sessionCount(), 2u);
   now_ += config_.hallTimeoutMs + 1;

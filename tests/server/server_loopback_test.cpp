@@ -105,27 +105,27 @@ class ServerLoopback : public ::testing::Test {
 
   // Probe and login; the answer's own-user record.
   proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password) {
-    c.send(config_.hallPort, proto::buildHallProbe({0, userId}));
+    c.send(config_.hallPort, proto::build(proto::HallProbe{0, userId}));
     EXPECT_TRUE(c.expect(proto::cmdHallProbeAck));
     std::string digest = password.empty() ? "" : clientDigest(password);
-    c.send(config_.hallPort, proto::buildHallLogin({12345, userId, digest, "00AABBCCDDEE"}));
+    c.send(config_.hallPort, proto::build(proto::HallLogin{12345, userId, digest, "00AABBCCDDEE"}));
     auto ack = c.expect(proto::cmdHallLoginAck);
     EXPECT_TRUE(ack);
-    return ack ? *proto::readHallLoginAck(*ack) : proto::HallLoginAck{};
+    return ack ? *proto::read<proto::HallLoginAck>(*ack) : proto::HallLoginAck{};
   }
   proto::HallFindRoomAck findRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId) {
-    c.send(config_.hallPort, proto::buildHallFindRoom({self.sessionKey, self.userId, roomId, 0, 0}));
+    c.send(config_.hallPort, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, roomId, 0, 0}));
     auto ack = c.expect(proto::cmdHallFindRoomAck);
     EXPECT_TRUE(ack);
-    return ack ? *proto::readHallFindRoomAck(*ack) : proto::HallFindRoomAck{};
+    return ack ? *proto::read<proto::HallFindRoomAck>(*ack) : proto::HallFindRoomAck{};
   }
   proto::HallEnterRoomAck enterRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId,
                                     std::uint16_t port, const std::string& roomPassword = "") {
-    c.send(port, proto::buildHallEnterRoom({self.userId, roomId, self.sessionKey, 2, self.password,
+    c.send(port, proto::build(proto::HallEnterRoom{self.userId, roomId, self.sessionKey, 2, self.password,
                                             roomPassword, 0, 0, kLoopback, port}));
     auto ack = c.expect(proto::cmdHallEnterRoomAck);
     EXPECT_TRUE(ack);
-    return ack ? *proto::readHallEnterRoomAck(*ack) : proto::HallEnterRoomAck{};
+    return ack ? *proto::read<proto::HallEnterRoomAck>(*ack) : proto::HallEnterRoomAck{};
   }
 
   ServerConfig config_;
@@ -167,7 +167,7 @@ TEST_F(ServerLoopback, LoginAnswers) {
     EXPECT_EQ(ack.bitrateUnit, 15);
     auto week = client.expect(proto::cmdHallWeekStars);
     ASSERT_TRUE(week);
-    EXPECT_EQ(proto::readHallStars(proto::cmdHallWeekStars, *week)->stars, config_.weekStars);
+    EXPECT_EQ(proto::read<proto::HallWeekStars>(*week)->stars, config_.weekStars);
     EXPECT_TRUE(client.expect(proto::cmdHallMonthStars));
   }
 }
@@ -179,20 +179,20 @@ TEST_F(ServerLoopback, RegistrationHandsOutIdsInOrderAndTheyLogIn) {
     proto::Registration reg;
     reg.nick = nick;
     reg.password = clientDigest("secret");
-    client.send(config_.hallPort, proto::buildRegister(reg));
+    client.send(config_.hallPort, proto::build(reg));
     auto ack = client.expect(proto::cmdRegisterAck);
     ASSERT_TRUE(ack);
-    auto got = *proto::readRegisterAck(*ack);
+    auto got = *proto::read<proto::RegisterAck>(*ack);
     EXPECT_EQ(got.result, 0);
     EXPECT_EQ(got.newUserId, previous + 1);
     previous = got.newUserId;
   }
   proto::Registration noNick;
   noNick.password = clientDigest("x");
-  client.send(config_.hallPort, proto::buildRegister(noNick));
+  client.send(config_.hallPort, proto::build(noNick));
   auto refused = client.expect(proto::cmdRegisterAck);
   ASSERT_TRUE(refused);
-  EXPECT_NE(proto::readRegisterAck(*refused)->result, 0);
+  EXPECT_NE(proto::read<proto::RegisterAck>(*refused)->result, 0);
   Client fresh(cipher_);
   EXPECT_EQ(login(fresh, previous, "secret").self.nick, "新人乙");
 }
@@ -201,22 +201,22 @@ TEST_F(ServerLoopback, KeepAliveRotatesAndForgedSessionsGetNothing) {
   Client client(cipher_);
   proto::OwnUser self = login(client, 10002, kPassword).self;
   proto::HallKeepAlive ping{self.userId, self.sessionKey, self.keepAliveA, self.keepAliveB};
-  client.send(config_.hallPort, proto::buildHallKeepAlive(ping));
+  client.send(config_.hallPort, proto::build(ping));
   auto first = client.expect(proto::cmdHallKeepAliveAck);
   ASSERT_TRUE(first);
-  auto a1 = *proto::readHallKeepAliveAck(*first);
-  client.send(config_.hallPort, proto::buildHallKeepAlive(ping));
-  auto a2 = *proto::readHallKeepAliveAck(*client.expect(proto::cmdHallKeepAliveAck));
+  auto a1 = *proto::read<proto::HallKeepAliveAck>(*first);
+  client.send(config_.hallPort, proto::build(ping));
+  auto a2 = *proto::read<proto::HallKeepAliveAck>(*client.expect(proto::cmdHallKeepAliveAck));
   EXPECT_NE(std::pair(a1.keepAliveA, a1.keepAliveB), std::pair(self.keepAliveA, self.keepAliveB));
   EXPECT_NE(a1.keepAliveA, a2.keepAliveA);
 
   proto::HallKeepAlive forged = ping;
   forged.sessionKey ^= 1;
-  client.send(config_.hallPort, proto::buildHallKeepAlive(forged));
+  client.send(config_.hallPort, proto::build(forged));
   EXPECT_TRUE(client.silentFor(proto::cmdHallKeepAliveAck));
   // The right key from another address is not the session either.
   Client other(cipher_);
-  other.send(config_.hallPort, proto::buildHallKeepAlive(ping));
+  other.send(config_.hallPort, proto::build(ping));
   EXPECT_TRUE(other.silentFor(proto::cmdHallKeepAliveAck));
 }
 
@@ -226,7 +226,7 @@ TEST_F(ServerLoopback, SecondLoginKicksTheFirst) {
   login(second, 10003, kPassword);
   auto kicked = first.expect(proto::cmdHallKicked);
   ASSERT_TRUE(kicked);
-  EXPECT_EQ(proto::readHallKicked(*kicked)->userId, 10003);
+  EXPECT_EQ(proto::read<proto::HallKicked>(*kicked)->userId, 10003);
   // The old session is gone: a room search gets "not logged in".
   EXPECT_EQ(findRoom(first, old, 1001).result, proto::kFindRoomNotLoggedIn);
 }
@@ -251,7 +251,7 @@ TEST_F(ServerLoopback, FindRoomResultsAndPortSelector) {
     EXPECT_EQ(ack.result, c.result) << c.roomId;
     EXPECT_EQ(ack.selector, c.selector) << c.roomId;
   }
-  user.send(config_.hallPort, proto::buildHallLogout({u.sessionKey, u.userId, 0, 0}));
+  user.send(config_.hallPort, proto::build(proto::HallLogout{u.sessionKey, u.userId, 0, 0}));
   EXPECT_EQ(findRoom(user, u, 1001).result, proto::kFindRoomNotLoggedIn);
 }
 
@@ -289,45 +289,45 @@ TEST_F(ServerLoopback, JoinListsUsersAndTellsTheOthers) {
   auto enterB = enterRoom(hallB, b, 1001, port);
 
   // A forged session value gets nothing.
-  roomA.send(port, proto::buildRoomJoin({enterA.self.userId, 1001, enterA.self.sessionValue + 1, 0, "X"}));
+  roomA.send(port, proto::build(proto::RoomJoin{enterA.self.userId, 1001, enterA.self.sessionValue + 1, 0, "X"}));
   EXPECT_TRUE(roomA.silentFor(proto::cmdRoomJoinAck));
 
-  roomA.send(port, proto::buildRoomJoin({enterA.self.userId, 1001, enterA.self.sessionValue, 0, "X"}));
+  roomA.send(port, proto::build(proto::RoomJoin{enterA.self.userId, 1001, enterA.self.sessionValue, 0, "X"}));
   auto joinAck = roomA.expect(proto::cmdRoomJoinAck);
   ASSERT_TRUE(joinAck);
-  EXPECT_EQ(proto::readRoomJoinAck(*joinAck)->reportedIP, kLoopback);
+  EXPECT_EQ(proto::read<proto::RoomJoinAck>(*joinAck)->reportedIP, kLoopback);
   auto listA = roomA.expect(proto::cmdRoomUserList);
   ASSERT_TRUE(listA);
-  ASSERT_EQ(proto::readRoomUserList(*listA)->users.size(), 1u);
+  ASSERT_EQ(proto::read<proto::RoomUserList>(*listA)->users.size(), 1u);
   auto media = roomA.expect(proto::cmdRoomMediaServers);
   ASSERT_TRUE(media);
-  EXPECT_EQ(proto::readRoomMediaServers(*media)->servers, config_.mediaServers);
+  EXPECT_EQ(proto::read<proto::RoomMediaServers>(*media)->servers, config_.mediaServers);
 
-  roomB.send(port, proto::buildRoomJoin({enterB.self.userId, 1001, enterB.self.sessionValue, 0, "X"}));
+  roomB.send(port, proto::build(proto::RoomJoin{enterB.self.userId, 1001, enterB.self.sessionValue, 0, "X"}));
   ASSERT_TRUE(roomB.expect(proto::cmdRoomJoinAck));
-  auto listB = proto::readRoomUserList(*roomB.expect(proto::cmdRoomUserList));
+  auto listB = proto::read<proto::RoomUserList>(*roomB.expect(proto::cmdRoomUserList));
   ASSERT_EQ(listB->users.size(), 2u);
   auto entered = roomA.expect(proto::cmdRoomUserEntered);
   ASSERT_TRUE(entered);
-  auto guest = proto::readRoomUserEntered(*entered)->user;
+  auto guest = proto::read<proto::RoomUserEntered>(*entered)->user;
   EXPECT_EQ(guest.userId, enterB.self.userId);
   EXPECT_EQ(guest.level, kLevelGuest);
   EXPECT_EQ(guest.nick, "游客");
 
   proto::RoomPrefix prefixB{enterB.self.userId, 1001, enterB.self.sessionValue, 0, 0};
-  roomB.send(port, proto::buildRoomKeepAlive(prefixB));
+  roomB.send(port, proto::build(proto::RoomKeepAlive{prefixB}));
   EXPECT_TRUE(roomB.expect(proto::cmdRoomKeepAliveAck));
   proto::RoomPrefix forged = prefixB;
   forged.sessionValue ^= 0x100;
-  roomB.send(port, proto::buildRoomKeepAlive(forged));
+  roomB.send(port, proto::build(proto::RoomKeepAlive{forged}));
   EXPECT_TRUE(roomB.silentFor(proto::cmdRoomKeepAliveAck));
-  roomB.send(port, proto::buildRoomLeave(forged));
+  roomB.send(port, proto::build(proto::RoomLeave{forged}));
   EXPECT_TRUE(roomA.silentFor(proto::cmdRoomUserLeft));
 
-  roomB.send(port, proto::buildRoomLeave(prefixB));
+  roomB.send(port, proto::build(proto::RoomLeave{prefixB}));
   auto left = roomA.expect(proto::cmdRoomUserLeft);
   ASSERT_TRUE(left);
-  EXPECT_EQ(proto::readRoomUserLeft(*left)->userId, enterB.self.userId);
+  EXPECT_EQ(proto::read<proto::RoomUserLeft>(*left)->userId, enterB.self.userId);
 }
 
 }  // namespace

@@ -153,8 +153,8 @@ struct Hall {
 
   // Probe answered by server B and the login reply taken.
   void logIn(std::int32_t maxRooms = 3) {
-    receive(proto::buildHallProbeAck({}), kServerB);
-    receive(proto::buildHallLoginAck(goodReply(shared.own.userId, maxRooms)));
+    receive(proto::build(proto::HallProbeAck{}), kServerB);
+    receive(proto::build(goodReply(shared.own.userId, maxRooms)));
     out.sent.clear();
   }
 

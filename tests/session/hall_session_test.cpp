@@ -8,7 +8,7 @@ namespace session::test {
 namespace {
 
 proto::Bytes findAck(std::int32_t roomId, std::int32_t result, std::int32_t selector) {
-  return proto::buildHallFindRoomAck({roomId, result, selector});
+  return proto::build(proto::HallFindRoomAck{roomId, result, selector});
 }
 
 proto::Bytes enterAck(std::int32_t roomId, const std::string& error = "") {
@@ -22,7 +22,7 @@ proto::Bytes enterAck(std::int32_t roomId, const std::string& error = "") {
   m.self.nick = "小明";
   m.serverIP = ip("10.0.0.9");
   m.serverPort = 20022;
-  return proto::buildHallEnterRoomAck(m);
+  return proto::build(m);
 }
 
 // Clicks a room link 2 s after the last one, answers the find and the enter request.
@@ -43,18 +43,18 @@ TEST(HallKeepAlive, SentEvery30SecondsWithTheLatestAnswer) {
   auto first = hall.out.take(proto::cmdHallKeepAlive);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].ip, kServerB);
-  auto ka = proto::readHallKeepAlive(first[0].record);
+  auto ka = proto::read<proto::HallKeepAlive>(first[0].record);
   ASSERT_TRUE(ka);
   EXPECT_EQ(ka->userId, 1234);
   EXPECT_EQ(ka->sessionKey, 777);
   EXPECT_EQ(ka->keepAliveA, 11);
   EXPECT_EQ(ka->keepAliveB, 22);
 
-  hall.receive(proto::buildHallKeepAliveAck({0, 0, 555, 66}));
+  hall.receive(proto::build(proto::HallKeepAliveAck{0, 0, 555, 66}));
   hall.advance(30000);
   auto second = hall.out.take(proto::cmdHallKeepAlive);
   ASSERT_EQ(second.size(), 1u);
-  ka = proto::readHallKeepAlive(second[0].record);
+  ka = proto::read<proto::HallKeepAlive>(second[0].record);
   EXPECT_EQ(ka->keepAliveA, 555);
   EXPECT_EQ(ka->keepAliveB, 66);
 }
@@ -90,7 +90,7 @@ TEST(HallKeepAlive, AnswersKeepTheSessionAlive) {
   hall.logIn();
   for (int i = 0; i < 20; ++i) {
     hall.advance(30000);
-    hall.receive(proto::buildHallKeepAliveAck({0, 0, i, 0}));
+    hall.receive(proto::build(proto::HallKeepAliveAck{0, 0, i, 0}));
   }
   EXPECT_TRUE(hall.view.questions.empty());
   EXPECT_EQ(hall.shared.own.keepAliveA, 19);
@@ -107,24 +107,24 @@ TEST(HallKeepAlive, GuestNeverSendsAndNeverTimesOut) {
 TEST(HallDispatch, KickedOnlyForTheOwnId) {
   Hall hall;
   hall.logIn();
-  hall.receive(proto::buildHallKicked({999}));
+  hall.receive(proto::build(proto::HallKicked{999}));
   EXPECT_TRUE(hall.view.questions.empty());
-  hall.receive(proto::buildHallKicked({1234}));
+  hall.receive(proto::build(proto::HallKicked{1234}));
   ASSERT_EQ(hall.view.questions.size(), 1u);
   EXPECT_EQ(hall.view.questions[0], "用户在别处登录，被迫下线。是否重新登录？");
   hall.view.pendingAnswer(true);
   EXPECT_EQ(hall.view.restarts, 1);
   // After the end the dispatcher takes nothing more.
-  hall.receive(proto::buildHallStars(proto::cmdHallWeekStars, {{{1, 2}}}));
+  hall.receive(proto::build(proto::HallWeekStars{{{1, 2}}}));
   EXPECT_TRUE(hall.shared.weekStars.empty());
 }
 
 TEST(HallDispatch, StarListsAreReplaced) {
   Hall hall;
   hall.logIn();
-  hall.receive(proto::buildHallStars(proto::cmdHallWeekStars, {{{1, 10}, {2, 20}}}));
-  hall.receive(proto::buildHallStars(proto::cmdHallMonthStars, {{{3, 30}}}));
-  hall.receive(proto::buildHallStars(proto::cmdHallWeekStars, {{{4, 40}}}));
+  hall.receive(proto::build(proto::HallWeekStars{{{1, 10}, {2, 20}}}));
+  hall.receive(proto::build(proto::HallMonthStars{{{3, 30}}}));
+  hall.receive(proto::build(proto::HallWeekStars{{{4, 40}}}));
   EXPECT_EQ(hall.shared.weekStars, (std::vector<proto::StarPair>{{4, 40}}));
   EXPECT_EQ(hall.shared.monthStars, (std::vector<proto::StarPair>{{3, 30}}));
 }
@@ -142,7 +142,7 @@ TEST(HallDispatch, CastleTimesMoveByWholeSecondsOfClockDifference) {
   m.queenId = 42;
   m.time1 = 45000.0;
   m.time2 = 45001.0;
-  hall.receive(proto::buildHallKingQueen(m));
+  hall.receive(proto::build(m));
   EXPECT_NEAR((hall.shared.kingQueen.time1Local - 45000.0) * 86400.0, 90.0, 1e-4);
   EXPECT_NEAR((hall.shared.kingQueen.time2Local - 45001.0) * 86400.0, 90.0, 1e-4);
   EXPECT_EQ(hall.shared.kingQueen.last.kingId, 1234);
@@ -150,12 +150,12 @@ TEST(HallDispatch, CastleTimesMoveByWholeSecondsOfClockDifference) {
 
   // Server ahead by 10.7 s: back by 10 s (truncated toward zero).
   hall.local = server - 10.7 / 86400.0;
-  hall.receive(proto::buildHallKingQueen(m));
+  hall.receive(proto::build(m));
   EXPECT_NEAR((hall.shared.kingQueen.time1Local - 45000.0) * 86400.0, -10.0, 1e-4);
 
   // Times that are no numbers stay as they are and break nothing.
   m.serverTime = std::nan("");
-  hall.receive(proto::buildHallKingQueen(m));
+  hall.receive(proto::build(m));
   EXPECT_DOUBLE_EQ(hall.shared.kingQueen.time1Local, 45000.0);
 }
 
@@ -164,10 +164,10 @@ TEST(HallDispatch, RightsAndProfileAndUnknownCommands) {
   hall.logIn();
   proto::HallKingQueenRights rights;
   rights.king.roomSettings = 1;
-  hall.receive(proto::buildHallKingQueenRights(rights));
+  hall.receive(proto::build(rights));
   EXPECT_TRUE(hall.shared.castleRightsKnown);
   EXPECT_EQ(hall.shared.castleRights.king.roomSettings, 1);
-  hall.receive(proto::buildHallProfileSaved({1}));
+  hall.receive(proto::build(proto::HallProfileSaved{1}));
   EXPECT_EQ(hall.view.profileResults, (std::vector<std::int32_t>{1}));
 
   // A room-channel number, a command the hall does not list, a short and an empty record.
@@ -175,7 +175,7 @@ TEST(HallDispatch, RightsAndProfileAndUnknownCommands) {
   hall.receive(other);
   hall.receive(proto::Bytes{0x5C, 0x93});
   hall.receive({});
-  auto truncated = proto::buildHallEnterRoomAck({});
+  auto truncated = proto::build(proto::HallEnterRoomAck{});
   truncated.resize(10);
   hall.receive(truncated);
   EXPECT_TRUE(hall.view.opened.empty());
@@ -194,7 +194,7 @@ TEST(HallRooms, LinkWithin2sOfOpeningOrLastClickIsTooFast) {
   auto finds = hall.out.take(proto::cmdHallFindRoom);
   ASSERT_EQ(finds.size(), 1u);
   EXPECT_EQ(hall.view.status, "正在获取服务器信息");
-  auto find = proto::readHallFindRoom(finds[0].record);
+  auto find = proto::read<proto::HallFindRoom>(finds[0].record);
   EXPECT_EQ(find->roomId, 1001);
   EXPECT_EQ(find->sessionKey, 777);
   EXPECT_EQ(find->keepAliveA, 11);
@@ -249,7 +249,7 @@ TEST(HallRooms, SelectorChoosesThePortAndUnknownSelectorSendsNothing) {
     EXPECT_EQ(enters[0].ip, kServerB);
     EXPECT_EQ(enters[0].port, port);
     EXPECT_EQ(hall.view.status, "请求得到房间信息");
-    auto m = proto::readHallEnterRoom(enters[0].record);
+    auto m = proto::read<proto::HallEnterRoom>(enters[0].record);
     EXPECT_EQ(m->roomId, 1001);
     EXPECT_EQ(m->userId, 1234);
     EXPECT_EQ(m->version, 2);
@@ -320,7 +320,7 @@ TEST(HallRooms, WrongRoomPasswordAsksAndRetriesAtTheRoomServer) {
   ASSERT_EQ(enters.size(), 1u);
   EXPECT_EQ(enters[0].ip, ip("10.0.0.9"));
   EXPECT_EQ(enters[0].port, 20022);
-  EXPECT_EQ(proto::readHallEnterRoom(enters[0].record)->roomPassword, "abc");
+  EXPECT_EQ(proto::read<proto::HallEnterRoom>(enters[0].record)->roomPassword, "abc");
 
   hall.receive(enterAck(1003, "房间密码错误"));
   hall.view.pendingPassword(false, "");
@@ -338,7 +338,7 @@ TEST(HallLinks, SchemesAreTakenAndOthersLoad) {
   EXPECT_TRUE(hall.session->onPageLink(hall.clock.now(), "webgame:砸金蛋|1234|5|6"));
   auto games = hall.out.take(proto::cmdHallWebGame);
   ASSERT_EQ(games.size(), 1u);
-  auto g = proto::readHallWebGame(games[0].record);
+  auto g = proto::read<proto::HallWebGame>(games[0].record);
   EXPECT_EQ(g->gameName, "砸金蛋");
   EXPECT_EQ(g->userId, 1234);
   EXPECT_EQ(g->nick, " 小明 ");
@@ -362,7 +362,7 @@ TEST(HallClose, LogsOutAndClosesRoomsLastFirst) {
   hall.session->close();
   auto logouts = hall.out.take(proto::cmdHallLogout);
   ASSERT_EQ(logouts.size(), 1u);
-  auto m = proto::readHallLogout(logouts[0].record);
+  auto m = proto::read<proto::HallLogout>(logouts[0].record);
   EXPECT_EQ(m->sessionKey, 777);
   EXPECT_EQ(m->userId, 1234);
   EXPECT_EQ(hall.view.closed, (std::vector<std::int32_t>{1002, 1001}));

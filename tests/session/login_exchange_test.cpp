@@ -12,7 +12,7 @@ TEST(LoginExchange, ProbesEveryServerThreeRoundsThenTimesOut) {
   EXPECT_EQ(round1[0].ip, kServerA);
   EXPECT_EQ(round1[1].ip, kServerB);
   EXPECT_EQ(round1[0].port, kHallPort);
-  auto probe = proto::readHallProbe(round1[0].record);
+  auto probe = proto::read<proto::HallProbe>(round1[0].record);
   ASSERT_TRUE(probe);
   EXPECT_EQ(probe->userId, 1234);
   EXPECT_EQ(probe->sessionKey, 0);
@@ -34,7 +34,7 @@ TEST(LoginExchange, ProbesEveryServerThreeRoundsThenTimesOut) {
   hall.advance(30000);
   EXPECT_TRUE(hall.out.sent.empty());
   // An answer after the time-out is too late.
-  hall.receive(proto::buildHallProbeAck({}));
+  hall.receive(proto::build(proto::HallProbeAck{}));
   EXPECT_TRUE(hall.out.take(proto::cmdHallLogin).empty());
 }
 
@@ -42,7 +42,7 @@ TEST(LoginExchange, FirstProbeAnswerWinsAndLoginGoesThere) {
   Hall hall;
   hall.out.sent.clear();
   hall.advance(1500);
-  hall.receive(proto::buildHallProbeAck({}), kServerB);
+  hall.receive(proto::build(proto::HallProbeAck{}), kServerB);
   EXPECT_EQ(hall.view.status, "得到应答，与服务器建立连接");
   EXPECT_TRUE(hall.session->connected());
   EXPECT_EQ(hall.session->serverIp(), kServerB);
@@ -50,7 +50,7 @@ TEST(LoginExchange, FirstProbeAnswerWinsAndLoginGoesThere) {
   ASSERT_EQ(logins.size(), 1u);
   EXPECT_EQ(logins[0].ip, kServerB);
   EXPECT_EQ(logins[0].port, kHallPort);
-  auto login = proto::readHallLogin(logins[0].record);
+  auto login = proto::read<proto::HallLogin>(logins[0].record);
   ASSERT_TRUE(login);
   EXPECT_EQ(login->userId, 1234);
   EXPECT_EQ(login->password, "0123456789abcdef0123456789abcdef");
@@ -58,7 +58,7 @@ TEST(LoginExchange, FirstProbeAnswerWinsAndLoginGoesThere) {
   EXPECT_LT(login->loginStamp - hall.clock.now(), 10000000u);
 
   // A later answer from the other server changes nothing, and probing has stopped.
-  hall.receive(proto::buildHallProbeAck({}), kServerA);
+  hall.receive(proto::build(proto::HallProbeAck{}), kServerA);
   EXPECT_TRUE(hall.out.take(proto::cmdHallLogin).empty());
   EXPECT_EQ(hall.session->serverIp(), kServerB);
   hall.advance(12000);
@@ -68,8 +68,8 @@ TEST(LoginExchange, FirstProbeAnswerWinsAndLoginGoesThere) {
 
 TEST(LoginExchange, UserReplyIsTakenOverInOrder) {
   Hall hall;
-  hall.receive(proto::buildHallProbeAck({}));
-  hall.receive(proto::buildHallLoginAck(Hall::goodReply(1234, 2)));
+  hall.receive(proto::build(proto::HallProbeAck{}));
+  hall.receive(proto::build(Hall::goodReply(1234, 2)));
   EXPECT_EQ(hall.session->login().state(), LoginExchange::State::LoggedIn);
   EXPECT_EQ(hall.view.statusLog.back(), "正在初始化大厅页面");
   EXPECT_EQ(hall.shared.publishBitrateKbps, 200);
@@ -89,14 +89,14 @@ TEST(LoginExchange, UserReplyIsTakenOverInOrder) {
   EXPECT_EQ(hall.shared.eggGameUrl, "http://127.0.0.1:8090/hall/egg/smashEgg_do.swf");
   EXPECT_EQ(hall.view.catalogueLoads, 1);
   // A second reply is not taken again.
-  hall.receive(proto::buildHallLoginAck(Hall::goodReply(1234)));
+  hall.receive(proto::build(Hall::goodReply(1234)));
   EXPECT_EQ(hall.view.catalogueLoads, 1);
 }
 
 TEST(LoginExchange, GuestSavesNothingAndOpensThePageAsZero) {
   Hall hall(0, "");
-  hall.receive(proto::buildHallProbeAck({}));
-  hall.receive(proto::buildHallLoginAck(Hall::goodReply(0)));
+  hall.receive(proto::build(proto::HallProbeAck{}));
+  hall.receive(proto::build(Hall::goodReply(0)));
   EXPECT_EQ(hall.store.calls,
             (std::vector<std::string>{"loadUserSettings", "chatFilter 坏词|脏话",
                                       "roomPictureBase http://127.0.0.1:8090/rooms/"}));
@@ -107,10 +107,10 @@ TEST(LoginExchange, GuestSavesNothingAndOpensThePageAsZero) {
 
 TEST(LoginExchange, RefusedLoginShowsTheServerTextAndRestartsWithoutSaving) {
   Hall hall;
-  hall.receive(proto::buildHallProbeAck({}));
+  hall.receive(proto::build(proto::HallProbeAck{}));
   auto reply = Hall::goodReply(1234);
   reply.errorText = " <b>密码错误</b>\r\n内部代码 17";
-  hall.receive(proto::buildHallLoginAck(reply));
+  hall.receive(proto::build(reply));
   ASSERT_EQ(hall.view.messages.size(), 1u);
   EXPECT_EQ(hall.view.messages[0], "登录|b密码错误/b|restart");
   EXPECT_TRUE(hall.store.calls.empty());
@@ -120,7 +120,7 @@ TEST(LoginExchange, RefusedLoginShowsTheServerTextAndRestartsWithoutSaving) {
 
 TEST(LoginExchange, ReplyBeforeAnyProbeAnswerIsIgnored) {
   Hall hall;
-  hall.receive(proto::buildHallLoginAck(Hall::goodReply(1234)));
+  hall.receive(proto::build(Hall::goodReply(1234)));
   EXPECT_TRUE(hall.store.calls.empty());
   EXPECT_EQ(hall.session->login().state(), LoginExchange::State::Probing);
 }

@@ -45,7 +45,7 @@ TEST(RegisterExchange, TriesEachServer2sApartThenFails) {
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(first[0].ip, kServerA);
   EXPECT_EQ(first[0].port, kHallPort);
-  auto form = proto::readRegister(first[0].record);
+  auto form = proto::read<proto::Registration>(first[0].record);
   ASSERT_TRUE(form);
   EXPECT_EQ(form->userId, 0);
   EXPECT_EQ(form->nick, "新人");
@@ -71,9 +71,9 @@ TEST(RegisterExchange, AnswerStopsTheTimer) {
   for (auto c : {Case{0, "ok 5001 请牢记您的ID：5001"}, Case{3, "failed 注册失败！"}}) {
     Registering r;
     r.advance(2000);
-    r.exchange.dispatch(proto::buildHallKicked({1}));  // other commands are ignored
+    r.exchange.dispatch(proto::build(proto::HallKicked{1}));  // other commands are ignored
     EXPECT_TRUE(r.view.events.empty());
-    r.exchange.dispatch(proto::buildRegisterAck({5001, c.result}));
+    r.exchange.dispatch(proto::build(proto::RegisterAck{5001, c.result}));
     EXPECT_EQ(r.view.events, (std::vector<std::string>{c.event}));
     r.out.sent.clear();
     r.advance(6000);
@@ -84,7 +84,7 @@ TEST(RegisterExchange, AnswerStopsTheTimer) {
 
 TEST(RegisterExchange, AnswerBeforeAnyRequestIsIgnored) {
   Registering r;
-  r.exchange.dispatch(proto::buildRegisterAck({5001, 0}));
+  r.exchange.dispatch(proto::build(proto::RegisterAck{5001, 0}));
   EXPECT_TRUE(r.view.events.empty());
   EXPECT_TRUE(r.exchange.running());
 }
