@@ -5,6 +5,7 @@
 
 #include "base/gbk.h"
 #include "proto/commands.h"
+#include "proto/codec.h"
 #include "proto/record.h"
 
 namespace session::room_records {
@@ -50,7 +51,7 @@ Kicked readKicked(proto::ByteView bytes) {
 
 proto::RoomInfo readRoomInfoChanged(proto::ByteView bytes) {
   constexpr std::size_t kRoomAt = 16;
-  return proto::decodeRoomInfo(bytes.size() > kRoomAt ? bytes.subspan(kRoomAt)
+  return proto::decode<proto::RoomInfo>(bytes.size() > kRoomAt ? bytes.subspan(kRoomAt)
                                                       : proto::ByteView{});
 }
 

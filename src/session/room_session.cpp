@@ -84,7 +84,7 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
   lastCountdown_ = now;
   keepAliveCount_ = 0;
   state_ = RoomState::Entered;
-  send(proto::buildRoomJoin(proto::RoomJoin{self.userId, room_.roomId, self.sessionValue,
+  send(proto::build(proto::RoomJoin{self.userId, room_.roomId, self.sessionValue,
                                             options_.clientId, options_.adapterAddress}));
 }
 
@@ -115,7 +115,7 @@ void RoomSession::tick(base::TickMs now, const TakeMessage& take) {
 void RoomSession::keepAliveStep(base::TickMs now) {
   if (++keepAliveCount_ <= kKeepAliveTicks) return;
   keepAliveCount_ = 0;
-  send(proto::buildRoomKeepAlive(prefix()));
+  send(proto::build(proto::RoomKeepAlive{prefix()}));
   if (base::elapsedMs(now, lastHeard_) > kLossTimeoutMs) exitRoom(kTimeoutText);
 }
 
@@ -229,7 +229,7 @@ void RoomSession::close() {
     userId = 0;
   }
   publicPanelUsers_.clear();
-  send(proto::buildRoomLeave(prefix()));
+  send(proto::build(proto::RoomLeave{prefix()}));
   giftLines_.clear();
   exitRoom("");
 }

@@ -76,22 +76,22 @@ void RoomSession::dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t por
 void RoomSession::route(std::uint32_t command, proto::ByteView message) {
   switch (command) {
     case proto::cmdRoomKeepAliveAck:
-      if (auto m = proto::readRoomKeepAliveAck(message)) onKeepAliveAck(*m);
+      if (auto m = proto::read<proto::RoomKeepAliveAck>(message)) onKeepAliveAck(*m);
       return;
     case proto::cmdRoomJoinAck:
-      if (auto m = proto::readRoomJoinAck(message)) onJoinAck(*m);
+      if (auto m = proto::read<proto::RoomJoinAck>(message)) onJoinAck(*m);
       return;
     case proto::cmdRoomUserList:
-      if (auto m = proto::readRoomUserList(message)) onUserList(*m);
+      if (auto m = proto::read<proto::RoomUserList>(message)) onUserList(*m);
       return;
     case proto::cmdRoomUserEntered:
-      if (auto m = proto::readRoomUserEntered(message)) onUserEntered(*m);
+      if (auto m = proto::read<proto::RoomUserEntered>(message)) onUserEntered(*m);
       return;
     case proto::cmdRoomUserLeft:
-      if (auto m = proto::readRoomUserLeft(message)) onUserLeft(*m);
+      if (auto m = proto::read<proto::RoomUserLeft>(message)) onUserLeft(*m);
       return;
     case proto::cmdRoomMediaServers:
-      if (auto m = proto::readRoomMediaServers(message)) onMediaServers(*m);
+      if (auto m = proto::read<proto::RoomMediaServers>(message)) onMediaServers(*m);
       return;
     case proto::cmdRoomInfoChanged: onInfoChanged(message); return;
     case proto::cmdRoomRestartNotice: onRestartNotice(message); return;

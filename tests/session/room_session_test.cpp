@@ -18,11 +18,11 @@ using session_test::kServerIp;
 using session_test::RoomHarness;
 
 proto::Bytes keepAliveAck(std::uint32_t ip = 0x0A000001, std::uint16_t port = 4321) {
-  return proto::buildRoomKeepAliveAck(proto::RoomKeepAliveAck{kOwnId, kRoomId, ip, port});
+  return proto::build(proto::RoomKeepAliveAck{kOwnId, kRoomId, ip, port});
 }
 
 proto::Bytes mediaServers(const std::string& list) {
-  return proto::buildRoomMediaServers(proto::RoomMediaServers{kRoomId, list});
+  return proto::build(proto::RoomMediaServers{kRoomId, list});
 }
 
 proto::Bytes kickAck(std::int32_t result, std::uint8_t reason, std::uint32_t user) {
@@ -68,7 +68,7 @@ TEST_F(RoomSessionTest, EnterPicksTheServerPortByLineAndSendsTheJoin) {
     ASSERT_EQ(room.sent.size(), 1u) << c.line;
     EXPECT_EQ(room.sent[0].ip, kServerIp);
     EXPECT_EQ(room.sent[0].port, c.port) << c.line;
-    auto join = proto::readRoomJoin(room.sent[0].data);
+    auto join = proto::read<proto::RoomJoin>(room.sent[0].data);
     ASSERT_TRUE(join);
     EXPECT_EQ(*join, (proto::RoomJoin{kOwnId, kRoomId, 77, 9, "0011223344AA"}));
     EXPECT_EQ(room.room().state(), RoomState::Entered);
@@ -91,7 +91,7 @@ TEST_F(RoomSessionTest, KeepAliveGoesOutEvery1001TicksWithTheReportedAddress) {
   clock.advance(30);
   h.tick();
   ASSERT_EQ(countSent(proto::cmdRoomKeepAlive), 1u);
-  const auto prefix = proto::readRoomPrefix(h.sent.back().data);
+  const auto prefix = proto::decode<proto::RoomPrefix>(h.sent.back().data);
   EXPECT_EQ(prefix, (proto::RoomPrefix{kOwnId, kRoomId, 77, 0x0A000001, 4321}));
   for (int i = 0; i < 1001; ++i) {
     clock.advance(30);
@@ -148,7 +148,7 @@ TEST_F(RoomSessionTest, JoinAckShowsWelcomeLinesIntervalLineAndGiftShows) {
   runwayElsewhere[152] = 7;
   luxury[106] = 2;
   ack.giftShows = {runwayHere, runwayElsewhere, luxury};
-  h.queue(proto::buildRoomJoinAck(ack));
+  h.queue(proto::build(ack));
   run(30);
   EXPECT_EQ(h.view.html, (std::vector<std::string>{
                              "<FONT STYLE=\"color:#ff0000\">☆欢迎词☆:欢迎光临</FONT><BR>",
@@ -162,7 +162,7 @@ TEST_F(RoomSessionTest, JoinAckShowsWelcomeLinesIntervalLineAndGiftShows) {
   EXPECT_EQ(h.room().state(), RoomState::Joined);
   // The reported address travels in the next keep-alive.
   run(30 * 1001);
-  EXPECT_EQ(proto::readRoomPrefix(h.sent.back().data).reportedPort, 555);
+  EXPECT_EQ(proto::decode<proto::RoomPrefix>(h.sent.back().data).reportedPort, 555);
 }
 
 TEST(RoomJoinAck, IntervalLineByLevelRoleAndInterval) {
@@ -187,7 +187,7 @@ TEST(RoomJoinAck, IntervalLineByLevelRoleAndInterval) {
     proto::RoomInfo room = session_test::demoRoom();
     room.chatIntervalSeconds = c.interval;
     h.enter(self, room);
-    h.queue(proto::buildRoomJoinAck(proto::RoomJoinAck{kOwnId, kRoomId, 0, 0, {}}));
+    h.queue(proto::build(proto::RoomJoinAck{kOwnId, kRoomId, 0, 0, {}}));
     h.tick();
     if (c.line) {
       ASSERT_EQ(h.view.lines.size(), 1u) << int(c.level) << "/" << int(c.role);
@@ -208,7 +208,7 @@ TEST(RoomJoinAck, HonouredGuestAsksForPrivateMicKind2) {
     proto::RoomInfo room = session_test::demoRoom();
     room.honouredGuestPrivateMic = flag;
     h.enter(self, room);
-    h.queue(proto::buildRoomJoinAck(proto::RoomJoinAck{kOwnId, kRoomId, 0, 0, {}}));
+    h.queue(proto::build(proto::RoomJoinAck{kOwnId, kRoomId, 0, 0, {}}));
     h.tick();
     EXPECT_EQ(mics.privateRequests, flag ? std::vector<std::uint8_t>{2} : std::vector<std::uint8_t>{});
   }
@@ -220,11 +220,11 @@ TEST_F(RoomSessionTest, UserListAsksStreamsOfPublicMicUsersAndTracksArrivals) {
   list.roomId = kRoomId;
   list.users = {session_test::U(kOwnId).get(), session_test::U(7).mic(1).get(),
                 session_test::U(8).get()};
-  h.queue(proto::buildRoomUserList(list));
-  h.queue(proto::buildRoomUserEntered(proto::RoomUserEntered{kRoomId, session_test::U(9).get()}));
-  h.queue(proto::buildRoomUserEntered(proto::RoomUserEntered{kRoomId, session_test::U(8).get()}));
-  h.queue(proto::buildRoomUserLeft(proto::RoomUserLeft{7, kRoomId}));
-  h.queue(proto::buildRoomUserLeft(proto::RoomUserLeft{4242, kRoomId}));
+  h.queue(proto::build(list));
+  h.queue(proto::build(proto::RoomUserEntered{kRoomId, session_test::U(9).get()}));
+  h.queue(proto::build(proto::RoomUserEntered{kRoomId, session_test::U(8).get()}));
+  h.queue(proto::build(proto::RoomUserLeft{7, kRoomId}));
+  h.queue(proto::build(proto::RoomUserLeft{4242, kRoomId}));
   run(30);
   ASSERT_EQ(countSent(proto::cmdRoomGetMicStream), 1u);
   EXPECT_EQ(proto::RecordReader(h.sent.back().data).u32(20), 7u);
@@ -296,7 +296,7 @@ TEST_F(RoomSessionTest, RoomRecordChangeKeepsTheServerAddress) {
   changed.serverPort = 1;
   changed.description = "<b>好</b>";
   proto::RecordWriter w(16 + proto::room_info_layout::kSize, proto::cmdRoomInfoChanged);
-  const auto raw = proto::encodeRoomInfo(changed);
+  const auto raw = proto::encode(changed);
   w.putBytes(16, raw);
   h.queue(w.take());
   run(30);
@@ -361,7 +361,7 @@ TEST(RoomForcedExit, EndsWithItsTextAndSendsNothing) {
     proto::RoomUserList list;
     list.roomId = kRoomId;
     list.users = {session_test::U(kOwnId).get(), session_test::U(9).get()};
-    h.queue(proto::buildRoomUserList(list));
+    h.queue(proto::build(list));
     h.tick();
     h.room().setPublicPanelUser(0, kOwnId);
     h.queue(c.message);
@@ -388,7 +388,7 @@ TEST_F(RoomSessionTest, AnotherUserPutOutLeavesTheRoomOpen) {
   proto::RoomUserList list;
   list.roomId = kRoomId;
   list.users = {session_test::U(kOwnId).get(), session_test::U(9).get()};
-  h.queue(proto::buildRoomUserList(list));
+  h.queue(proto::build(list));
   h.queue(kicked(kOwnId, 9));
   run(30);
   EXPECT_TRUE(h.view.exits.empty());
@@ -455,7 +455,7 @@ TEST_F(RoomSessionTest, MicCountdownEvery200MsForTimedMics) {
   proto::RoomUser unlimited = session_test::U(8).get();
   unlimited.micTimeMs = 0xFFFFFFFFu;
   list.users = {session_test::U(kOwnId).get(), timed, unlimited};
-  h.queue(proto::buildRoomUserList(list));
+  h.queue(proto::build(list));
   h.tick();
   h.room().setPublicPanelUser(0, 7);
   h.room().setPublicPanelUser(1, 8);
