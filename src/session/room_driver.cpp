@@ -1,10 +1,12 @@
 #include "session/room_driver.h"
 
+#include "proto/record.h"
+
 namespace session {
 
 RoomDriver::RoomDriver(const net::PacketCipher& cipher, const base::Clock& clock, RoomView& view,
                        RoomHooks hooks, RoomSessionOptions options)
-    : clock_(clock), channel_(std::make_unique<net::MessageChannel>(cipher, clock)) {
+    : clock_(clock), channel_(std::make_unique<net::MessageChannel>(cipher, proto::isMessage, clock)) {
   session_ = std::make_unique<RoomSession>(
       clock,
       [this](std::uint32_t ip, std::uint16_t port, proto::ByteView record) {
