@@ -183,19 +183,24 @@ int UdpSocket::recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
   msg.msg_iovlen = 1;
   const ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
   if (n < 0) {
-    int code = errno;
-    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
-        code == EINTR)
-      return 0;
-    if (onError_) onError_(SocketErrorKind::Receiving, code);
-    if (code == 0) return 0;
-    throw UdpException(withCode("接收数据出错。错误码是%d", code));
+    return receiveFailed(errno);
   }
   if (msg.msg_flags & MSG_TRUNC) return 0;  // longer than the buffer: discarded
   peer.ip = from.sin_addr.s_addr;
   peer.port = ntohs(from.sin_port);
   peerAddr_ = peer;
   return int(n);
+}
+
+// What a failed receive means: nothing waiting (or a peer's ICMP noise) reads as no
+// datagram; anything else is reported and, unless the handler cleared it, thrown.
+int UdpSocket::receiveFailed(int code) {
+  if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
+      code == EINTR)
+    return 0;
+  if (onError_) onError_(SocketErrorKind::Receiving, code);
+  if (code == 0) return 0;
+  throw UdpException(withCode("接收数据出错。错误码是%d", code));
 }
 
 int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
@@ -225,13 +230,7 @@ int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
   }
   const int n = ::recvmmsg(fd_, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
   if (n < 0) {
-    int code = errno;
-    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
-        code == EINTR)
-      return 0;
-    if (onError_) onError_(SocketErrorKind::Receiving, code);
-    if (code == 0) return 0;
-    throw UdpException(withCode("接收数据出错。错误码是%d", code));
+    return receiveFailed(errno);
   }
   for (int i = 0; i < n; ++i) {
     // Longer than the buffer: discarded.

@@ -117,6 +117,7 @@ class UdpSocket {
   sockaddr_in relayAddr() const { return relayAddr_; }
 
  private:
+  int receiveFailed(int code);
   void open();
   void close();
   void setUpRelay();
