@@ -49,31 +49,31 @@ enum class Direction : std::uint8_t { Invalid = 0, ToServer, ToClient, Both };
   X(cmdRoomJoin,                20013, Room, ToServer, RoomJoin)                      \
   X(cmdRoomKeepAlive,           10021, Room, ToServer, RoomKeepAlive)                 \
   X(cmdRoomLeave,               20015, Room, ToServer, RoomLeave)                     \
-  X(cmdRoomGetMicStream,        20120, Room, ToServer, Undeclared)                    \
-  X(cmdRoomCollect,             19019, Room, ToServer, Undeclared)                    \
+  X(cmdRoomGetMicStream,        20120, Room, ToServer, RoomGetMicStream)              \
+  X(cmdRoomCollect,             19019, Room, ToServer, RoomCollect)                   \
   X(cmdRoomKeepAliveAck,        10022, Room, ToClient, RoomKeepAliveAck)              \
   X(cmdRoomJoinAck,             20111, Room, ToClient, RoomJoinAck)                   \
   X(cmdRoomUserList,            20121, Room, ToClient, RoomUserList)                  \
   X(cmdRoomUserEntered,          8041, Room, ToClient, RoomUserEntered)               \
   X(cmdRoomUserLeft,             8016, Room, ToClient, RoomUserLeft)                  \
-  X(cmdRoomInfoChanged,          8013, Room, ToClient, Undeclared)                    \
-  X(cmdRoomRestartNotice,        8005, Room, ToClient, Undeclared)                    \
-  X(cmdRoomSystemNotice,         8001, Room, ToClient, Undeclared)                    \
-  X(cmdRoomNotice,               8888, Room, ToClient, Undeclared)                    \
-  X(cmdRoomClearScreen,          8015, Room, ToClient, Undeclared)                    \
-  X(cmdRoomForceClearDone,      81052, Room, ToClient, Undeclared)                    \
+  X(cmdRoomInfoChanged,          8013, Room, ToClient, RoomInfoChanged)               \
+  X(cmdRoomRestartNotice,        8005, Room, ToClient, RoomRestartNotice)             \
+  X(cmdRoomSystemNotice,         8001, Room, ToClient, RoomSystemNotice)              \
+  X(cmdRoomNotice,               8888, Room, ToClient, RoomNotice)                    \
+  X(cmdRoomClearScreen,          8015, Room, ToClient, RoomClearScreen)               \
+  X(cmdRoomForceClearDone,      81052, Room, ToClient, RoomForceClearDone)            \
   X(cmdRoomMediaServers,        20201, Room, ToClient, RoomMediaServers)              \
-  X(cmdRoomCollectAck,          19020, Room, ToClient, Undeclared)                    \
+  X(cmdRoomCollectAck,          19020, Room, ToClient, RoomCollectAck)                \
   /* room: chat and fun */ \
-  X(cmdRoomSendChat,            19012, Room, ToServer, Undeclared)                    \
-  X(cmdRoomSendFunWord,         20022, Room, ToServer, Undeclared)                    \
-  X(cmdRoomThrowDice,           81041, Room, ToServer, Undeclared)                    \
-  X(cmdRoomChat,                 9013, Room, ToClient, Undeclared)                    \
-  X(cmdRoomWhisper,             19014, Room, ToClient, Undeclared)                    \
-  X(cmdRoomChatRefused,         19015, Room, ToClient, Undeclared)                    \
-  X(cmdRoomFunWord,              9084, Room, ToClient, Undeclared)                    \
-  X(cmdRoomSendFunWordAck,      20023, Room, ToClient, Undeclared)                    \
-  X(cmdRoomDice,                 8006, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSendChat,            19012, Room, ToServer, RoomSendChat)                  \
+  X(cmdRoomSendFunWord,         20022, Room, ToServer, RoomSendFunWord)               \
+  X(cmdRoomThrowDice,           81041, Room, ToServer, RoomThrowDice)                 \
+  X(cmdRoomChat,                 9013, Room, ToClient, RoomChat)                      \
+  X(cmdRoomWhisper,             19014, Room, ToClient, RoomWhisper)                   \
+  X(cmdRoomChatRefused,         19015, Room, ToClient, RoomChatRefused)               \
+  X(cmdRoomFunWord,              9084, Room, ToClient, RoomFunWord)                   \
+  X(cmdRoomSendFunWordAck,      20023, Room, ToClient, RoomSendFunWordAck)            \
+  X(cmdRoomDice,                 8006, Room, ToClient, RoomDice)                      \
   /* room: gifts, seals, horn, balances */ \
   X(cmdRoomSendGift,            20020, Room, ToServer, Undeclared)                    \
   X(cmdRoomAddSeal,             20018, Room, ToServer, Undeclared)                    \

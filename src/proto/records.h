@@ -9,7 +9,9 @@
 #include "proto/codec.h"
 #include "proto/commands.h"
 #include "proto/hall_records.h"
+#include "proto/room_chat_records.h"
 #include "proto/room_entry_records.h"
+#include "proto/room_session_records.h"
 #include "proto/room_types.h"
 
 namespace proto {
@@ -54,6 +56,6 @@ using MessageRecords = typename records_detail::DropUndeclared<
 
 // The records that travel inside messages.
 using NestedRecords = TypeList<OwnUser, StarPair, Rights, RoleBlock, RoomUser, SelfInfo,
-                               RoomInfo, MicEntry, RoomPrefix>;
+                               RoomInfo, MicEntry, RoomPrefix, RoomHeader>;
 
 }  // namespace proto
