@@ -75,29 +75,29 @@ enum class Direction : std::uint8_t { Invalid = 0, ToServer, ToClient, Both };
   X(cmdRoomSendFunWordAck,      20023, Room, ToClient, RoomSendFunWordAck)            \
   X(cmdRoomDice,                 8006, Room, ToClient, RoomDice)                      \
   /* room: gifts, seals, horn, balances */ \
-  X(cmdRoomSendGift,            20020, Room, ToServer, Undeclared)                    \
-  X(cmdRoomAddSeal,             20018, Room, ToServer, Undeclared)                    \
-  X(cmdRoomClearSeal,           20218, Room, ToServer, Undeclared)                    \
-  X(cmdRoomSendHorn,            81018, Room, ToServer, Undeclared)                    \
-  X(cmdRoomExchange,            20030, Room, ToServer, Undeclared)                    \
-  X(cmdRoomGift,                 9083, Room, ToClient, Undeclared)                    \
-  X(cmdRoomSendGiftAck,         20021, Room, ToClient, Undeclared)                    \
-  X(cmdRoomShowGiftList,         8002, Room, ToClient, Undeclared)                    \
-  X(cmdRoomPointsAdded,         20221, Room, ToClient, Undeclared)                    \
-  X(cmdRoomBalance,             10140, Room, ToClient, Undeclared)                    \
-  X(cmdRoomExchangeAck,         20031, Room, ToClient, Undeclared)                    \
-  X(cmdRoomAddSealAck,          20019, Room, ToClient, Undeclared)                    \
-  X(cmdRoomClearSealAck,        20219, Room, ToClient, Undeclared)                    \
-  X(cmdRoomSealAdded,            8009, Room, ToClient, Undeclared)                    \
-  X(cmdRoomSealRemoved,          8010, Room, ToClient, Undeclared)                    \
-  X(cmdRoomHorn,                 8003, Room, ToClient, Undeclared)                    \
-  X(cmdRoomGiftNews,             8004, Room, ToClient, Undeclared)                    \
-  X(cmdRoomHornEx,               8008, Room, ToClient, Undeclared)                    \
-  X(cmdRoomSendHornAck,         81020, Room, ToClient, Undeclared)                    \
-  X(cmdRoomLuckGift,             8014, Room, ToClient, Undeclared)                    \
-  X(cmdRoomGameWin,              8020, Room, ToClient, Undeclared)                    \
-  X(cmdRoomGameResult,           9082, Room, ToClient, Undeclared)                    \
-  X(cmdRoomGiftValue,            9089, Room, ToClient, Undeclared)                    \
+  X(cmdRoomSendGift,            20020, Room, ToServer, RoomSendGift)                  \
+  X(cmdRoomAddSeal,             20018, Room, ToServer, RoomAddSeal)                   \
+  X(cmdRoomClearSeal,           20218, Room, ToServer, RoomClearSeal)                 \
+  X(cmdRoomSendHorn,            81018, Room, ToServer, RoomSendHorn)                  \
+  X(cmdRoomExchange,            20030, Room, ToServer, RoomExchange)                  \
+  X(cmdRoomGift,                 9083, Room, ToClient, RoomGift)                      \
+  X(cmdRoomSendGiftAck,         20021, Room, ToClient, RoomSendGiftAck)               \
+  X(cmdRoomShowGiftList,         8002, Room, ToClient, RoomShowGiftList)              \
+  X(cmdRoomPointsAdded,         20221, Room, ToClient, RoomPointsAdded)               \
+  X(cmdRoomBalance,             10140, Room, ToClient, RoomBalance)                   \
+  X(cmdRoomExchangeAck,         20031, Room, ToClient, RoomExchangeAck)               \
+  X(cmdRoomAddSealAck,          20019, Room, ToClient, RoomAddSealAck)                \
+  X(cmdRoomClearSealAck,        20219, Room, ToClient, RoomClearSealAck)              \
+  X(cmdRoomSealAdded,            8009, Room, ToClient, RoomSealAdded)                 \
+  X(cmdRoomSealRemoved,          8010, Room, ToClient, RoomSealRemoved)               \
+  X(cmdRoomHorn,                 8003, Room, ToClient, RoomHorn)                      \
+  X(cmdRoomGiftNews,             8004, Room, ToClient, RoomGiftNews)                  \
+  X(cmdRoomHornEx,               8008, Room, ToClient, RoomHornEx)                    \
+  X(cmdRoomSendHornAck,         81020, Room, ToClient, RoomSendHornAck)               \
+  X(cmdRoomLuckGift,             8014, Room, ToClient, RoomLuckGift)                  \
+  X(cmdRoomGameWin,              8020, Room, ToClient, RoomGameWin)                   \
+  X(cmdRoomGameResult,           9082, Room, ToClient, RoomGameResult)                \
+  X(cmdRoomGiftValue,            9089, Room, ToClient, RoomGiftValue)                 \
   /* room: microphones and viewing */ \
   X(cmdRoomMicRequest,          40101, Room, ToServer, Undeclared)                    \
   X(cmdRoomHoldMic,             30031, Room, ToServer, Undeclared)                    \

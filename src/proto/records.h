@@ -11,6 +11,7 @@
 #include "proto/hall_records.h"
 #include "proto/room_chat_records.h"
 #include "proto/room_entry_records.h"
+#include "proto/room_gift_records.h"
 #include "proto/room_session_records.h"
 #include "proto/room_types.h"
 
@@ -56,6 +57,7 @@ using MessageRecords = typename records_detail::DropUndeclared<
 
 // The records that travel inside messages.
 using NestedRecords = TypeList<OwnUser, StarPair, Rights, RoleBlock, RoomUser, SelfInfo,
-                               RoomInfo, MicEntry, RoomPrefix, RoomHeader>;
+                               RoomInfo, MicEntry, RoomPrefix, RoomHeader,
+                               HornParams>;
 
 }  // namespace proto

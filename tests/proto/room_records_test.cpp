@@ -44,6 +44,55 @@ TEST(RoomRecordsGolden, SessionAndChat) {
   });
 }
 
+TEST(RoomRecordsGolden, GiftsSealsHornAndExchange) {
+  const HornParams horn{test::kUser, test::kRoom, 1, 2, 3, "宋体", 12, 0xFF0000, 1, 0, 0};
+  test::expectGolden({
+      {"20020 send gift", build(RoomSendGift{kPrefix, 10002, 7, 3, 1, true, "祝你"}),
+       handMade(81, {kMagic, {4, {0x34, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {0x12, 0x27, 0, 0}}, {30, {7, 0, 0, 0}},
+                     {34, {3, 0, 0, 0}}, {38, {1, 1}}, {40, {4, 0xD7, 0xA3, 0xC4, 0xE3}}})},
+      {"20018 add seal", build(RoomAddSeal{kPrefix, 10002, 5}),
+       handMade(38, {kMagic, {4, {0x32, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {0x12, 0x27, 0, 0}}, {30, {5, 0, 0, 0}}})},
+      {"20218 clear seal", build(RoomClearSeal{kPrefix, test::kUser, 10002, 5}),
+       handMade(38, {kMagic, {4, {0xFA, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {0x11, 0x27, 0, 0}}, {30, {0x12, 0x27, 0, 0}},
+                     {34, {5, 0, 0, 0}}})},
+      {"81018 send horn", build(RoomSendHorn{kPrefix, "ab", horn, "<p></p>hi"}),
+       handMade(118 + 9,
+                {kMagic, {4, {0x7A, 0x3C, 0x01, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                 kAddressAt20, {32, {2, 'a', 'b'}}, {63, {0x11, 0x27, 0, 0, 0xE9, 0x03, 0, 0}},
+                 {71, {1, 2, 3, 0, 0, 0}}, {81, {4, 0xCB, 0xCE, 0xCC, 0xE5}},
+                 {97, {12, 0, 0, 0, 0, 0, 0xFF, 0, 1}}, {114, {9, 0, 0, 0}},
+                 {118, {'<', 'p', '>', '<', '/', 'p', '>', 'h', 'i'}}})},
+      {"20030 exchange", build(RoomExchange{kPrefix, 500, "pw"}),
+       handMade(63, {kMagic, {4, {0x3E, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {0xF4, 0x01, 0, 0}}, {30, {2, 'p', 'w'}}})},
+  });
+}
+
+TEST(RoomRecords, GiftListCarriesItsLastIndex) {
+  // N = 0 carries one entry, a negative N none; entries past the end are not read.
+  GiftShowRecord show{};
+  show[106] = 6;
+  const Bytes one = build(RoomShowGiftList{0, 1001, {show}});
+  ASSERT_EQ(one.size(), 20u + 160u);
+  EXPECT_EQ(one[16], 0);
+  struct Case {
+    std::int32_t lastIndex;
+    std::size_t expected;
+  };
+  for (const Case c : {Case{0, 1}, Case{-1, 0}, Case{-7, 0}, Case{5, 1}}) {
+    Bytes b = one;
+    RecordWriter w(b.size());
+    w.putBytes(0, b).putI32(16, c.lastIndex);
+    auto m = read<RoomShowGiftList>(w.bytes());
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->shows.size(), c.expected) << c.lastIndex;
+  }
+  EXPECT_EQ(read<RoomShowGiftList>(one)->shows[0][106], 6);
+}
+
 TEST(RoomRecords, ChatTextIsReadAsFarAsItArrived) {
   RoomChat chat;
   chat.sender = 10002;
