@@ -76,8 +76,17 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
   RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_CASE(Record))
 #define RC_PROTO_CASE_HallServer(name, number, channel, direction, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_CASE(Record))
+#define RC_PROTO_HANDLER_RoomClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_HANDLER(Record))
+#define RC_PROTO_HANDLER_RoomServer(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_HANDLER(Record))
+#define RC_PROTO_CASE_RoomClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_CASE(Record))
+#define RC_PROTO_CASE_RoomServer(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_CASE(Record))
 
-// One handler set: `Set` is its class name, `Target` one of HallClient, HallServer.
+// One handler set: `Set` is its class name, `Target` one of HallClient, HallServer,
+// RoomClient, RoomServer.
 #define RC_PROTO_HANDLER_SET(Set, Target)                                               \
   class Set {                                                                           \
    public:                                                                              \
@@ -102,5 +111,8 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
 // The hall channel as the client sees it (login, hall session) and as the server does.
 RC_PROTO_HANDLER_SET(HallClientHandlers, HallClient)
 RC_PROTO_HANDLER_SET(HallServerHandlers, HallServer)
+// The room channel as the room session sees it and as the room server does.
+RC_PROTO_HANDLER_SET(RoomClientHandlers, RoomClient)
+RC_PROTO_HANDLER_SET(RoomServerHandlers, RoomServer)
 
 }  // namespace proto

@@ -71,6 +71,132 @@ TEST(RoomRecordsGolden, GiftsSealsHornAndExchange) {
   });
 }
 
+TEST(RoomRecordsGolden, MicrophonesViewingFriendsAndRecording) {
+  const test::Patch other26{26, {0x12, 0x27, 0, 0}};
+  test::expectGolden({
+      {"40101 mic request", build(RoomMicRequest{kHeader, 5, 7, 9}),
+       handMade(35, {kMagic, {4, {0xA5, 0x9C, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {26, {5, 7, 0, 0, 0, 9, 0, 0, 0}}})},
+      {"30031 hold mic", build(RoomHoldMic{kPrefix, 10002, true}),
+       handMade(38, {kMagic, {4, {0x4F, 0x75, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {33, {0x12, 0x27, 0, 0, 1}}})},
+      {"30033 add mic time", build(RoomAddMicTime{kPrefix, 10002}),
+       handMade(31, {kMagic, {4, {0x51, 0x75, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, other26})},
+      {"30035 move queue", build(RoomMoveQueue{kPrefix, 10002, 3, MoveDirection::MoveDown}),
+       handMade(40, {kMagic, {4, {0x53, 0x75, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {31, {0x12, 0x27, 0, 0, 3, 0, 0, 0, 2}}})},
+      {"21105 buy paid mic", build(RoomBuyPaidMic{kHeader, 10002, 7, -1, test::kIp, test::kPort}),
+       handMade(43, {kMagic, {4, {0x71, 0x52, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {20, {0x12, 0x27, 0, 0, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+                     {32, {0x7F, 0, 0, 1, 0x40, 0x9C}}})},
+      {"20105 remove friend", build(RoomRemoveFriend{kPrefix, 10002}),
+       handMade(30, {kMagic, {4, {0x89, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, other26})},
+      {"20091 connect mic", build(RoomConnectMic{kPrefix, 10002, false}),
+       handMade(33, {kMagic, {4, {0x7B, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, other26})},
+      {"20092 connect mic answer", build(RoomConnectMicAnswer{kHeader, 10002, true}),
+       handMade(25, {kMagic, {4, {0x7C, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {20, {0x12, 0x27, 0, 0, 1}}})},
+      {"21098 stop watch", build(RoomStopWatch{kHeader, 10002}),
+       handMade(61, {kMagic, {4, {0x6A, 0x52, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {57, {0x12, 0x27, 0, 0}}})},
+      {"21099 forbid watch", build(RoomForbidWatch{kHeader, 10002}),
+       handMade(30, {kMagic, {4, {0x6B, 0x52, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     other26})},
+      {"20101 friend request", build(RoomFriendRequest{kPrefix, 10002, false}),
+       handMade(31, {kMagic, {4, {0x85, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, other26})},
+      {"20102 friend answer", build(RoomFriendAnswer{kHeader, 10002, true}),
+       handMade(29, {kMagic, {4, {0x86, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {24, {0x12, 0x27, 0, 0, 1}}})},
+      {"81014 record request", build(RoomRecordRequest{kPrefix, 10002}),
+       handMade(92, {kMagic, {4, {0x76, 0x3C, 0x01, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {57, {0x12, 0x27, 0, 0}}})},
+      {"81015 record answer", build(RoomRecordAnswer{test::kUser, test::kRoom, 1, 10002, true}),
+       handMade(26, {kMagic, {4, {0x77, 0x3C, 0x01, 0}}, kUserAt8, kRoomAt12,
+                     {20, {1, 0x12, 0x27, 0, 0, 1}}})},
+  });
+}
+
+TEST(RoomRecordsGolden, JoinKeepAliveAndLeave) {
+  test::expectGolden({
+      {"20013 join", build(RoomJoin{test::kUser, test::kRoom, test::kSession, 7, "00AABBCCDDEE"}),
+       handMade(43, {kMagic, {4, {0x2D, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {26, {7, 0, 0, 0, 12, '0', '0', 'A', 'A', 'B', 'B', 'C', 'C', 'D', 'D', 'E',
+                           'E'}}})},
+      {"10021 keep-alive", build(RoomKeepAlive{kPrefix}),
+       handMade(32, {kMagic, {4, {0x25, 0x27, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20})},
+      {"20015 leave", build(RoomLeave{kPrefix}),
+       handMade(26, {kMagic, {4, {0x2F, 0x4E, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20})},
+  });
+}
+
+TEST(RoomRecordsGolden, UsersAndAdministration) {
+  const test::Patch other26{26, {0x12, 0x27, 0, 0}};
+  auto withUser = [&](const char* name, Bytes built, std::uint8_t lo, std::uint8_t hi,
+                      std::uint8_t top) {
+    return test::GoldenCase{name, std::move(built),
+                            handMade(30, {kMagic, {4, {lo, hi, top, 0}}, kUserAt8, kRoomAt12,
+                                          kSessionAt16, kAddressAt20, other26})};
+  };
+  auto prefixOnly = [&](const char* name, Bytes built, std::uint8_t lo, std::uint8_t hi,
+                        std::uint8_t top) {
+    return test::GoldenCase{name, std::move(built),
+                            handMade(26, {kMagic, {4, {lo, hi, top, 0}}, kUserAt8, kRoomAt12,
+                                          kSessionAt16, kAddressAt20})};
+  };
+  RoomInfo room;
+  room.roomId = 1001;
+  room.name = "ab";
+  room.line = 2;
+  test::expectGolden({
+      withUser("19001 get user info", build(RoomGetUserInfo{kPrefix, 10002}), 0x39, 0x4A, 0),
+      withUser("19017 add temp manager", build(RoomAddTempManager{kPrefix, 10002}), 0x49, 0x4A, 0),
+      withUser("80027 del temp manager", build(RoomDelTempManager{kPrefix, 10002}), 0x9B, 0x38, 1),
+      withUser("80101 add manager", build(RoomAddManager{kPrefix, 10002}), 0xE5, 0x38, 1),
+      withUser("80103 del manager", build(RoomDelManager{kPrefix, 10002}), 0xE7, 0x38, 1),
+      withUser("80105 add black user", build(RoomAddBlackUser{kPrefix, 10002}), 0xE9, 0x38, 1),
+      withUser("80107 del black user", build(RoomDelBlackUser{kPrefix, 10002}), 0xEB, 0x38, 1),
+      prefixOnly("80001 get settings", build(RoomGetSettings{kPrefix}), 0x81, 0x38, 1),
+      prefixOnly("80004 get black users", build(RoomGetBlackUsers{kPrefix}), 0x84, 0x38, 1),
+      prefixOnly("80007 get black IPs", build(RoomGetBlackIPs{kPrefix}), 0x87, 0x38, 1),
+      prefixOnly("80010 get managers", build(RoomGetManagers{kPrefix}), 0x8A, 0x38, 1),
+      prefixOnly("80025 get temp managers", build(RoomGetTempManagers{kPrefix}), 0x99, 0x38, 1),
+      {"19009 get user IP", build(RoomGetUserIP{kHeader, 10002}),
+       handMade(32, {kMagic, {4, {0x41, 0x4A, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     {20, {0x12, 0x27, 0, 0}}})},
+      {"19003 kick", build(RoomKick{kPrefix, 2, 10002}),
+       handMade(31, {kMagic, {4, {0x3B, 0x4A, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {2, 0x12, 0x27, 0, 0}}})},
+      {"19111 ban chat", build(RoomBanChat{kPrefix, true, 10002}),
+       handMade(31, {kMagic, {4, {0xA7, 0x4A, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {1, 0x12, 0x27, 0, 0}}})},
+      {"80015 set vice owner", build(RoomSetViceOwner{kPrefix, 2, 10002}),
+       handMade(32, {kMagic, {4, {0x8F, 0x38, 1, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {26, {2, 0, 0x12, 0x27, 0, 0}}})},
+      {"80009 edit black IP",
+       build(RoomEditBlackIP{kPrefix, ModifyType::Add, 0, 0x0A000001, 0x0A0000FF}),
+       handMade(44, {kMagic, {4, {0x89, 0x38, 1, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {32, {0x01, 0, 0, 0x0A, 0xFF, 0, 0, 0x0A}}})},
+      {"80003 save settings", build(RoomSaveSettings{kPrefix, room}),
+       handMade(1518, {kMagic, {4, {0x83, 0x38, 1, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                       kAddressAt20, {26, {0xE9, 0x03, 0, 0, 2, 'a', 'b'}}, {120, {2, 0}}})},
+      {"80014 set welcome style", build(RoomSetWelcomeStyle{kPrefix, "color:red"}),
+       handMade(127, {kMagic, {4, {0x8E, 0x38, 1, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                      kAddressAt20, {26, {9, 'c', 'o', 'l', 'o', 'r', ':', 'r', 'e', 'd'}}})},
+      {"10187 post notice", build(RoomPostNotice{kPrefix, "hi"}),
+       handMade(36, {kMagic, {4, {0xCB, 0x27, 0, 0}}, kUserAt8, kRoomAt12, kSessionAt16,
+                     kAddressAt20, {30, {2, 0, 0, 0, 'h', 'i'}}})},
+      {"81051 force clear", build(RoomForceClear{test::kUser, test::kRoom, 0, test::kSession}),
+       handMade(25, {kMagic, {4, {0x9B, 0x3C, 1, 0}}, kUserAt8, kRoomAt12,
+                     {20, {0x04, 0x03, 0x02, 0x01, 1}}})},
+  });
+}
+
 TEST(RoomRecords, GiftListCarriesItsLastIndex) {
   // N = 0 carries one entry, a negative N none; entries past the end are not read.
   GiftShowRecord show{};
