@@ -5,6 +5,8 @@
 //   (3) glass-to-glass latency from the frame counter: ours versus ffmpeg publishing and
 //       ffmpeg -fflags nobuffer -flags low_delay reading
 //   (4) how many simultaneous players of one stream keep at least 14 pictures a second
+//   (5) CPU of an idle player (its stream sends nothing) and an idle publisher (no frames
+//       or sound arrive) over the same seconds: what waiting costs
 // Run by hand; prints a table and one closing line of figures.
 #include <fcntl.h>
 #include <poll.h>
@@ -28,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "media/media_log.h"
-#include "media/rtmp_live.h"
-#include "media/rtmp_publish.h"
-#include "media/synthetic_camera.h"
+#include "media/log/media_log.h"
+#include "media/rtmp/rtmp_live.h"
+#include "media/rtmp/rtmp_publish.h"
+#include "media/video/synthetic_camera.h"
 #include "test_signals.h"
 
 extern char** environ;
@@ -49,6 +51,8 @@ struct Options {
   int publishSeconds = 20;
   int latencySeconds = 12;
   int maxStreams = 256;
+  int idleSeconds = 10;
+  bool idleOnly = false;
 };
 
 double nowSeconds() {
@@ -230,6 +234,43 @@ int childPublish(const std::string& server, const std::string& name, int seconds
   return 0;
 }
 
+double processCpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_utime.tv_sec + ru.ru_utime.tv_usec / 1e6 + ru.ru_stime.tv_sec + ru.ru_stime.tv_usec / 1e6;
+}
+
+// Prints the CPU seconds the process spends in `seconds` once it has settled for one: what
+// waiting costs, without start-up (opening the encoders, the first connection).
+void printIdleWindowCpu(int seconds) {
+  std::this_thread::sleep_for(1s);
+  const double start = processCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  std::printf("%.4f\n", processCpuSeconds() - start);
+}
+
+// A player of a stream nobody publishes: connected, nothing to read or decode.
+int childIdlePlay(const std::string& server, const std::string& name, int seconds) {
+  media::RtmpLive live;
+  live.setOnVideo([](const std::uint8_t*, std::size_t) {});
+  live.setOnAudio([](const std::uint8_t*, std::size_t) {});
+  live.start({server}, name);
+  printIdleWindowCpu(seconds);
+  live.stop();
+  return 0;
+}
+
+// A publisher connected to its server that no frame and no sound reaches.
+int childIdlePublish(const std::string& server, const std::string& name, int seconds) {
+  media::RtmpPublish publish{120, media::CaptureFactory{}};
+  publish.setServers({server});
+  publish.setStreamName(name);
+  publish.start();
+  printIdleWindowCpu(seconds);
+  publish.stop();
+  return 0;
+}
+
 // ---- measurements ----------------------------------------------------------------
 
 struct Percentiles {
@@ -379,6 +420,24 @@ bool playersKeepUp(const Options& o, int n, double& worstRate) {
   return worstRate >= 14.0;
 }
 
+struct IdleResult {
+  double player = -1, publisher = -1;              // whole process, start-up included
+  double playerWindow = -1, publisherWindow = -1;  // the idle seconds only
+};
+IdleResult benchIdle(const Options& o) {
+  const std::string secs = std::to_string(o.idleSeconds);
+  Child play = spawn({self(), "--child-idle-play", o.server, "bench_idle_nobody", secs}, false, true);
+  Child publish = spawn({self(), "--child-idle-publish", o.server, "bench_idle_pub", secs}, false, true);
+  IdleResult r;
+  const std::string playWindow = readAllFd(play.out);
+  const std::string publishWindow = readAllFd(publish.out);
+  r.player = waitCpu(play);
+  r.publisher = waitCpu(publish);
+  if (!playWindow.empty()) r.playerWindow = std::atof(playWindow.c_str());
+  if (!publishWindow.empty()) r.publisherWindow = std::atof(publishWindow.c_str());
+  return r;
+}
+
 int benchMaxStreams(const Options& o) {
   Publisher pub(o.server, "bench_many");
   std::this_thread::sleep_for(2s);
@@ -408,7 +467,7 @@ int benchMaxStreams(const Options& o) {
 void usage() {
   std::puts(
       "usage: bench_media [--server ADDR] [--no-nginx] [--decode-seconds N] [--publish-seconds N]\n"
-      "                   [--latency-seconds N] [--max-streams N]\n"
+      "                   [--latency-seconds N] [--max-streams N] [--idle-seconds N] [--idle-only]\n"
       "Measures our RTMP player and publisher next to ffmpeg over nginx-rtmp on loopback.\n"
       "  --server ADDR        loopback address of the server (default 127.0.0.3)\n"
       "  --no-nginx           use an nginx-rtmp already listening on ADDR:6665 and ADDR:1935\n"
@@ -416,6 +475,8 @@ void usage() {
       "  --publish-seconds N  length of the publishing run (default 20)\n"
       "  --latency-seconds N  length of each latency run (default 12)\n"
       "  --max-streams N      upper bound of the player search (default 256)\n"
+      "  --idle-seconds N     length of the idle player and publisher run (default 10)\n"
+      "  --idle-only          measure only the idle player and publisher\n"
       "Needs ffmpeg, nginx-light and libnginx-mod-rtmp. Ends with one line of figures.");
 }
 
@@ -426,6 +487,10 @@ int main(int argc, char** argv) {
   if (args.size() == 4 && args[0] == "--child-play") return childPlay(args[1], args[2], std::atoi(args[3].c_str()));
   if (args.size() == 4 && args[0] == "--child-publish")
     return childPublish(args[1], args[2], std::atoi(args[3].c_str()));
+  if (args.size() == 4 && args[0] == "--child-idle-play")
+    return childIdlePlay(args[1], args[2], std::atoi(args[3].c_str()));
+  if (args.size() == 4 && args[0] == "--child-idle-publish")
+    return childIdlePublish(args[1], args[2], std::atoi(args[3].c_str()));
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -451,6 +516,10 @@ int main(int argc, char** argv) {
       o.latencySeconds = std::max(6, std::atoi(next().c_str()));
     } else if (a == "--max-streams") {
       o.maxStreams = std::max(1, std::atoi(next().c_str()));
+    } else if (a == "--idle-seconds") {
+      o.idleSeconds = std::max(2, std::atoi(next().c_str()));
+    } else if (a == "--idle-only") {
+      o.idleOnly = true;
     } else {
       std::fprintf(stderr, "bench_media: unknown option %s (see --help)\n", a.c_str());
       return 2;
@@ -466,19 +535,28 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("bench_media: nginx-rtmp on %s, synthetic camera 320x240 at 15/s + 440 Hz tone\n", o.server.c_str());
-  std::printf("[1/4] decoding one stream for %d s ...\n", o.decodeSeconds);
+  DecodeResult dec;
+  PublishResult pub;
+  Percentiles ours, ff;
+  int maxStreams = -1;
+  if (!o.idleOnly) {
+    std::printf("[1/5] decoding one stream for %d s ...\n", o.decodeSeconds);
+    std::fflush(stdout);
+    dec = benchDecode(o);
+    std::printf("[2/5] publishing for %d s ...\n", o.publishSeconds);
+    std::fflush(stdout);
+    pub = benchPublish(o);
+    std::printf("[3/5] glass-to-glass latency, %d s each ...\n", o.latencySeconds);
+    std::fflush(stdout);
+    ours = benchLatencyOurs(o);
+    ff = benchLatencyFfmpeg(o);
+    std::printf("[4/5] simultaneous players of one stream ...\n");
+    std::fflush(stdout);
+    maxStreams = benchMaxStreams(o);
+  }
+  std::printf("[5/5] idle player and idle publisher for %d s ...\n", o.idleSeconds);
   std::fflush(stdout);
-  const DecodeResult dec = benchDecode(o);
-  std::printf("[2/4] publishing for %d s ...\n", o.publishSeconds);
-  std::fflush(stdout);
-  const PublishResult pub = benchPublish(o);
-  std::printf("[3/4] glass-to-glass latency, %d s each ...\n", o.latencySeconds);
-  std::fflush(stdout);
-  const Percentiles ours = benchLatencyOurs(o);
-  const Percentiles ff = benchLatencyFfmpeg(o);
-  std::printf("[4/4] simultaneous players of one stream ...\n");
-  std::fflush(stdout);
-  const int maxStreams = benchMaxStreams(o);
+  const IdleResult idle = benchIdle(o);
   if (o.startNginx) {
     Child s = spawn({script(), "stop", nginxDir}, false, false);
     waitCpu(s);
@@ -487,16 +565,27 @@ int main(int argc, char** argv) {
 
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1.0; };
   std::printf("\n%-40s %12s %12s %8s\n", "measure", "ours", "ffmpeg", "ratio");
-  std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU seconds (one stream)", dec.ours, dec.ffmpeg,
-              ratio(dec.ours, dec.ffmpeg));
-  std::printf("%-40s %12d %12s\n", "  pictures our player delivered", dec.ourPictures, "-");
-  std::printf("%-40s %12.2f %12.2f %8.2f\n", "publish CPU seconds (source taken off)", pub.ours, pub.ffmpeg,
-              ratio(pub.ours, pub.ffmpeg));
-  std::printf("%-40s %12.0f %12.0f\n", "latency p50 ms", ours.p50, ff.p50);
-  std::printf("%-40s %12.0f %12.0f\n", "latency p95 ms", ours.p95, ff.p95);
-  std::printf("%-40s %12zu %12zu\n", "  pictures measured", ours.n, ff.n);
-  std::printf("%-40s %12d %12s\n", "players keeping >= 14 pictures/s", maxStreams, "-");
-  std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f max_streams=%d\n",
-              ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.p50, ff.p50, maxStreams);
+  if (!o.idleOnly) {
+    std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU seconds (one stream)", dec.ours, dec.ffmpeg,
+                ratio(dec.ours, dec.ffmpeg));
+    std::printf("%-40s %12d %12s\n", "  pictures our player delivered", dec.ourPictures, "-");
+    std::printf("%-40s %12.2f %12.2f %8.2f\n", "publish CPU seconds (source taken off)", pub.ours, pub.ffmpeg,
+                ratio(pub.ours, pub.ffmpeg));
+    std::printf("%-40s %12.0f %12.0f\n", "latency p50 ms", ours.p50, ff.p50);
+    std::printf("%-40s %12.0f %12.0f\n", "latency p95 ms", ours.p95, ff.p95);
+    std::printf("%-40s %12zu %12zu\n", "  pictures measured", ours.n, ff.n);
+    std::printf("%-40s %12d %12s\n", "players keeping >= 14 pictures/s", maxStreams, "-");
+  }
+  const std::string idleSecs = std::to_string(o.idleSeconds);
+  std::printf("%-40s %12.3f %12s\n", ("idle player CPU s, process (" + idleSecs + " s)").c_str(), idle.player, "-");
+  std::printf("%-40s %12.4f %12s\n", ("  of it while idle (" + idleSecs + " s)").c_str(), idle.playerWindow, "-");
+  std::printf("%-40s %12.3f %12s\n", ("idle publisher CPU s, process (" + idleSecs + " s)").c_str(), idle.publisher,
+              "-");
+  std::printf("%-40s %12.4f %12s\n", ("  of it while idle (" + idleSecs + " s)").c_str(), idle.publisherWindow, "-");
+  std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f max_streams=%d "
+              "idle_player_cpu_s=%.3f idle_publisher_cpu_s=%.3f idle_player_window_cpu_s=%.4f "
+              "idle_publisher_window_cpu_s=%.4f\n",
+              ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.p50, ff.p50, maxStreams, idle.player,
+              idle.publisher, idle.playerWindow, idle.publisherWindow);
   return 0;
 }

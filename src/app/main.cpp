@@ -85,14 +85,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    gui::TfrmLogin login(*program->cfg, *program->skin, *program->cipher);
+    gui::LoginDialog login(*program->cfg, *program->skin, *program->cipher);
     if (login.exec() != QDialog::Accepted) return 0;
     userId = login.result().userId;
     digest = login.result().passwordDigest;
   }
 
   const std::string appPath = folder.path;
-  gui::TfrmRoomHall hall(program->hallContext(userId, digest, [appPath] { restartProgram(appPath); }));
+  gui::HallWindow hall(program->hallContext(userId, digest, [appPath] { restartProgram(appPath); }));
   hall.show();
   return application.exec();
 }

@@ -60,6 +60,7 @@ gui::HallContext Program::hallContext(std::int32_t userId, const std::string& pa
   ctx.store = store.get();
   ctx.cipher = cipher.get();
   ctx.skins = skins.get();
+  ctx.catalogues = &catalogues;
   ctx.restartProgram = std::move(restart);
   return ctx;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "session/chat_cfg_login_store.h"
+#include "chat/catalogues.h"
 #include "config/chat_cfg.h"
 #include "config/skin_settings.h"
 #include "gui/hall_window.h"
@@ -38,6 +39,7 @@ struct Program {
   std::unique_ptr<gui::SkinManager> skins;
   std::unique_ptr<session::ChatCfgLoginStore> store;
   session::HallShared shared;
+  chat::Catalogues catalogues;
 };
 
 // Whether a video capture device is present (the own record tells rooms so).

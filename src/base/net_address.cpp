@@ -100,7 +100,9 @@ std::string adapterAddress(const std::filesystem::path& sysClassNet) {
             [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
   for (const auto& dir : interfaces) {
     if (isLoopback(dir)) continue;
-    return macDigits(readFirstLine(dir / "address"));
+    // Tunnels and some virtual links report no address or zeros: the next one may have one.
+    std::string digits = macDigits(readFirstLine(dir / "address"));
+    if (!digits.empty()) return digits;
   }
   return {};
 }

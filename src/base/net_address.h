@@ -19,8 +19,9 @@ std::string maskedIpText(std::uint32_t ipNetworkOrder);
 // address, or 0 when it cannot be resolved. Blocks while the resolver works.
 std::uint32_t resolveHost(std::string_view host);
 
-// The hardware address of the first non-loopback interface (by name) under `sysClassNet`,
-// as 12 uppercase hexadecimal digits; empty when there is none or it is all zero.
+// The hardware address of the first non-loopback interface (by name) under `sysClassNet`
+// that has a usable one (six bytes, not all zero), as 12 uppercase hexadecimal digits;
+// empty when no interface has one.
 std::string adapterAddress(const std::filesystem::path& sysClassNet = "/sys/class/net");
 
 }  // namespace base

@@ -4,13 +4,18 @@
 
 namespace gui {
 
-HallPage::HallPage(QObject* parent, std::function<bool(const QString&)> takeLink)
-    : QWebEnginePage(parent), takeLink_(std::move(takeLink)) {}
+HallPage::HallPage(QObject* parent, std::function<bool(const session::PageNavigation&)> mayLoad)
+    : QWebEnginePage(parent), mayLoad_(std::move(mayLoad)) {}
 
 bool HallPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  session::PageNavigation nav;
   // The page writes game names in its own text; links arrive percent-encoded.
-  const QString address = QUrl::fromPercentEncoding(url.toEncoded());
-  if (takeLink_ && takeLink_(address)) return false;
+  nav.url = QUrl::fromPercentEncoding(url.toEncoded()).toStdString();
+  nav.fromUrl = this->url().toString().toStdString();
+  nav.mainFrame = isMainFrame;
+  nav.linkClicked = type == QWebEnginePage::NavigationTypeLinkClicked;
+  nav.lastUserInput = lastUserInput_;
+  if (mayLoad_ && !mayLoad_(nav)) return false;
   return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

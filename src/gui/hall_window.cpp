@@ -17,26 +17,26 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "chat/catalogues.h"
 #include "gui/hall_page.h"
 #include "gui/logout_dialog.h"
+#include "gui/plain_label.h"
 #include "gui/room_password_dialog.h"
-#include "gui/room_placeholder.h"
-#include "gui/show_message.h"
+#include "gui/room_windows.h"
 #include "gui/skin_manager.h"
 #include "gui/tick.h"
-#include "net/message_channel.h"
+#include "gui/timed_message.h"
 #include "session/own_user.h"
 
 namespace gui {
 namespace {
 constexpr int kCaptionHeight = 25;
 constexpr int kDispatchMs = 100;
-constexpr int kTransportMs = 500;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-TfrmRoomHall::TfrmRoomHall(HallContext context) : ctx_(std::move(context)) {
+HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   setObjectName("frmRoomHall");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
   resize(1024, 738);
@@ -49,14 +49,15 @@ TfrmRoomHall::TfrmRoomHall(HallContext context) : ctx_(std::move(context)) {
   column->addWidget(pnlCaption_);
   wbHall_ = new QWebEngineView(central);
   wbHall_->setObjectName("wbHall");
-  wbHall_->setPage(new HallPage(wbHall_, [this](const QString& url) {
-    return session_ && session_->onPageLink(nowMs(), url.toStdString());
-  }));
-  connect(wbHall_, &QWebEngineView::loadFinished, this, &TfrmRoomHall::pageLoaded);
+  page_ = new HallPage(wbHall_, [this](const session::PageNavigation& nav) {
+    return driver_ && driver_->onNavigation(nav);
+  });
+  wbHall_->setPage(page_);
+  connect(wbHall_, &QWebEngineView::loadFinished, this, &HallWindow::pageLoaded);
   column->addWidget(wbHall_, 1);
   setCentralWidget(central);
 
-  pnlLogin_ = new QLabel("准备初始化大厅", this);
+  pnlLogin_ = plainLabel("准备初始化大厅", this);
   pnlLogin_->setObjectName("PnlLogin");
   pnlLogin_->setAlignment(Qt::AlignCenter);
   pnlLogin_->hide();
@@ -70,55 +71,49 @@ TfrmRoomHall::TfrmRoomHall(HallContext context) : ctx_(std::move(context)) {
   QApplication::setApplicationDisplayName(QString());
   QApplication::setApplicationName(ctx_.siteName);
 
-  channel_ = std::make_unique<net::MessageChannel>(*ctx_.cipher);
-  channel_->setActive(true);
-  session_ = std::make_unique<session::HallSession>(
-      ctx_.login, *ctx_.shared, *this, *ctx_.store,
-      [this](std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t> record) {
-        channel_->send(ip, port, record);
-      },
-      [] { return session::localOleNow(); });
+  // A click or a key press in the page's view: the user's gesture that room links and the
+  // games centre need. Every widget's events pass here; only the view's count.
+  qApp->installEventFilter(this);
+
+  rooms_ = std::make_unique<RoomWindows>([this](std::int32_t roomId) {
+    if (driver_) driver_->session().onExitRoom(roomId);
+  });
+  driver_ = std::make_unique<session::HallDriver>(*ctx_.cipher, base::SystemClock::instance(),
+                                                  ctx_.login, *ctx_.shared, *this, *ctx_.store);
 
   dispatchTimer_ = new QTimer(this);
   dispatchTimer_->setInterval(kDispatchMs);
-  connect(dispatchTimer_, &QTimer::timeout, this, &TfrmRoomHall::dispatchTick);
-  transportTimer_ = new QTimer(this);
-  transportTimer_->setInterval(kTransportMs);
-  connect(transportTimer_, &QTimer::timeout, this, [this] { channel_->tick(nowMs()); });
+  connect(dispatchTimer_, &QTimer::timeout, this, [this] { driver_->step(); });
 
   ctx_.shared->own.userId = ctx_.userId;
   ctx_.shared->own.password = ctx_.passwordDigest;
-  session_->start(nowMs());
+  driver_->start();
   dispatchTimer_->start();
-  transportTimer_->start();
 }
 
-TfrmRoomHall::~TfrmRoomHall() {
+HallWindow::~HallWindow() {
+  qApp->removeEventFilter(this);
   dispatchTimer_->stop();
-  transportTimer_->stop();
-  for (auto& w : roomWindows_) delete w.data();
-  roomWindows_.clear();
-  session_.reset();
-  if (channel_) {
-    channel_->setActive(false);
-    channel_->clear();
-  }
+  // The session still talks to this window while it closes: logout, then its rooms.
+  driver_->close();
+  rooms_.reset();
+  driver_.reset();
 }
 
-void TfrmRoomHall::buildCaption() {
+void HallWindow::buildCaption() {
   pnlCaption_ = new QWidget(this);
   pnlCaption_->setObjectName("pnlCaption");
   pnlCaption_->setAttribute(Qt::WA_StyledBackground);
   pnlCaption_->setFixedHeight(kCaptionHeight);
-  pnlCaption_->installEventFilter(this);
+  // Its mouse events reach eventFilter through the application-wide filter.
   auto* row = new QHBoxLayout(pnlCaption_);
   row->setContentsMargins(8, 0, 5, 0);
   row->setSpacing(2);
-  auto* icon = new QLabel(pnlCaption_);
+  auto* icon = plainLabel(QString(), pnlCaption_);
   icon->setPixmap(QPixmap(ctx_.appPath + "Picture/Hall/Hall.png").scaled(18, 18, Qt::KeepAspectRatio,
                                                                         Qt::SmoothTransformation));
   row->addWidget(icon);
-  lblCaption_ = new QLabel(pnlCaption_);
+  lblCaption_ = plainLabel(QString(), pnlCaption_);
   lblCaption_->setObjectName("lblCaption");
   row->addWidget(lblCaption_, 1);
   auto button = [&](const char* name, const QString& text) {
@@ -140,7 +135,7 @@ void TfrmRoomHall::buildCaption() {
   connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
 }
 
-void TfrmRoomHall::fillSkinMenu() {
+void HallWindow::fillSkinMenu() {
   pmnSkin_->clear();
   if (!ctx_.skins) return;
   auto* group = new QActionGroup(pmnSkin_);
@@ -154,15 +149,7 @@ void TfrmRoomHall::fillSkinMenu() {
   }
 }
 
-void TfrmRoomHall::dispatchTick() {
-  const auto now = nowMs();
-  if (auto message = channel_->takeOne()) {
-    session_->dispatch(now, message->ip, message->port, message->data);
-  }
-  session_->tick(now);
-}
-
-void TfrmRoomHall::pageLoaded(bool ok) {
+void HallWindow::pageLoaded(bool ok) {
   if (!ok) return;
   hideStatus();
   const QColor c = palette().color(QPalette::Window);
@@ -173,27 +160,32 @@ void TfrmRoomHall::pageLoaded(bool ok) {
       "';}catch(e){}");
 }
 
-QString TfrmRoomHall::statusText() const { return pnlLogin_->text(); }
-bool TfrmRoomHall::statusVisible() const { return pnlLogin_->isVisible(); }
+QString HallWindow::statusText() const { return pnlLogin_->text(); }
+bool HallWindow::statusVisible() const { return pnlLogin_->isVisible(); }
 
-QWidget* TfrmRoomHall::roomWindow(std::int32_t roomId) const {
-  auto it = roomWindows_.find(roomId);
-  return it == roomWindows_.end() ? nullptr : it->data();
-}
+QWidget* HallWindow::roomWindow(std::int32_t roomId) const { return rooms_->find(roomId); }
 
-void TfrmRoomHall::placeStatus() {
+void HallWindow::placeStatus() {
   pnlLogin_->adjustSize();
   const int w = std::max(240, pnlLogin_->width() + 40);
   pnlLogin_->setGeometry((width() - w) / 2, kCaptionHeight + 12, w, 32);
   pnlLogin_->raise();
 }
 
-void TfrmRoomHall::resizeEvent(QResizeEvent* event) {
+void HallWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   placeStatus();
 }
 
-bool TfrmRoomHall::eventFilter(QObject* watched, QEvent* event) {
+bool HallWindow::eventFilter(QObject* watched, QEvent* event) {
+  const auto type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+      type == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && wbHall_ && (widget == wbHall_ || wbHall_->isAncestorOf(widget))) {
+      page_->userInput(nowMs());
+    }
+  }
   // The caption bar drags the frameless window.
   if (watched == pnlCaption_) {
     if (event->type() == QEvent::MouseButtonPress) {
@@ -210,25 +202,26 @@ bool TfrmRoomHall::eventFilter(QObject* watched, QEvent* event) {
 
 // --- HallView --------------------------------------------------------------------------
 
-void TfrmRoomHall::showStatus(const std::string& text) {
+void HallWindow::showStatus(const std::string& text) {
   pnlLogin_->setText(q(text));
   placeStatus();
   pnlLogin_->show();
 }
 
-void TfrmRoomHall::hideStatus() { pnlLogin_->hide(); }
+void HallWindow::hideStatus() { pnlLogin_->hide(); }
 
-void TfrmRoomHall::showMessage(const std::string& title, const std::string& text, bool restartAfter) {
+void HallWindow::showMessage(const std::string& title, const std::string& text, bool restartAfter) {
   std::function<void()> onClose;
   if (restartAfter) onClose = [this] { restartProgram(); };
-  TfrmShowMessage::showMessage(this, q(title), q(text), std::move(onClose));
+  TimedMessage::showMessage(this, q(title), q(text), std::move(onClose));
 }
 
-void TfrmRoomHall::askYesNo(const std::string& title, const std::string& text,
+void HallWindow::askYesNo(const std::string& title, const std::string& text,
                             std::function<void(bool)> answer) {
   auto* box = new QMessageBox(QMessageBox::Question, q(title), q(text),
                               QMessageBox::Yes | QMessageBox::No, this);
   box->setObjectName("hallQuestion");
+  box->setTextFormat(Qt::PlainText);
   box->button(QMessageBox::Yes)->setText("是");
   box->button(QMessageBox::No)->setText("否");
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -237,7 +230,7 @@ void TfrmRoomHall::askYesNo(const std::string& title, const std::string& text,
   box->open();
 }
 
-void TfrmRoomHall::askRoomPassword(std::function<void(bool, const std::string&)> answer) {
+void HallWindow::askRoomPassword(std::function<void(bool, const std::string&)> answer) {
   auto* dlg = new RoomPasswordDialog(this);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   connect(dlg, &QDialog::finished, this, [dlg, answer = std::move(answer)](int result) {
@@ -246,102 +239,87 @@ void TfrmRoomHall::askRoomPassword(std::function<void(bool, const std::string&)>
   dlg->open();
 }
 
-void TfrmRoomHall::setTitles(const std::string& caption, const std::string& appTitle) {
+void HallWindow::setTitles(const std::string& caption, const std::string& appTitle) {
   setWindowTitle(q(caption));
   lblCaption_->setText(q(caption));
   QApplication::setApplicationName(q(appTitle));
 }
 
-void TfrmRoomHall::showHallPage(const std::string& url) { wbHall_->load(QUrl(q(url))); }
+void HallWindow::showHallPage(const std::string& url) { wbHall_->load(QUrl(q(url))); }
 
-void TfrmRoomHall::loadCatalogues() {
-  // The gift, emotion and seal catalogues and the phrase lists are read by the room window,
-  // which does not exist yet; there is nothing to load for the hall alone.
+void HallWindow::loadCatalogues() {
+  // The process keeps one set; a second login (or a test without one) has nothing to load.
+  if (ctx_.catalogues) ctx_.catalogues->load(ctx_.appPath.toStdString());
 }
 
-void TfrmRoomHall::openRoomWindow(const session::RoomEntry& entry) {
-  const QString nick = q(session::ownNick(*ctx_.shared));
-  const QString roomName = q(session::roomName(entry));
-  auto* room = new RoomPlaceholder(entry.roomId, nick, roomName,
-                                   [this](std::int32_t roomId, const QString&) {
-                                     QTimer::singleShot(0, this, [this, roomId] {
-                                       if (session_) session_->onExitRoom(roomId);
-                                     });
-                                   });
-  roomWindows_.insert(entry.roomId, room);
-  room->show();
+void HallWindow::openRoomWindow(const session::RoomEntry& entry) {
+  rooms_->open(entry.roomId, q(session::ownNick(*ctx_.shared)), q(session::roomName(entry)));
 }
 
-void TfrmRoomHall::raiseRoomWindow(std::int32_t roomId) {
-  if (QWidget* w = roomWindow(roomId)) {
-    w->showNormal();
-    w->raise();
-    w->activateWindow();
-  }
-}
+void HallWindow::raiseRoomWindow(std::int32_t roomId) { rooms_->raise(roomId); }
 
-void TfrmRoomHall::closeRoomWindow(std::int32_t roomId) {
-  auto it = roomWindows_.find(roomId);
-  if (it == roomWindows_.end()) return;
-  QPointer<QWidget> w = it.value();
-  roomWindows_.erase(it);
-  if (w) w->deleteLater();
-}
+void HallWindow::closeRoomWindow(std::int32_t roomId) { rooms_->close(roomId); }
 
-void TfrmRoomHall::kingQueenChanged(std::uint8_t, std::int32_t, double) {
+void HallWindow::kingQueenChanged(std::uint8_t, std::int32_t, double) {
   // Room windows announce castle changes; the placeholder room shows none.
 }
 
-void TfrmRoomHall::profileSaved(std::int32_t) {
+void HallWindow::profileSaved(std::int32_t) {
   // No personal-details window exists in this client yet, so no one waits for the result.
 }
 
-void TfrmRoomHall::startGameCentre() {
+void HallWindow::startGameCentre() {
   const QString program = ctx_.appPath + "Ludvane";
-  if (QFileInfo(program).isExecutable()) {
-    QProcess::startDetached(program, {}, ctx_.appPath);
-  } else {
+  if (!QFileInfo(program).isExecutable()) {
+    driver_->gameCentreEnded();
     showMessage("游戏中心", "没有找到游戏程序 " + program.toStdString() + "，请重新安装客户端。", false);
+    return;
   }
+  // The hall keeps the games program to know when it ends: one runs at a time.
+  if (!gameCentre_) {
+    gameCentre_ = new QProcess(this);
+    connect(gameCentre_, &QProcess::finished, this, [this] { driver_->gameCentreEnded(); });
+    connect(gameCentre_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+      if (error == QProcess::FailedToStart) driver_->gameCentreEnded();
+    });
+  }
+  gameCentre_->setWorkingDirectory(ctx_.appPath);
+  gameCentre_->start(program, {});
 }
 
-void TfrmRoomHall::restartProgram() {
+void HallWindow::restartProgram() {
   closeDecided_ = true;
   if (ctx_.restartProgram) ctx_.restartProgram();
   close();
 }
 
-void TfrmRoomHall::closeHall() {
+void HallWindow::closeHall() {
   closeDecided_ = true;
   close();
 }
 
-void TfrmRoomHall::closeEvent(QCloseEvent* event) {
+void HallWindow::closeEvent(QCloseEvent* event) {
   if (!closeDecided_) {
-    TfrmLogout dlg(this, ctx_.appPath, ctx_.logoutAdvUrl);
+    LogoutDialog dlg(this, ctx_.appPath, ctx_.logoutAdvUrl);
     dlg.exec();
     switch (dlg.choice()) {
-      case TfrmLogout::Cancel:
+      case LogoutDialog::Cancel:
         event->ignore();
         return;
-      case TfrmLogout::SwitchAccount:
+      case LogoutDialog::SwitchAccount:
         closeDecided_ = true;
         if (ctx_.restartProgram) ctx_.restartProgram();
         break;
-      case TfrmLogout::Leave:
+      case LogoutDialog::Leave:
         closeDecided_ = true;
         break;
     }
   }
   dispatchTimer_->stop();
-  transportTimer_->stop();
-  if (session_) session_->close();
-  // Room windows close with the hall, last opened first.
-  for (auto it = roomWindows_.end(); it != roomWindows_.begin();) {
-    --it;
-    if (it.value()) delete it.value().data();
-  }
-  roomWindows_.clear();
+  // Logout, and the rooms the session knows close last first; rooms it forgot (after a kick
+  // or a lost connection) close with the hall too.
+  driver_->close();
+  rooms_->closeAll();
   event->accept();
 }
 

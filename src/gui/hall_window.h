@@ -1,29 +1,33 @@
 #pragma once
-// TfrmRoomHall: the main window from login to exit. It draws the hall page and the status
-// panel, owns the hall's message channel and timers, and forwards everything to HallSession.
+// HallWindow (form TfrmRoomHall, object name "frmRoomHall"): the main window from login to
+// exit. It draws the hall page and the status panel and forwards clicks; the hall's session,
+// channel and page rules live in the HallDriver it owns, and its room windows in RoomWindows.
 
 #include <QMainWindow>
-#include <QMap>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
-#include "session/hall_session.h"
+#include "session/hall_driver.h"
 #include "session/hall_view.h"
 
 class QLabel;
 class QMenu;
+class QProcess;
 class QTimer;
 class QWebEngineView;
 
 namespace net {
-class MessageChannel;
 class PacketCipher;
 }  // namespace net
+namespace chat {
+class Catalogues;
+}  // namespace chat
 
 namespace gui {
 
+class HallPage;
+class RoomWindows;
 class SkinManager;
 
 // What the program gives the hall: its settings, the shared data and the restart.
@@ -38,14 +42,15 @@ struct HallContext {
   session::LoginStore* store = nullptr;
   const net::PacketCipher* cipher = nullptr;
   SkinManager* skins = nullptr;
+  chat::Catalogues* catalogues = nullptr;  // the process's, loaded once after the first login
   std::function<void()> restartProgram;
 };
 
-class TfrmRoomHall : public QMainWindow, public session::HallView {
+class HallWindow : public QMainWindow, public session::HallView {
   Q_OBJECT
  public:
-  explicit TfrmRoomHall(HallContext context);
-  ~TfrmRoomHall() override;
+  explicit HallWindow(HallContext context);
+  ~HallWindow() override;
 
   // HallView
   void showStatus(const std::string& text) override;
@@ -67,7 +72,8 @@ class TfrmRoomHall : public QMainWindow, public session::HallView {
   void closeHall() override;
 
   // For the program's tests and its screenshot.
-  session::HallSession& hallSession() { return *session_; }
+  session::HallDriver& hallDriver() { return *driver_; }
+  session::HallSession& hallSession() { return driver_->session(); }
   QWebEngineView* webView() const { return wbHall_; }
   QString statusText() const;
   bool statusVisible() const;
@@ -84,21 +90,20 @@ class TfrmRoomHall : public QMainWindow, public session::HallView {
  private:
   void buildCaption();
   void fillSkinMenu();
-  void dispatchTick();
   void pageLoaded(bool ok);
   void placeStatus();
 
   HallContext ctx_;
-  std::unique_ptr<net::MessageChannel> channel_;
-  std::unique_ptr<session::HallSession> session_;
+  std::unique_ptr<session::HallDriver> driver_;
+  std::unique_ptr<RoomWindows> rooms_;
   QWidget* pnlCaption_ = nullptr;
   QLabel* lblCaption_ = nullptr;
   QWebEngineView* wbHall_ = nullptr;
+  HallPage* page_ = nullptr;
   QLabel* pnlLogin_ = nullptr;
   QMenu* pmnSkin_ = nullptr;
   QTimer* dispatchTimer_ = nullptr;
-  QTimer* transportTimer_ = nullptr;
-  QMap<std::int32_t, QPointer<QWidget>> roomWindows_;
+  QProcess* gameCentre_ = nullptr;
   bool closeDecided_ = false;
   QPoint dragFrom_;
 };

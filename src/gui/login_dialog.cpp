@@ -24,6 +24,7 @@
 #include "config/chat_cfg.h"
 #include "config/saved_logins.h"
 #include "config/skin_settings.h"
+#include "gui/plain_label.h"
 #include "gui/register_dialog.h"
 #include "session/login_form.h"
 #include "session/saved_login_removal.h"
@@ -34,7 +35,7 @@ constexpr int kPasswordMax = 32;
 constexpr int kCornerRadius = 5;
 
 QLabel* linkLabel(QWidget* parent, const char* name, const QString& text) {
-  auto* l = new QLabel(text, parent);
+  auto* l = plainLabel(text, parent);
   l->setObjectName(name);
   l->setProperty("link", true);
   l->setCursor(Qt::PointingHandCursor);
@@ -42,14 +43,14 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QString& text) {
 }
 }  // namespace
 
-TfrmLogin::TfrmLogin(config::ChatCfg& cfg, const config::SkinSettings& skin,
+LoginDialog::LoginDialog(config::ChatCfg& cfg, const config::SkinSettings& skin,
                      const net::PacketCipher& cipher)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), cfg_(cfg), skin_(skin), cipher_(cipher) {
   setObjectName("frmLogin");
   setWindowTitle("登录");
   QApplication::setApplicationName("登录");
 
-  background_ = new QLabel(this);
+  background_ = plainLabel(QString(), this);
   background_->setObjectName("imgBackground");
   QPixmap picture(QString::fromStdString(cfg_.appPath) + "Picture/Login.png");
   if (!picture.isNull()) {
@@ -60,8 +61,8 @@ TfrmLogin::TfrmLogin(config::ChatCfg& cfg, const config::SkinSettings& skin,
   }
   background_->setGeometry(0, 0, width(), height());
 
-  lblId_ = new QLabel("号码：", this);
-  lblPwd_ = new QLabel("密码：", this);
+  lblId_ = plainLabel("号码：", this);
+  lblPwd_ = plainLabel("密码：", this);
   edtUserID_ = new QComboBox(this);
   edtUserID_->setObjectName("edtUserID");
   edtUserID_->setEditable(true);
@@ -90,15 +91,15 @@ TfrmLogin::TfrmLogin(config::ChatCfg& cfg, const config::SkinSettings& skin,
     edtUserID_->addItem(QString::fromStdString(id));
   }
   cbMemPwd_->setChecked(cfg_.savePwd);
-  connect(edtUserID_, &QComboBox::editTextChanged, this, &TfrmLogin::fillPasswordFor);
+  connect(edtUserID_, &QComboBox::editTextChanged, this, &LoginDialog::fillPasswordFor);
   if (edtUserID_->count() > 0) {
     edtUserID_->setCurrentIndex(0);
     fillPasswordFor(edtUserID_->currentText());
   }
 
-  connect(btnLogin_, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
+  connect(btnLogin_, &QPushButton::clicked, this, &LoginDialog::btnLoginClick);
   connect(btnCancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(btnTourist_, &QPushButton::clicked, this, &TfrmLogin::btnTouristUserClick);
+  connect(btnTourist_, &QPushButton::clicked, this, &LoginDialog::btnTouristUserClick);
 
   // Rounded corners.
   QPainterPath path;
@@ -106,7 +107,7 @@ TfrmLogin::TfrmLogin(config::ChatCfg& cfg, const config::SkinSettings& skin,
   setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
-void TfrmLogin::showEvent(QShowEvent* event) {
+void LoginDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (shownOnce_) return;
   shownOnce_ = true;
@@ -119,7 +120,7 @@ void TfrmLogin::showEvent(QShowEvent* event) {
   if (QFileInfo(updater).isExecutable()) QProcess::startDetached(updater, {"/s"});
 }
 
-void TfrmLogin::placeControls() {
+void LoginDialog::placeControls() {
   struct Place {
     const char* stem;
     QWidget* control;
@@ -137,14 +138,14 @@ void TfrmLogin::placeControls() {
   }
 }
 
-void TfrmLogin::fillPasswordFor(const QString& idText) {
+void LoginDialog::fillPasswordFor(const QString& idText) {
   std::int32_t userId = 0;
   if (idText.isEmpty() || !session::parseUserId(idText.toStdString(), userId) || userId < 0) return;
   cfg_.loadUserPassword(userId);
   edtUserPwd_->setText(QString::fromStdString(cfg_.savedPassword));
 }
 
-bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
+bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == edtUserID_->lineEdit() && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const QString text = key->text();
@@ -164,22 +165,23 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void TfrmLogin::mousePressEvent(QMouseEvent* event) {
+void LoginDialog::mousePressEvent(QMouseEvent* event) {
   dragFrom_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
-void TfrmLogin::mouseMoveEvent(QMouseEvent* event) {
+void LoginDialog::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() & Qt::LeftButton) move(event->globalPosition().toPoint() - dragFrom_);
 }
 
-void TfrmLogin::showError(const QString& text) {
+void LoginDialog::showError(const QString& text) {
   QMessageBox box(QMessageBox::Critical, "登录", text, QMessageBox::Ok, this);
   box.setObjectName("loginMessage");
+  box.setTextFormat(Qt::PlainText);
   box.button(QMessageBox::Ok)->setText("确定");
   box.exec();
 }
 
-void TfrmLogin::btnLoginClick() {
+void LoginDialog::btnLoginClick() {
   const std::string idText = edtUserID_->currentText().toStdString();
   const std::string pwdText = edtUserPwd_->text().toStdString();
   const auto check = session::checkLogin(idText, pwdText);
@@ -200,20 +202,20 @@ void TfrmLogin::btnLoginClick() {
   accept();
 }
 
-void TfrmLogin::btnTouristUserClick() {
+void LoginDialog::btnTouristUserClick() {
   result_ = {};
   accept();
 }
 
-void TfrmLogin::llbRegisterClick() {
-  TfrmRegister dlg(cfg_, cipher_, this);
+void LoginDialog::llbRegisterClick() {
+  RegisterDialog dlg(cfg_, cipher_, this);
   if (dlg.exec() == QDialog::Accepted) {
     edtUserID_->setEditText(QString::number(dlg.newUserId()));
     edtUserPwd_->setText(dlg.typedPassword());
   }
 }
 
-void TfrmLogin::labDelUserClick() {
+void LoginDialog::labDelUserClick() {
   const QString idText = edtUserID_->currentText();
   if (idText.isEmpty()) return;
   QMessageBox ask(QMessageBox::Question, "删除记录", "此操作将删除该帐号的所有信息",

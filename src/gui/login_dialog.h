@@ -1,6 +1,6 @@
 #pragma once
-// TfrmLogin: the login dialog shown before the hall when the program was not given
-// credentials on its command line.
+// LoginDialog (form TfrmLogin, object name "frmLogin"): shown before the hall when the
+// program was not given credentials on its command line.
 
 #include <QDialog>
 #include <cstdint>
@@ -28,10 +28,10 @@ struct LoginResult {
   std::string passwordDigest;  // 32 lowercase hex digits, or empty for a guest
 };
 
-class TfrmLogin : public QDialog {
+class LoginDialog : public QDialog {
   Q_OBJECT
  public:
-  TfrmLogin(config::ChatCfg& cfg, const config::SkinSettings& skin, const net::PacketCipher& cipher);
+  LoginDialog(config::ChatCfg& cfg, const config::SkinSettings& skin, const net::PacketCipher& cipher);
 
   const LoginResult& result() const { return result_; }
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "gui/plain_label.h"
 #include "session/logout_layout.h"
 
 namespace gui {
@@ -15,7 +16,7 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 25;
 }  // namespace
 
-TfrmLogout::TfrmLogout(QWidget* hall, const QString& appPath, const QString& logoutAdvUrl)
+LogoutDialog::LogoutDialog(QWidget* hall, const QString& appPath, const QString& logoutAdvUrl)
     : QDialog(hall), logoutAdvUrl_(logoutAdvUrl) {
   setObjectName("frmLogout");
   setWindowTitle("退出");
@@ -24,7 +25,7 @@ TfrmLogout::TfrmLogout(QWidget* hall, const QString& appPath, const QString& log
   QPixmap picture(appPath + "Picture/AD/Logout.png");
   const auto layout = session::logoutLayout(picture.width(), picture.height(), kButtonWidth,
                                             kButtonHeight);
-  auto* image = new QLabel(this);
+  auto* image = plainLabel(QString(), this);
   image->setObjectName("imgLogout");
   image->setPixmap(picture);
   image->setGeometry(layout.pictureLeft, 0, picture.width(), picture.height());
@@ -53,12 +54,12 @@ TfrmLogout::TfrmLogout(QWidget* hall, const QString& appPath, const QString& log
   connect(btnCancel, &QPushButton::clicked, this, [this] { finishWith(Cancel); });
 }
 
-void TfrmLogout::finishWith(Choice choice) {
+void LogoutDialog::finishWith(Choice choice) {
   choice_ = choice;
   done(choice);
 }
 
-bool TfrmLogout::eventFilter(QObject* watched, QEvent* event) {
+bool LogoutDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == picture_ && event->type() == QEvent::MouseButtonRelease && !logoutAdvUrl_.isEmpty()) {
     QDesktopServices::openUrl(QUrl(logoutAdvUrl_));
     return true;

@@ -1,5 +1,6 @@
 #pragma once
-// TfrmLogout: asked when the hall closes — switch account, leave the hall, or stay.
+// LogoutDialog (form TfrmLogout, object name "frmLogout"): asked when the hall closes —
+// switch account, leave the hall, or stay.
 
 #include <QDialog>
 #include <QString>
@@ -8,13 +9,13 @@ class QPushButton;
 
 namespace gui {
 
-class TfrmLogout : public QDialog {
+class LogoutDialog : public QDialog {
   Q_OBJECT
  public:
   enum Choice { Cancel = 0, SwitchAccount = 10, Leave = 11 };
 
   // `appPath` is the program folder; `logoutAdvUrl` opens when the picture is clicked.
-  TfrmLogout(QWidget* hall, const QString& appPath, const QString& logoutAdvUrl);
+  LogoutDialog(QWidget* hall, const QString& appPath, const QString& logoutAdvUrl);
 
   Choice choice() const { return choice_; }
 

@@ -22,8 +22,8 @@
 #include "base/hex.h"
 #include "base/net_address.h"
 #include "config/chat_cfg.h"
+#include "gui/plain_label.h"
 #include "gui/tick.h"
-#include "net/message_channel.h"
 #include "net/packet_cipher.h"
 #include "session/login_form.h"
 
@@ -41,13 +41,13 @@ QLineEdit* edit(QWidget* parent, const char* name, int maxLength) {
 }
 
 QLabel* label(QWidget* parent, const QString& text, bool required) {
-  auto* l = new QLabel(required ? "* " + text : text, parent);
+  auto* l = plainLabel(required ? "* " + text : text, parent);
   if (required) l->setProperty("required", true);
   return l;
 }
 }  // namespace
 
-TfrmRegister::TfrmRegister(config::ChatCfg& cfg, const net::PacketCipher& cipher,
+RegisterDialog::RegisterDialog(config::ChatCfg& cfg, const net::PacketCipher& cipher,
                            QWidget* loginDialog)
     : QDialog(loginDialog), cfg_(cfg), cipher_(cipher) {
   setObjectName("frmRegister");
@@ -104,30 +104,34 @@ TfrmRegister::TfrmRegister(config::ChatCfg& cfg, const net::PacketCipher& cipher
   auto* column = new QVBoxLayout(this);
   column->addLayout(form);
   column->addLayout(buttons);
-  connect(btnRegister_, &QPushButton::clicked, this, &TfrmRegister::btnRegisterClick);
+  connect(btnRegister_, &QPushButton::clicked, this, &RegisterDialog::btnRegisterClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  // FormCreate: the dialog's own endpoint and its 100 ms dispatch timer.
-  channel_ = std::make_unique<net::MessageChannel>(cipher_);
-  channel_->setActive(true);
-  exchange_ = std::make_unique<session::RegisterExchange>(
-      cfg_.loginServers, base::adapterAddress(), *this,
-      [this](std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t> record) {
-        channel_->send(ip, port, record);
+  // FormCreate: the dialog's own endpoint and its 100 ms dispatch timer. Only an answer
+  // from a login server the form went to is believed.
+  driver_ = std::make_unique<session::SessionDriver>(
+      cipher_, base::SystemClock::instance(),
+      [this](std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t>) {
+        return exchange_ && exchange_->wasAsked(ip, port);
+      },
+      [this](base::TickMs, std::uint32_t, std::uint16_t, std::span<const std::uint8_t> record) {
+        exchange_->dispatch(record);
       });
+  exchange_ = std::make_unique<session::RegisterExchange>(cfg_.loginServers, base::adapterAddress(),
+                                                          *this, driver_->sender());
+  driver_->start(nowMs());
   dispatchTimer_ = new QTimer(this);
   dispatchTimer_->setInterval(kDispatchMs);
-  connect(dispatchTimer_, &QTimer::timeout, this, &TfrmRegister::tick);
+  connect(dispatchTimer_, &QTimer::timeout, this, &RegisterDialog::tick);
   dispatchTimer_->start();
 }
 
-TfrmRegister::~TfrmRegister() {
+RegisterDialog::~RegisterDialog() {
   dispatchTimer_->stop();
-  channel_->setActive(false);
-  channel_->clear();
+  driver_->stop();
 }
 
-void TfrmRegister::showEvent(QShowEvent* event) {
+void RegisterDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   for (QLineEdit* e : {edtNickName_, edtPwd_, edtPwds_, edtCountry_, edtProvince_, edtPhone_,
                        edtMobile_, edtQQ_, edtEmail_}) {
@@ -138,7 +142,7 @@ void TfrmRegister::showEvent(QShowEvent* event) {
   if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
 }
 
-void TfrmRegister::loadHeads() {
+void RegisterDialog::loadHeads() {
   QPixmap strip(QString::fromStdString(cfg_.appPath) + "Picture/User/UserHead_32.bmp");
   if (strip.isNull()) return;
   auto* menu = new QMenu(btnHead_);
@@ -167,9 +171,9 @@ void TfrmRegister::loadHeads() {
   connect(btnHead_, &QToolButton::clicked, this, [menu] { menu->popup(QCursor::pos()); });
 }
 
-QString TfrmRegister::typedPassword() const { return edtPwd_->text(); }
+QString RegisterDialog::typedPassword() const { return edtPwd_->text(); }
 
-void TfrmRegister::btnRegisterClick() {
+void RegisterDialog::btnRegisterClick() {
   const std::string problem = session::checkRegistration(
       edtNickName_->text().toStdString(), edtPwd_->text().toStdString(), edtPwds_->text().toStdString());
   if (!problem.empty()) {
@@ -193,19 +197,19 @@ void TfrmRegister::btnRegisterClick() {
   exchange_->start(nowMs(), std::move(form));
 }
 
-void TfrmRegister::tick() {
+void RegisterDialog::tick() {
+  // The driver runs the endpoint's resends every 500 ms, whatever this timer's rate.
   const auto now = nowMs();
-  channel_->tick(now);
-  if (auto message = channel_->takeOne()) exchange_->dispatch(message->data);
+  driver_->step(now);
   exchange_->tick(now);
 }
 
-void TfrmRegister::registrationFailed(const std::string& text) {
+void RegisterDialog::registrationFailed(const std::string& text) {
   btnRegister_->setEnabled(true);
   QMessageBox::warning(this, "用户注册", QString::fromStdString(text));
 }
 
-void TfrmRegister::registered(std::int32_t newUserId, const std::string& text) {
+void RegisterDialog::registered(std::int32_t newUserId, const std::string& text) {
   newUserId_ = newUserId;
   QMessageBox::information(this, "用户注册", QString::fromStdString(text));
   accept();

@@ -1,11 +1,13 @@
 #pragma once
-// TfrmRegister: the registration form. It sends the form to the login servers one after the
-// other through its own message channel until one answers.
+// RegisterDialog (form TfrmRegister, object name "frmRegister"): the registration form. It
+// sends the form to the login servers one after the other through its own session driver
+// until one answers.
 
 #include <QDialog>
 #include <memory>
 
 #include "session/register_exchange.h"
+#include "session/session_driver.h"
 
 class QComboBox;
 class QLineEdit;
@@ -19,17 +21,16 @@ namespace config {
 class ChatCfg;
 }
 namespace net {
-class MessageChannel;
 class PacketCipher;
 }  // namespace net
 
 namespace gui {
 
-class TfrmRegister : public QDialog, public session::RegisterView {
+class RegisterDialog : public QDialog, public session::RegisterView {
   Q_OBJECT
  public:
-  TfrmRegister(config::ChatCfg& cfg, const net::PacketCipher& cipher, QWidget* loginDialog);
-  ~TfrmRegister() override;
+  RegisterDialog(config::ChatCfg& cfg, const net::PacketCipher& cipher, QWidget* loginDialog);
+  ~RegisterDialog() override;
 
   std::int32_t newUserId() const { return newUserId_; }
   QString typedPassword() const;
@@ -47,7 +48,7 @@ class TfrmRegister : public QDialog, public session::RegisterView {
 
   config::ChatCfg& cfg_;
   const net::PacketCipher& cipher_;
-  std::unique_ptr<net::MessageChannel> channel_;
+  std::unique_ptr<session::SessionDriver> driver_;
   std::unique_ptr<session::RegisterExchange> exchange_;
   QTimer* dispatchTimer_ = nullptr;
   QLineEdit *edtNickName_ = nullptr, *edtPwd_ = nullptr, *edtPwds_ = nullptr;

@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/plain_label.h"
+
 namespace gui {
 
 // The room password travels in a 20-byte field.
@@ -16,7 +18,7 @@ RoomPasswordDialog::RoomPasswordDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle("进入房间");
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel("请输入房间密码：", this));
+  layout->addWidget(plainLabel("请输入房间密码：", this));
   edit_ = new QLineEdit(this);
   edit_->setObjectName("edtRoomPwd");
   edit_->setEchoMode(QLineEdit::Password);

@@ -1,5 +1,6 @@
 #pragma once
-// DlgPwd: asks for a room's password when the room server refused the entry without one.
+// RoomPasswordDialog (the hall's DlgPwd, object name "DlgPwd"): asks for a room's password
+// when the room server refused the entry without one.
 
 #include <QDialog>
 

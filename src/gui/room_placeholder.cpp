@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "gui/plain_label.h"
+
 namespace gui {
 
 RoomPlaceholder::RoomPlaceholder(std::int32_t roomId, const QString& nick, const QString& roomName,
@@ -12,7 +14,7 @@ RoomPlaceholder::RoomPlaceholder(std::int32_t roomId, const QString& nick, const
   setObjectName("frmChatMulti");
   setWindowTitle("(" + QString::number(roomId) + ")" + nick);
   auto* layout = new QVBoxLayout(this);
-  auto* name = new QLabel(roomName, this);
+  auto* name = plainLabel(roomName, this);
   name->setObjectName("lblRoomName");
   name->setAlignment(Qt::AlignCenter);
   QFont f = name->font();
@@ -22,13 +24,16 @@ RoomPlaceholder::RoomPlaceholder(std::int32_t roomId, const QString& nick, const
   resize(480, 240);
 }
 
+void RoomPlaceholder::exitRoom(const QString& message) {
+  if (!onExitRoom_) return;
+  auto exit = std::move(onExitRoom_);
+  onExitRoom_ = nullptr;
+  exit(roomId_, message);
+}
+
 void RoomPlaceholder::closeEvent(QCloseEvent* event) {
   event->accept();
-  // The hall destroys this window later, from its own event loop turn.
-  if (onExitRoom_) {
-    auto exit = std::move(onExitRoom_);
-    exit(roomId_, QString());
-  }
+  exitRoom(QString());
 }
 
 }  // namespace gui

@@ -1,5 +1,5 @@
 #pragma once
-// GlobalDM's skin part: the skins of Skin/Skin.ini as Qt style sheets with their pictures, the
+// SkinManager (GlobalDM's skin part): the skins of Skin/Skin.ini as Qt style sheets with their pictures, the
 // one in use, and SkinIndex written through to the file.
 
 #include <QString>

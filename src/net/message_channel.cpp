@@ -1,19 +1,14 @@
 #include "net/message_channel.h"
 
+#include <algorithm>
 #include <chrono>
-
-#include "proto/record.h"
 
 namespace net {
 
-std::int32_t InboundMessage::command() const {
-  proto::RecordReader r(data);
-  return r.command();
-}
-
-MessageChannel::MessageChannel(const PacketCipher& cipher, const base::Clock& clock,
-                               PackEngineLimits limits)
-    : cipher_(cipher), udp_(clock, limits) {
+MessageChannel::MessageChannel(const PacketCipher& cipher, MessageCheck accept,
+                               const base::Clock& clock, PackEngineLimits limits,
+                               InboundQueueLimits queueLimits)
+    : cipher_(cipher), accept_(std::move(accept)), queueLimits_(queueLimits), udp_(clock, limits) {
   udp_.setOnDataOnRecvThread([this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                                     std::size_t len) { acceptOnRecvThread(ip, port, data, len); });
 }
@@ -32,24 +27,43 @@ bool MessageChannel::acceptOnRecvThread(std::uint32_t ip, std::uint16_t port,
                                         const std::uint8_t* data, std::size_t len) {
   InboundMessage message;
   if (!cipher_.tryDecrypt({data, len}, message.data)) return false;
-  if (!proto::isMessage(message.data)) return false;
+  if (!accept_ || !accept_(message.data)) return false;
   message.data.shrink_to_fit();
   message.ip = ip;
   message.port = port;
   {
     std::lock_guard guard(queueLock_);
+    if (queue_.size() >= queueLimits_.maxMessages ||
+        queueBytes_ + message.data.size() > queueLimits_.maxBytes) {
+      ++dropped_;
+      return false;
+    }
+    queueBytes_ += message.data.size();
     queue_.push_back(std::move(message));
   }
   queued_.notify_one();
   return true;
 }
 
+InboundMessage MessageChannel::popFront() {
+  InboundMessage m = std::move(queue_.front());
+  queue_.pop_front();
+  queueBytes_ -= m.data.size();
+  return m;
+}
+
 std::optional<InboundMessage> MessageChannel::takeOne() {
   std::lock_guard guard(queueLock_);
   if (queue_.empty()) return std::nullopt;
-  InboundMessage m = std::move(queue_.front());
-  queue_.pop_front();
-  return m;
+  return popFront();
+}
+
+std::vector<InboundMessage> MessageChannel::takeBatch(std::size_t max) {
+  std::vector<InboundMessage> batch;
+  std::lock_guard guard(queueLock_);
+  batch.reserve(std::min(max, queue_.size()));
+  while (batch.size() < max && !queue_.empty()) batch.push_back(popFront());
+  return batch;
 }
 
 std::optional<InboundMessage> MessageChannel::waitForMessage(int timeoutMs) {
@@ -57,19 +71,28 @@ std::optional<InboundMessage> MessageChannel::waitForMessage(int timeoutMs) {
   if (!queued_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                         [this] { return !queue_.empty(); }))
     return std::nullopt;
-  InboundMessage m = std::move(queue_.front());
-  queue_.pop_front();
-  return m;
+  return popFront();
 }
 
 void MessageChannel::clear() {
   std::lock_guard guard(queueLock_);
   queue_.clear();
+  queueBytes_ = 0;
 }
 
 std::size_t MessageChannel::queued() const {
   std::lock_guard guard(queueLock_);
   return queue_.size();
+}
+
+std::size_t MessageChannel::queuedBytes() const {
+  std::lock_guard guard(queueLock_);
+  return queueBytes_;
+}
+
+std::uint64_t MessageChannel::dropped() const {
+  std::lock_guard guard(queueLock_);
+  return dropped_;
 }
 
 }  // namespace net

@@ -3,8 +3,14 @@
 // input(), messages go out through send(), both leave as datagrams through the output
 // callback; the owner calls tick(now) every 500 ms for resends and clean-up. Messages of up
 // to 65535 bytes travel as fragments of at most 800 bytes behind an 18-byte header; every
-// fragment is acknowledged, duplicates are dropped by remembering the last 5001 fragment
-// keys, and unacknowledged fragments are sent at most four times.
+// fragment taken in is acknowledged (duplicates too), duplicates are dropped by remembering
+// the last 5001 fragment keys, and unacknowledged fragments are sent at most four times. A
+// part of a message that finds no room within the reassembly bounds is not taken in, and
+// so not acknowledged: its sender sends it again.
+//
+// Only the peer a fragment was sent to can acknowledge it, and a partial message is made
+// of the fragments of one sender address, port and message number alone (see Reassembly
+// for its bounds). Tables fed by outside keys are placed by a keyed hash.
 //
 // Threads: send() and tick() on the owner's thread, input() on one receive thread. The send
 // lock guards the pending fragments, the receive lock the partial messages; they are never
@@ -23,7 +29,8 @@
 #include "base/clock.h"
 #include "net/block_memory_mng.h"
 #include "net/hash_list.h"
-#include "net/str_hash.h"
+#include "net/reassembly.h"
+#include "net/recent_fragment_keys.h"
 #include "net/wire.h"
 
 namespace net {
@@ -33,8 +40,9 @@ using DatagramFn = std::function<void(std::uint32_t ip, std::uint16_t port,
                                       const std::uint8_t* data, std::size_t len)>;
 
 struct PackEngineLimits {
-  std::size_t maxPartialPerPeer = kMaxPartialPerPeer;
-  std::size_t maxPartialBytes = kMaxPartialBytes;
+  std::size_t maxPartialPerHost = kMaxPartialPerHost;
+  std::size_t maxPartialBytes = kMaxPartialBytes;  // all hosts together
+  std::size_t maxPartialHostBytes = kMaxPartialHostBytes;
 };
 
 struct PackEngineCounters {
@@ -44,7 +52,9 @@ struct PackEngineCounters {
   std::uint64_t acksSent = 0;
   std::uint64_t duplicates = 0;       // fragments dropped by their remembered key
   std::uint64_t malformed = 0;        // fragments and acks failing a length check
+  std::uint64_t forgedAcks = 0;       // acks from an address the fragment was not sent to
   std::uint64_t partialsEvicted = 0;  // dropped to keep reassembly within its bounds
+  std::uint64_t partialsRefused = 0;  // parts not stored: no room within the bounds
   std::uint64_t partialsExpired = 0;  // dropped after ten minutes
   std::uint64_t delivered = 0;        // messages and raw datagrams handed to onData
 };
@@ -72,7 +82,8 @@ class PackEngine {
              base::TickMs now);
 
   // The 500 ms step: resend what is due, forget fragments sent four times, and every 60th
-  // tick drop partial messages older than ten minutes.
+  // tick drop partial messages older than ten minutes. `now` may be read a little before
+  // a receive thread stamps a fragment: such stamps count as new, never as ancient.
   void tick(base::TickMs now);
 
   // Forget pending fragments, partial messages and remembered keys; counters restart at 0.
@@ -85,27 +96,21 @@ class PackEngine {
 
   int pendingCount() const;
   int partialCount() const;
+  // Memory held by partial messages (their received parts).
   std::size_t partialBytes() const;
   std::size_t partialCountOf(std::uint32_t ip, std::uint16_t port) const;
+  std::size_t partialCountOfHost(std::uint32_t ip) const;
   // Keys remembered now; safe to read from any thread.
   int recentKeyCount() const;
   PackEngineCounters counters() const;
 
-  // The key under which `Partial` files a peer's chain.
-  static std::uint32_t peerKey(std::uint32_t ip, std::uint16_t port);
-
  private:
-  struct Partial;
-
   void receiveFragment(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, base::TickMs now);
-  void receiveAck(const std::uint8_t* data, std::size_t len);
+  void receiveAck(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
   bool rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId, base::TickMs now);
+  void sendAck(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId);
   void reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag, base::TickMs now);
-  Partial* openPartial(std::uint32_t peer, std::uint16_t msgNo, std::uint16_t msgLen,
-                       base::TickMs now);
-  void dropPartial(Partial* node);
-  void keepSpare(std::vector<std::uint8_t> buffer);
   void expirePartials(base::TickMs now);
   void clearPartials();
   void clearPending();
@@ -117,32 +122,18 @@ class PackEngine {
   DatagramFn onData_;
 
   mutable std::mutex sendLock_;  // pending_, counters of sending
-  mutable std::mutex recvLock_;  // partial_ and the age list
+  mutable std::mutex recvLock_;  // reassembly_
   mutable std::mutex statsLock_;
 
   BlockMemoryMng fragPool_;
-  BlockMemoryMng nodePool_;
   BlockMemoryMng ackPool_;
 
   // Receive thread only (cleared by reset() once that thread is stopped).
-  StrHash recentSet_;
-  struct RecentKey {
-    char key[20];  // "%08x%04x%08x": ip, port, fragment number
-    base::TickMs at = 0;
-  };
-  std::vector<RecentKey> recentKeys_;  // ring, oldest at recentHead_
-  std::size_t recentHead_ = 0;
-  std::size_t recentCount_ = 0;
-  std::atomic<std::size_t> recentCountShown_{0};  // recentCount_ for other threads
+  RecentFragmentKeys recent_;
+  std::atomic<std::size_t> recentCountShown_{0};  // recent_.count() for other threads
 
   HashList<std::uint8_t*> pending_;  // FragID -> pending fragment block
-  HashList<Partial*> partial_;       // peer key -> first node of the peer's chain
-  Partial* oldest_ = nullptr;        // every partial message, oldest first
-  Partial* newest_ = nullptr;
-  std::size_t partialBytes_ = 0;
-  std::uint64_t partialSerial_ = 0;
-  std::vector<std::vector<std::uint8_t>> spareBuffers_;  // reassembly buffers to reuse
-  std::size_t spareBytes_ = 0;                           // their capacity in all
+  Reassembly reassembly_;
 
   std::int32_t msgCounter_ = 0;
   std::int32_t nextFragId_ = 0;

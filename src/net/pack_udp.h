@@ -1,15 +1,15 @@
 #pragma once
 // The reliable datagram endpoint: a PackEngine in a thin threaded shell that owns the UDP
-// socket. The socket's receive thread reads each datagram into a pooled 2048-byte block and
-// feeds the engine; the owner sends from its own thread and calls tick(now) every 500 ms.
-// Nothing here waits for time to pass.
+// socket. Woken by the socket, the receive thread reads every datagram already waiting, in
+// batches of up to 32 of 2048 bytes each, feeds them to the engine one by one and sends the
+// acknowledgements they drew in one batch, before it waits again; the owner sends from its
+// own thread and calls tick(now) every 500 ms. Nothing here waits for time to pass.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "base/clock.h"
-#include "net/block_memory_mng.h"
 #include "net/pack_engine.h"
 #include "net/udp_socket.h"
 
@@ -54,11 +54,20 @@ class PackUdp {
   const PackEngine& engine() const { return engine_; }
 
  private:
-  void readDatagram(UdpSocket& socket);
+  static constexpr int kBatch = 32;
+  static constexpr std::size_t kBatchedOutputBytes = 16;  // acknowledgements (10 bytes)
+
+  void readDatagrams(UdpSocket& socket);
   void transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
+  void flushOutput();
 
   const base::Clock& clock_;
-  BlockMemoryMng pool_{kMaxDatagramBytes};
+  // Receive thread only: the batch being read and the acknowledgements it drew.
+  std::unique_ptr<std::uint8_t[]> inBuffers_;
+  ReceivedDatagram inSlots_[kBatch];
+  std::unique_ptr<std::uint8_t[]> outBytes_;
+  OutgoingDatagram outItems_[kBatch];
+  int outCount_ = 0;
   PackEngine engine_;
   UdpSocket socket_;
   DatagramFn onData_;

@@ -28,34 +28,6 @@ void closeFd(int& fd) {
   fd = -1;
 }
 
-std::string trimBlanks(const std::string& s) {
-  auto b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return {};
-  auto e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
-// One send of the whole request, one receive of up to 256 bytes of reply.
-bool exchange(int fd, const std::vector<std::uint8_t>& request, std::vector<std::uint8_t>& reply) {
-  std::size_t sent = 0;
-  while (sent < request.size()) {
-    ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += std::size_t(n);
-  }
-  reply.assign(256, 0);
-  ssize_t n;
-  do n = ::recv(fd, reply.data(), reply.size(), 0);
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    if (n == 0) errno = ECONNRESET;
-    return false;
-  }
-  reply.resize(std::size_t(n));
-  return true;
-}
-
 }  // namespace
 
 UdpSocket::UdpSocket() = default;
@@ -201,18 +173,15 @@ void UdpSocket::receiveLoop() {
 
 int UdpSocket::recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
   const bool relayed = proxy_.enabled && proxyFd_ >= 0;
-  std::uint8_t header[kRelayHeaderBytes];
-  iovec iov[2];
-  int iovCount = 0;
-  if (relayed) iov[iovCount++] = {header, sizeof header};
-  iov[iovCount++] = {buf, size};
+  if (relayed) return recvRelayed(buf, size, peer);
   sockaddr_in from{};
+  iovec iov{buf, size};
   msghdr msg{};
   msg.msg_name = &from;
   msg.msg_namelen = sizeof from;
-  msg.msg_iov = iov;
-  msg.msg_iovlen = std::size_t(iovCount);
-  ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  const ssize_t n = ::recvmsg(fd_, &msg, MSG_DONTWAIT);
   if (n < 0) {
     int code = errno;
     if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
@@ -220,24 +189,136 @@ int UdpSocket::recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
       return 0;
     if (onError_) onError_(SocketErrorKind::Receiving, code);
     if (code == 0) return 0;
-    throw UdpException(
-        withCode(relayed ? "接收数据错误!错误号是%d" : "接收数据出错。错误码是%d", code));
+    throw UdpException(withCode("接收数据出错。错误码是%d", code));
   }
   if (msg.msg_flags & MSG_TRUNC) return 0;  // longer than the buffer: discarded
-  if (relayed) {
-    // Only IPv4 replies from the relay itself carry a datagram for us.
-    if (std::size_t(n) < kRelayHeaderBytes || header[3] != 1 ||
-        from.sin_addr.s_addr != relayAddr_.sin_addr.s_addr || from.sin_port != relayAddr_.sin_port)
-      return 0;
-    std::memcpy(&peer.ip, header + 4, 4);
-    peer.port = std::uint16_t(header[8] << 8 | header[9]);
-    n -= ssize_t(kRelayHeaderBytes);
-  } else {
-    peer.ip = from.sin_addr.s_addr;
-    peer.port = ntohs(from.sin_port);
-  }
+  peer.ip = from.sin_addr.s_addr;
+  peer.port = ntohs(from.sin_port);
   peerAddr_ = peer;
   return int(n);
+}
+
+int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
+  constexpr int kMaxBatch = 64;
+  count = std::min(count, kMaxBatch);
+  if (count <= 0) return 0;
+  if (proxy_.enabled && proxyFd_ >= 0) {
+    // Through the relay each datagram has a header of its own to check: one at a time.
+    int n = 0;
+    for (; n < count; ++n) {
+      const int len = recvFrom(slots[n].data, slots[n].capacity, slots[n].peer);
+      if (len <= 0) break;
+      slots[n].len = std::size_t(len);
+    }
+    return n;
+  }
+  mmsghdr msgs[kMaxBatch];
+  iovec iov[kMaxBatch];
+  sockaddr_in from[kMaxBatch];
+  for (int i = 0; i < count; ++i) {
+    iov[i] = {slots[i].data, slots[i].capacity};
+    msgs[i] = {};
+    msgs[i].msg_hdr.msg_name = &from[i];
+    msgs[i].msg_hdr.msg_namelen = sizeof from[i];
+    msgs[i].msg_hdr.msg_iov = &iov[i];
+    msgs[i].msg_hdr.msg_iovlen = 1;
+  }
+  const int n = ::recvmmsg(fd_, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
+  if (n < 0) {
+    int code = errno;
+    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
+        code == EINTR)
+      return 0;
+    if (onError_) onError_(SocketErrorKind::Receiving, code);
+    if (code == 0) return 0;
+    throw UdpException(withCode("接收数据出错。错误码是%d", code));
+  }
+  for (int i = 0; i < n; ++i) {
+    // Longer than the buffer: discarded.
+    slots[i].len = (msgs[i].msg_hdr.msg_flags & MSG_TRUNC) ? 0 : msgs[i].msg_len;
+    slots[i].peer.ip = from[i].sin_addr.s_addr;
+    slots[i].peer.port = ntohs(from[i].sin_port);
+  }
+  if (n > 0) peerAddr_ = slots[n - 1].peer;
+  return n;
+}
+
+void UdpSocket::sendBatch(const OutgoingDatagram* items, int count) {
+  constexpr int kMaxBatch = 64;
+  if (proxy_.enabled && proxyFd_ >= 0) {
+    for (int i = 0; i < count; ++i)
+      if (items[i].ip != INADDR_NONE)
+        sendTo(items[i].data, items[i].len, items[i].port, items[i].ip);
+    return;
+  }
+  if (fd_ < 0) return;
+  while (count > 0) {
+    const int n = std::min(count, kMaxBatch);
+    mmsghdr msgs[kMaxBatch];
+    iovec iov[kMaxBatch];
+    sockaddr_in to[kMaxBatch];
+    int used = 0;
+    for (int i = 0; i < n; ++i) {
+      if (items[i].ip == INADDR_NONE) continue;
+      iov[used] = {const_cast<std::uint8_t*>(items[i].data), items[i].len};
+      to[used] = {};
+      to[used].sin_family = AF_INET;
+      to[used].sin_addr.s_addr = items[i].ip;
+      to[used].sin_port = htons(items[i].port);
+      msgs[used] = {};
+      msgs[used].msg_hdr.msg_name = &to[used];
+      msgs[used].msg_hdr.msg_namelen = sizeof to[used];
+      msgs[used].msg_hdr.msg_iov = &iov[used];
+      msgs[used].msg_hdr.msg_iovlen = 1;
+      ++used;
+    }
+    for (int sent = 0; sent < used;) {
+      const int r = ::sendmmsg(fd_, msgs + sent, unsigned(used - sent), MSG_NOSIGNAL);
+      if (r > 0) {
+        sent += r;
+        continue;
+      }
+      int code = errno;
+      if (code == EINTR) continue;
+      if (code != EAGAIN && code != EWOULDBLOCK && onError_)
+        onError_(SocketErrorKind::Sending, code);
+      ++sent;  // that one is lost, like any datagram; the rest still go
+    }
+    items += n;
+    count -= n;
+  }
+}
+
+int UdpSocket::recvRelayed(std::uint8_t* buf, std::size_t size, PeerAddr& peer) {
+  if (relayBuf_.size() < size + socks5::kMaxRelayHeaderBytes)
+    relayBuf_.resize(size + socks5::kMaxRelayHeaderBytes);
+  sockaddr_in from{};
+  socklen_t fromLen = sizeof from;
+  const ssize_t n = ::recvfrom(fd_, relayBuf_.data(), relayBuf_.size(), MSG_DONTWAIT | MSG_TRUNC,
+                               reinterpret_cast<sockaddr*>(&from), &fromLen);
+  if (n < 0) {
+    int code = errno;
+    if (code == EAGAIN || code == EWOULDBLOCK || code == ECONNREFUSED || code == ECONNRESET ||
+        code == EINTR)
+      return 0;
+    if (onError_) onError_(SocketErrorKind::Receiving, code);
+    if (code == 0) return 0;
+    throw std::runtime_error(withCode("接收数据错误!错误号是%d", code));
+  }
+  // Only whole datagrams from the relay itself carry a datagram for us; pieces of a
+  // fragmented one are refused, as is a sender named other than by an IPv4 address.
+  socks5::RelayedSender sender;
+  if (std::size_t(n) > relayBuf_.size() || from.sin_addr.s_addr != relayAddr_.sin_addr.s_addr ||
+      from.sin_port != relayAddr_.sin_port ||
+      !socks5::readRelayHeader(relayBuf_.data(), std::size_t(n), sender))
+    return 0;
+  const std::size_t len = std::size_t(n) - sender.headerBytes;
+  if (len > size) return 0;  // longer than the buffer: discarded
+  std::memcpy(buf, relayBuf_.data() + sender.headerBytes, len);
+  peer.ip = sender.ip;
+  peer.port = sender.port;
+  peerAddr_ = peer;
+  return int(len);
 }
 
 bool UdpSocket::sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t port,
@@ -246,7 +327,7 @@ bool UdpSocket::sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t 
   if (fd_ < 0) return false;
   ssize_t n;
   if (proxy_.enabled && proxyFd_ >= 0) {
-    std::uint8_t header[kRelayHeaderBytes] = {0, 0, 0, 1};
+    std::uint8_t header[socks5::kIPv4HeaderBytes] = {0, 0, 0, 1};
     std::memcpy(header + 4, &ip, 4);
     header[8] = std::uint8_t(port >> 8);
     header[9] = std::uint8_t(port);
@@ -274,62 +355,11 @@ bool UdpSocket::sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t 
 }
 
 void UdpSocket::setUpRelay() {
-  auto fail = [this](const char* format) {
-    int code = errno;
-    closeFd(proxyFd_);
-    throw std::runtime_error(withCode(format, code));
-  };
-  if (proxyFd_ < 0) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(proxy_.proxyPort);
-    if (::inet_pton(AF_INET, proxy_.host.c_str(), &addr.sin_addr) != 1) {
-      errno = EINVAL;
-      fail("无法连接到代理服务器，错误码是%d");
-    }
-    proxyFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (proxyFd_ < 0 || ::connect(proxyFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-      fail("无法连接到代理服务器，错误码是%d");
-  }
-
-  std::vector<std::uint8_t> reply;
-  const std::string user = trimBlanks(proxy_.user);
-  if (user.empty()) {
-    if (!exchange(proxyFd_, {5, 1, 0}, reply) || reply.size() < 2 || reply[1] != 0)
-      fail("代理服务器身份验证失败!错误码是%d");
-  } else {
-    if (!exchange(proxyFd_, {5, 2, 0, 2}, reply) || reply.size() < 2 || reply[1] != 2)
-      fail("代理服务器身份验证失败!错误码是%d");
-    // Names and passwords longer than a length byte can say are cut, as they always were.
-    const std::string& password = proxy_.password;
-    const std::size_t userLen = std::min<std::size_t>(user.size(), 255);
-    const std::size_t passLen = std::min<std::size_t>(password.size(), 255);
-    std::vector<std::uint8_t> auth{1, std::uint8_t(userLen)};
-    auth.insert(auth.end(), user.begin(), user.begin() + std::ptrdiff_t(userLen));
-    auth.push_back(std::uint8_t(passLen));
-    auth.insert(auth.end(), password.begin(), password.begin() + std::ptrdiff_t(passLen));
-    if (!exchange(proxyFd_, auth, reply) || reply.size() < 2 || reply[1] != 0)
-      fail("代理服务器身份验证失败!错误码是%d");
-  }
-
   // The UDP socket's own address as the system reports it (0.0.0.0 when bound to any).
   sockaddr_in local{};
   socklen_t sz = sizeof local;
   ::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &sz);
-  std::vector<std::uint8_t> associate{5, 3, 0, 1};
-  const auto* a = reinterpret_cast<const std::uint8_t*>(&local.sin_addr.s_addr);
-  associate.insert(associate.end(), a, a + 4);
-  associate.push_back(std::uint8_t(port_ >> 8));
-  associate.push_back(std::uint8_t(port_));
-  if (!exchange(proxyFd_, associate, reply) || reply.size() < 10 || reply[0] != 5 || reply[1] != 0)
-    fail("代理服务器不支持UDP!错误码是%d");
-  relayAddr_ = {};
-  relayAddr_.sin_family = AF_INET;
-  std::memcpy(&relayAddr_.sin_addr.s_addr, reply.data() + 4, 4);
-  relayAddr_.sin_port = htons(std::uint16_t(reply[8] << 8 | reply[9]));
-  // A relay that answers with the any-address means "the proxy's own address".
-  if (relayAddr_.sin_addr.s_addr == htonl(INADDR_ANY))
-    ::inet_pton(AF_INET, proxy_.host.c_str(), &relayAddr_.sin_addr);
+  relayAddr_ = socks5::associate(proxyFd_, proxy_, local.sin_addr.s_addr, port_);
 }
 
 }  // namespace net

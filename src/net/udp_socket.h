@@ -1,6 +1,6 @@
 #pragma once
 // One IPv4 UDP socket with its receive thread, optionally sending and receiving through a
-// SOCKS5 proxy's UDP relay (RFC 1928, user/password of RFC 1929). The receive thread waits
+// SOCKS5 proxy's UDP relay (see socks5.h). The receive thread waits
 // with poll() on the socket and an eventfd that stopping writes to, and calls the read
 // handler once per readable datagram; the handler reads it with recvFrom().
 
@@ -13,6 +13,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "net/socks5.h"
 
 namespace net {
 
@@ -22,14 +25,6 @@ class UdpException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct ProxyInfo {
-  bool enabled = false;
-  std::string host;  // dotted IPv4 address
-  std::uint16_t proxyPort = 0;
-  std::string user;
-  std::string password;
-};
-
 // The sender of a datagram: IPv4 in network byte order, port in host order.
 struct PeerAddr {
   std::uint32_t ip = 0;
@@ -37,6 +32,23 @@ struct PeerAddr {
 };
 
 enum class SocketErrorKind { Opening = 0, Sending = 1, Receiving = 2 };
+
+// One slot of a batched read: the caller's buffer; the read fills len (0 for a datagram
+// that was discarded) and peer.
+struct ReceivedDatagram {
+  std::uint8_t* data = nullptr;
+  std::size_t capacity = 0;
+  std::size_t len = 0;
+  PeerAddr peer;
+};
+
+// One datagram of a batched send: ip in network order, port in host order.
+struct OutgoingDatagram {
+  const std::uint8_t* data = nullptr;
+  std::size_t len = 0;
+  std::uint32_t ip = 0;
+  std::uint16_t port = 0;
+};
 
 class UdpSocket {
  public:
@@ -49,7 +61,6 @@ class UdpSocket {
   using ErrorHandler = std::function<void(SocketErrorKind kind, int& errorCode)>;
 
   static constexpr int kDefaultBufSize = 8192;
-  static constexpr std::size_t kRelayHeaderBytes = 10;
 
   UdpSocket();
   ~UdpSocket();
@@ -84,9 +95,17 @@ class UdpSocket {
   bool active() const { return active_; }
 
   // Reads one datagram of at most `size` bytes; returns its length and records its sender
-  // in `peer`. Returns 0 for would-block and connection-reset, and for a datagram longer
-  // than `size` (discarded). Other errors go to the error handler and then throw.
+  // in `peer`. Returns 0 for would-block and connection-reset, for a datagram longer than
+  // `size` (discarded), and through the relay for anything but a whole datagram from the
+  // relay itself naming an IPv4 sender. Other errors go to the error handler and then throw.
   int recvFrom(std::uint8_t* buf, std::size_t size, PeerAddr& peer);
+  // Reads up to `count` datagrams that are already waiting, in one call where the system
+  // allows (never waits); returns how many slots were filled. Errors as recvFrom.
+  int recvBatch(ReceivedDatagram* slots, int count);
+  // Sends `count` datagrams in one call where the system allows; errors as sendTo, except
+  // that a datagram to 255.255.255.255 is skipped.
+  void sendBatch(const OutgoingDatagram* items, int count);
+
   // The sender of the last datagram read.
   PeerAddr peerAddr() const { return peerAddr_; }
 
@@ -101,6 +120,7 @@ class UdpSocket {
   void open();
   void close();
   void setUpRelay();
+  int recvRelayed(std::uint8_t* buf, std::size_t size, PeerAddr& peer);
   void applyBufSize(int option, int bytes, const char* format);
   void receiveLoop();
   void raiseOpenError(int code, bool closeFirst);
@@ -117,6 +137,7 @@ class UdpSocket {
   bool active_ = false;
   ProxyInfo proxy_;
   sockaddr_in relayAddr_{};
+  std::vector<std::uint8_t> relayBuf_;  // receive thread: a relayed datagram with its header
   PeerAddr peerAddr_;
   std::atomic<bool> stopping_{false};
   std::thread recvThread_;

@@ -33,12 +33,18 @@ constexpr std::size_t kRecentKeyCap = 1u << 16;
 constexpr std::int32_t kMsgCounterLimit = 65530;
 constexpr std::int32_t kFragIdLimit = 2147483646;
 
-// Reassembly bounds: a partial message is opened by any datagram from anywhere.
-constexpr std::size_t kMaxPartialPerPeer = 64;
+// Reassembly bounds: a partial message is opened by any datagram from anywhere. A sending
+// host (an IP address, whatever its ports) keeps at most 64 messages and 2 MiB of received
+// parts; all hosts together 16 MiB, held by at most 1,024 hosts.
+constexpr std::size_t kMaxPartialPerHost = 64;
+constexpr std::size_t kMaxPartialHostBytes = 2u << 20;
 constexpr std::size_t kMaxPartialBytes = 16u << 20;
+constexpr std::size_t kMaxPartialHosts = 1024;
+// A partial message nothing was added to for this long cannot be finished any more (its
+// sender's fourth and last transmission leaves about 3.5 s after the first), so it may
+// make room for another.
+constexpr std::uint32_t kPartialStaleMs = 5000;
 
 constexpr std::size_t kPendingBuckets = 1000;
-constexpr std::size_t kPeerBuckets = 1000;
-constexpr std::size_t kRecentBuckets = 256;
 
 }  // namespace net

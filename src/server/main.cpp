@@ -53,6 +53,13 @@ Configuration file (INI; every key optional):
   [Stars]   Week=10001:1,10002:2   Month=...   (user id : gift id)
   [Castle]  Kind=0..3  Value=0  King=10001  Queen=10002   (sent after each login)
   [Keys]    PacketKey=   (the message cipher key; the service's key when missing)
+  [Limits]  LoginPerAddress=20/3000  LoginPerUser=6/10000  RegisterPerAddress=5/60000
+            GuestLoginPerAddress=10/6000  RoomPasswordPerAddress=10/6000
+            RoomPasswordPerUser=6/10000  WebGamePerAddress=30/2000  WebGamePerUser=10/6000
+            (BURST/MILLISECONDS: that many at once, then one more per interval; 0 = off)
+            GuestsTotal=5000  GuestsPerAddress=30  InboundQueue=8192
+            InboundUnauthenticated=512  InboundUnauthenticatedPerAddress=16
+            HashQueue=64  HashThreads=2
 )";
 
 std::atomic<bool> gStop{false};

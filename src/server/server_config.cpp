@@ -1,5 +1,6 @@
 #include "server/server_config.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -38,6 +39,48 @@ LogLevel parseLevel(std::string_view text) {
   if (text == "debug") return LogLevel::Debug;
   if (text == "info" || text.empty()) return LogLevel::Info;
   throw std::runtime_error("LogLevel must be error, info or debug");
+}
+
+// "burst/refillMs", e.g. "20/3000"; "0" turns the limit off.
+BucketRule parseRule(std::string_view key, std::string_view text, BucketRule fallback) {
+  text = trim(text);
+  if (text.empty()) return fallback;
+  if (text == "0") return BucketRule{};
+  auto parts = split(text, '/');
+  auto burst = parts.size() == 2 ? toInteger(trim(parts[0])) : std::nullopt;
+  auto refill = parts.size() == 2 ? toInteger(trim(parts[1])) : std::nullopt;
+  if (!burst || !refill || *burst < 0 || *refill < 0 || *burst > 1000000 || *refill > 86400000) {
+    throw std::runtime_error(std::string(key) + " must be BURST/MILLISECONDS, e.g. 20/3000, or 0");
+  }
+  return BucketRule{static_cast<std::uint32_t>(*burst), static_cast<std::uint32_t>(*refill)};
+}
+
+std::size_t readCount(const base::IniFile& ini, const char* key, std::size_t fallback) {
+  std::int32_t v = ini.readInteger("Limits", key, static_cast<std::int32_t>(fallback));
+  if (v < 1) throw std::runtime_error(std::string(key) + " must be at least 1");
+  return static_cast<std::size_t>(v);
+}
+
+void readLimits(const base::IniFile& ini, ServerLimits& l) {
+  const std::pair<const char*, BucketRule*> rules[] = {
+      {"LoginPerAddress", &l.loginPerAddress},
+      {"LoginPerUser", &l.loginPerUser},
+      {"RegisterPerAddress", &l.registerPerAddress},
+      {"GuestLoginPerAddress", &l.guestPerAddress},
+      {"RoomPasswordPerAddress", &l.roomPasswordPerAddress},
+      {"RoomPasswordPerUser", &l.roomPasswordPerUser},
+      {"WebGamePerAddress", &l.webGamePerAddress},
+      {"WebGamePerUser", &l.webGamePerUser},
+  };
+  for (const auto& [key, rule] : rules) *rule = parseRule(key, ini.readString("Limits", key), *rule);
+  l.guestsTotal = readCount(ini, "GuestsTotal", l.guestsTotal);
+  l.guestsPerAddress = readCount(ini, "GuestsPerAddress", l.guestsPerAddress);
+  l.inboundQueue = readCount(ini, "InboundQueue", l.inboundQueue);
+  l.inboundUnauthenticated = readCount(ini, "InboundUnauthenticated", l.inboundUnauthenticated);
+  l.inboundUnauthenticatedPerAddress =
+      readCount(ini, "InboundUnauthenticatedPerAddress", l.inboundUnauthenticatedPerAddress);
+  l.hashQueue = readCount(ini, "HashQueue", l.hashQueue);
+  l.hashThreads = static_cast<int>(std::min<std::size_t>(readCount(ini, "HashThreads", static_cast<std::size_t>(l.hashThreads)), 16));
 }
 
 }  // namespace
@@ -99,6 +142,7 @@ ServerConfig loadServerConfig(const std::filesystem::path& path) {
   c.castle.value = ini.readInteger("Castle", "Value", 0);
   c.castle.kingId = ini.readInteger("Castle", "King", 0);
   c.castle.queenId = ini.readInteger("Castle", "Queen", 0);
+  readLimits(ini, c.limits);
   return c;
 }
 

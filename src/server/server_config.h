@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "proto/hall_records.h"
+#include "server/token_bucket.h"
 
 namespace server {
 
@@ -19,6 +20,27 @@ struct CastleState {
   std::int32_t value = 0;
   std::int32_t kingId = 0;
   std::int32_t queenId = 0;
+};
+
+// How much one address or one user id may ask for, and the caps that keep every table and
+// queue bounded. A burst of 0 turns that limit off.
+struct ServerLimits {
+  BucketRule loginPerAddress{20, 3000};      // 20 at once, then one every 3 s
+  BucketRule loginPerUser{6, 10000};
+  BucketRule registerPerAddress{5, 60000};
+  BucketRule guestPerAddress{10, 6000};
+  BucketRule roomPasswordPerAddress{10, 6000};
+  BucketRule roomPasswordPerUser{6, 10000};
+  BucketRule webGamePerAddress{30, 2000};
+  BucketRule webGamePerUser{10, 6000};
+  std::size_t bucketKeys = 65536;          // per limit: addresses or ids remembered
+  std::size_t guestsTotal = 5000;
+  std::size_t guestsPerAddress = 30;
+  std::size_t inboundQueue = 8192;         // messages of live sessions waiting for dispatch
+  std::size_t inboundUnauthenticated = 512;  // probes, logins, registrations waiting
+  std::size_t inboundUnauthenticatedPerAddress = 16;  // of those, from one address
+  std::size_t hashQueue = 64;              // password jobs waiting for a worker
+  int hashThreads = 2;
 };
 
 struct ServerConfig {
@@ -48,6 +70,7 @@ struct ServerConfig {
   std::uint32_t roomTimeoutMs = 120000;    // room keep-alives also come every 30 s
   std::uint32_t entryTimeoutMs = 60000;    // from the hall's room entry to the join
   int passwordIterations = 200000;         // PBKDF2 rounds for new passwords
+  ServerLimits limits;
 };
 
 // Reads the file; a missing file is an error (std::runtime_error), missing keys default.

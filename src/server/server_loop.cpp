@@ -5,11 +5,27 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "proto/record.h"
+
 namespace server {
 
 ServerLoop::ServerLoop(const ServerConfig& config, Store& store, ServerLog& log,
                        const net::PacketCipher& cipher)
-    : config_(config), log_(log), cipher_(cipher), dispatcher_(store, config, log) {}
+    : config_(config),
+      log_(log),
+      cipher_(cipher),
+      inbound_(config.hallPort, config.limits.inboundQueue, config.limits.inboundUnauthenticated,
+               config.limits.inboundUnauthenticatedPerAddress, config.limits.hashQueue),
+      hasher_(config.passwordIterations),
+      passwords_(hasher_, config.limits.hashThreads, config.limits.hashQueue,
+                 [this] {
+                   {
+                     std::lock_guard guard(lock_);
+                     passwordsDone_ = true;
+                   }
+                   arrived_.notify_one();
+                 }),
+      dispatcher_(store, config, log, passwords_) {}
 
 ServerLoop::~ServerLoop() { shutdown(); }
 
@@ -23,7 +39,7 @@ void ServerLoop::start() {
   for (std::uint16_t port : ports) {
     auto listener = std::make_unique<Listener>();
     listener->port = port;
-    listener->channel = std::make_unique<net::MessageChannel>(cipher_);
+    listener->channel = std::make_unique<net::MessageChannel>(cipher_, proto::isMessage);
     listener->channel->udp().setLocalPort(port);
     listener->channel->udp().setBindAddress(bind.s_addr);
     listener->channel->setActive(true);
@@ -42,12 +58,13 @@ void ServerLoop::pump(Listener& listener) {
   while (!stopping_.load()) {
     auto message = listener.channel->waitForMessage(200);
     if (!message) continue;
+    bool queued = false;
     {
       std::lock_guard guard(lock_);
-      inbound_.push_back(Datagram{listener.port, message->ip, message->port,
-                                  std::move(message->data)});
+      queued = inbound_.push(Datagram{listener.port, message->ip, message->port,
+                                      std::move(message->data)});
     }
-    arrived_.notify_one();
+    if (queued) arrived_.notify_one();
   }
 }
 
@@ -64,13 +81,17 @@ void ServerLoop::run(const std::atomic<bool>& stop) {
   base::TickMs lastTransportTick = clock.now();
   base::TickMs lastSessionTick = clock.now();
   while (!stop.load()) {
-    std::deque<Datagram> batch;
+    std::vector<Datagram> batch;
+    bool passwordsDone = false;
     {
       std::unique_lock guard(lock_);
-      arrived_.wait_for(guard, std::chrono::milliseconds(100), [&] { return !inbound_.empty(); });
-      batch.swap(inbound_);
+      arrived_.wait_for(guard, std::chrono::milliseconds(100),
+                        [&] { return !inbound_.empty() || passwordsDone_; });
+      batch = inbound_.takeBatch();
+      std::swap(passwordsDone, passwordsDone_);
     }
     for (const Datagram& in : batch) sendAll(dispatcher_.handle(in, clock.now()));
+    if (passwordsDone) sendAll(dispatcher_.finishPasswordWork(clock.now()));
     base::TickMs now = clock.now();
     if (base::elapsedMs(now, lastTransportTick) >= 500) {
       for (auto& listener : listeners_) listener->channel->tick(now);
@@ -82,9 +103,20 @@ void ServerLoop::run(const std::atomic<bool>& stop) {
     }
   }
   const DropCounters& d = dispatcher_.drops();
+  std::uint64_t shedSession = 0, shedUnauthenticated = 0;
+  {
+    std::lock_guard guard(lock_);
+    shedSession = inbound_.shedSession();
+    shedUnauthenticated = inbound_.shedUnauthenticated();
+  }
   log_.info("stopping; dropped malformed=" + std::to_string(d.malformed) +
             " short=" + std::to_string(d.tooShort) + " bad-session=" +
-            std::to_string(d.badSession) + " unknown=" + std::to_string(d.unknownCommand));
+            std::to_string(d.badSession) + " unknown=" + std::to_string(d.unknownCommand) +
+            " rate-limited=" + std::to_string(d.rateLimited) + " over-cap=" +
+            std::to_string(d.overCap) + " shed=" + std::to_string(d.shed) +
+            " queue-shed=" + std::to_string(shedUnauthenticated) + "/" +
+            std::to_string(shedSession) + " store-failures=" + std::to_string(d.storeFailures) +
+            " handler-failures=" + std::to_string(d.handlerFailures));
 }
 
 void ServerLoop::shutdown() {

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +15,8 @@
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
 #include "server/dispatcher.h"
+#include "server/inbound_queue.h"
+#include "server/password_pool.h"
 
 namespace server {
 
@@ -47,12 +48,16 @@ class ServerLoop {
   const ServerConfig& config_;
   ServerLog& log_;
   const net::PacketCipher& cipher_;
+  // Guarded by lock_: what the pumps and the password workers hand the loop.
+  std::mutex lock_;
+  std::condition_variable arrived_;
+  InboundQueue inbound_;
+  bool passwordsDone_ = false;
+  Pbkdf2Hasher hasher_;
+  PasswordPool passwords_;
   Dispatcher dispatcher_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   std::atomic<bool> stopping_{false};
-  std::mutex lock_;
-  std::condition_variable arrived_;
-  std::deque<Datagram> inbound_;
 };
 
 }  // namespace server

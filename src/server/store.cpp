@@ -52,15 +52,46 @@ CREATE TABLE IF NOT EXISTS web_game_reports(
   reported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP);
 )sql";
 
+// A busy database is waited for by SQLite's busy handler for this long, then the step is
+// tried again, a bounded number of times, before the request fails.
+constexpr int kBusyTimeoutMs = 500;
+constexpr int kBusyAttempts = 3;
+
+std::string sqlError(sqlite3* db, int rc) {
+  return std::string("SQL error: ") + (db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db)
+                                                                         : sqlite3_errstr(rc));
+}
+
 }  // namespace
+
+bool StoreError::diskFull() const { return code_ == SQLITE_FULL; }
+
+void Store::injectFaults(StoreFault fault, int count) {
+  faultsLeft_.store(0);
+  fault_.store(fault);
+  faultsLeft_.store(count);
+}
+
+int Store::takeInjectedFault() {
+  int left = faultsLeft_.load();
+  while (left > 0 && !faultsLeft_.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left <= 0) return 0;
+  switch (fault_.load()) {
+    case StoreFault::Busy: return SQLITE_BUSY;
+    case StoreFault::DiskFull: return SQLITE_FULL;
+    case StoreFault::IoError: return SQLITE_IOERR;
+    case StoreFault::None: return 0;
+  }
+  return 0;
+}
 
 // One prepared statement with positional binding (1-based), finalized on every path.
 class Store::Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db));
-    }
+  Statement(Store& store, const char* sql) : store_(store), db_(store.db_) {
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) throw StoreError(rc & 0xff, sqlError(db_, rc));
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
@@ -82,19 +113,19 @@ class Store::Statement {
                             SQLITE_TRANSIENT));
     return *this;
   }
-  // True while rows come; false when done. Throws on errors.
+  // True while rows come; false when done. Throws StoreError on errors.
   bool step() {
-    int rc = sqlite3_step(stmt_);
+    int rc = stepRetryingBusy();
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
-    throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    throw StoreError(rc & 0xff, sqlError(db_, rc));
   }
   // Runs a statement that returns no rows; false on a constraint violation.
   bool run() {
-    int rc = sqlite3_step(stmt_);
+    int rc = stepRetryingBusy();
     if (rc == SQLITE_DONE) return true;
-    if (rc == SQLITE_CONSTRAINT) return false;
-    throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
+    throw StoreError(rc & 0xff, sqlError(db_, rc));
   }
   std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
   std::string text(int col) {
@@ -111,8 +142,24 @@ class Store::Statement {
 
  private:
   void check(int rc) {
-    if (rc != SQLITE_OK) throw std::runtime_error(std::string("SQL error: ") + sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) throw StoreError(rc & 0xff, sqlError(db_, rc));
   }
+  int stepOnce() {
+    int injected = store_.takeInjectedFault();
+    return injected != 0 ? injected : sqlite3_step(stmt_);
+  }
+  int stepRetryingBusy() {
+    int rc = stepOnce();
+    for (int attempt = 1; attempt < kBusyAttempts && isBusy(rc); ++attempt) {
+      sqlite3_reset(stmt_);
+      rc = stepOnce();
+    }
+    return rc;
+  }
+  static bool isBusy(int rc) {
+    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
+  }
+  Store& store_;
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   int index_ = 0;
@@ -125,7 +172,7 @@ Store::Store(const std::string& path) {
     sqlite3_close(db_);
     throw std::runtime_error("cannot open database " + path + ": " + why);
   }
-  sqlite3_busy_timeout(db_, 2000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
     createSchema();
   } catch (...) {
@@ -141,7 +188,7 @@ void Store::exec(const char* sql) {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::string why = error ? error : "unknown";
     sqlite3_free(error);
-    throw std::runtime_error("SQL error: " + why);
+    throw StoreError(sqlite3_errcode(db_) & 0xff, "SQL error: " + why);
   }
 }
 
@@ -149,7 +196,7 @@ void Store::createSchema() {
   exec("PRAGMA foreign_keys = ON");
   transaction([&] {
     exec(kSchema);
-    Statement insert(db_, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', ?)");
+    Statement insert(*this, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', ?)");
     insert.bind(std::to_string(kSchemaVersion)).run();
   });
   int version = schemaVersion();
@@ -160,12 +207,12 @@ void Store::createSchema() {
 }
 
 int Store::schemaVersion() {
-  Statement s(db_, "SELECT value FROM meta WHERE key = 'schema_version'");
+  Statement s(*this, "SELECT value FROM meta WHERE key = 'schema_version'");
   return s.step() ? std::stoi(s.text(0)) : 0;
 }
 
 std::optional<Account> Store::account(std::int32_t id) {
-  Statement s(db_,
+  Statement s(*this,
               "SELECT id, nick, level, member_type, coins, points, is_hide, max_rooms, "
               "head_picture, sex, age, country, province, phone, mobile, email, qq, note, "
               "pw_salt, pw_hash, pw_iterations FROM accounts WHERE id = ?");
@@ -201,11 +248,13 @@ std::int32_t Store::addAccount(const Account& a) {
   bool added = false;
   transaction([&] {
     if (id == 0) {
-      Statement next(db_, "SELECT MAX(id) FROM accounts");
+      Statement next(*this, "SELECT MAX(id) FROM accounts");
       next.step();
-      id = std::max<std::int32_t>(kFirstUserId, static_cast<std::int32_t>(next.integer(0)) + 1);
+      id = static_cast<std::int32_t>(
+          std::max<std::int64_t>(kFirstUserId, next.integer(0) + 1));
     }
-    Statement s(db_,
+    if (id <= 0 || static_cast<std::uint32_t>(id) >= kFirstGuestRoomId) return;
+    Statement s(*this,
                 "INSERT INTO accounts(id, nick, level, member_type, coins, points, is_hide, "
                 "max_rooms, head_picture, sex, age, country, province, phone, mobile, email, "
                 "qq, note, pw_salt, pw_hash, pw_iterations) "
@@ -222,20 +271,20 @@ std::int32_t Store::addAccount(const Account& a) {
 }
 
 bool Store::setBalance(std::int32_t id, std::int32_t coins, std::int32_t points) {
-  Statement s(db_, "UPDATE accounts SET coins = ?, points = ? WHERE id = ?");
+  Statement s(*this, "UPDATE accounts SET coins = ?, points = ? WHERE id = ?");
   s.bind(coins).bind(points).bind(id).run();
   return sqlite3_changes(db_) == 1;
 }
 
 bool Store::setPassword(std::int32_t id, const PasswordHash& password) {
-  Statement s(db_, "UPDATE accounts SET pw_salt = ?, pw_hash = ?, pw_iterations = ? WHERE id = ?");
+  Statement s(*this, "UPDATE accounts SET pw_salt = ?, pw_hash = ?, pw_iterations = ? WHERE id = ?");
   s.bindBlob(password.salt).bindBlob(password.hash).bind(password.iterations).bind(id).run();
   return sqlite3_changes(db_) == 1;
 }
 
 void Store::putRoom(const Room& room) {
   const proto::RoomInfo& r = room.info;
-  Statement s(db_,
+  Statement s(*this,
               "INSERT OR REPLACE INTO rooms(id, name, room_type, owner_id, vice_owner1, "
               "vice_owner2, vice_owner3, password, line, description, welcome, welcome2, "
               "public_mics, max_users, min_coins, gift_show_interval_ms, gifts_per_show, "
@@ -258,7 +307,7 @@ void Store::putRoom(const Room& room) {
 }
 
 std::optional<Room> Store::room(std::int32_t id) {
-  Statement s(db_,
+  Statement s(*this,
               "SELECT id, name, room_type, owner_id, vice_owner1, vice_owner2, vice_owner3, "
               "password, line, description, welcome, welcome2, public_mics, max_users, "
               "min_coins, gift_show_interval_ms, gifts_per_show, chat_bits, mic_bits, "
@@ -305,33 +354,33 @@ std::optional<Room> Store::room(std::int32_t id) {
 
 void Store::setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t role) {
   if (role == kRoleNone) {
-    Statement s(db_, "DELETE FROM room_roles WHERE room_id = ? AND user_id = ?");
+    Statement s(*this, "DELETE FROM room_roles WHERE room_id = ? AND user_id = ?");
     s.bind(roomId).bind(userId).run();
     return;
   }
-  Statement s(db_, "INSERT OR REPLACE INTO room_roles(room_id, user_id, role) VALUES(?,?,?)");
+  Statement s(*this, "INSERT OR REPLACE INTO room_roles(room_id, user_id, role) VALUES(?,?,?)");
   s.bind(roomId).bind(userId).bind(role).run();
 }
 
 std::uint8_t Store::roomRole(std::int32_t roomId, std::int32_t userId) {
-  Statement s(db_, "SELECT role FROM room_roles WHERE room_id = ? AND user_id = ?");
+  Statement s(*this, "SELECT role FROM room_roles WHERE room_id = ? AND user_id = ?");
   s.bind(roomId).bind(userId);
   return s.step() ? static_cast<std::uint8_t>(s.integer(0)) : kRoleNone;
 }
 
 void Store::addBlackUser(std::int32_t roomId, std::int32_t userId) {
-  Statement s(db_, "INSERT OR IGNORE INTO black_users(room_id, user_id) VALUES(?,?)");
+  Statement s(*this, "INSERT OR IGNORE INTO black_users(room_id, user_id) VALUES(?,?)");
   s.bind(roomId).bind(userId).run();
 }
 
 bool Store::isBlackUser(std::int32_t roomId, std::int32_t userId) {
-  Statement s(db_, "SELECT 1 FROM black_users WHERE room_id = ? AND user_id = ?");
+  Statement s(*this, "SELECT 1 FROM black_users WHERE room_id = ? AND user_id = ?");
   s.bind(roomId).bind(userId);
   return s.step();
 }
 
 void Store::putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate& t) {
-  Statement s(db_,
+  Statement s(*this,
               "INSERT OR REPLACE INTO rights_templates(kind, key, rights, name, picture, color, "
               "sort_key) VALUES(?,?,?,?,?,?,?)");
   auto rights = proto::encode(t.rights);
@@ -340,7 +389,7 @@ void Store::putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate&
 }
 
 std::optional<RoleTemplate> Store::roleTemplate(TemplateKind kind, std::int32_t key) {
-  Statement s(db_,
+  Statement s(*this,
               "SELECT rights, name, picture, color, sort_key FROM rights_templates "
               "WHERE kind = ? AND key = ?");
   s.bind(static_cast<int>(kind)).bind(key);
@@ -356,14 +405,14 @@ std::optional<RoleTemplate> Store::roleTemplate(TemplateKind kind, std::int32_t 
 
 void Store::addWebGameReport(std::int32_t userId, std::string_view nick, std::string_view game,
                              std::int32_t value1, std::int32_t value2) {
-  Statement s(db_,
+  Statement s(*this,
               "INSERT INTO web_game_reports(user_id, nick, game, value1, value2) "
               "VALUES(?,?,?,?,?)");
   s.bind(userId).bind(nick).bind(game).bind(value1).bind(value2).run();
 }
 
 std::int64_t Store::webGameReportCount() {
-  Statement s(db_, "SELECT COUNT(*) FROM web_game_reports");
+  Statement s(*this, "SELECT COUNT(*) FROM web_game_reports");
   s.step();
   return s.integer(0);
 }

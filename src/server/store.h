@@ -4,9 +4,11 @@
 // schema is created on first open and carries a version. Every statement binds its values;
 // no text from outside is ever spliced into SQL.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,24 @@ namespace server {
 
 inline constexpr int kSchemaVersion = 1;
 inline constexpr std::int32_t kFirstUserId = 10001;
+// Guests get room ids in a range of their own, above every account id: an account id
+// never reaches kFirstGuestRoomId, and guest numbers wrap below kLastGuestRoomId.
+inline constexpr std::uint32_t kFirstGuestRoomId = 900000001;
+inline constexpr std::uint32_t kLastGuestRoomId = 999999999;
+
+// A statement that failed. `code` is SQLite's primary result code.
+class StoreError : public std::runtime_error {
+ public:
+  StoreError(int code, const std::string& what) : std::runtime_error(what), code_(code) {}
+  int code() const { return code_; }
+  bool diskFull() const;
+
+ private:
+  int code_;
+};
+
+// Failures a test can make the next statements return, as if SQLite had.
+enum class StoreFault { None = 0, Busy, DiskFull, IoError };
 
 struct Profile {
   std::int16_t headPicture = 0;
@@ -79,7 +99,7 @@ class Store {
 
   std::optional<Account> account(std::int32_t id);
   // Adds an account; id 0 takes the next id in order (kFirstUserId for the first one).
-  // Returns the id, or 0 when the id is taken.
+  // Returns the id, or 0 when the id is taken or would reach the guests' range.
   std::int32_t addAccount(const Account& account);
   bool setBalance(std::int32_t id, std::int32_t coins, std::int32_t points);
   bool setPassword(std::int32_t id, const PasswordHash& password);
@@ -101,6 +121,9 @@ class Store {
                         std::int32_t value1, std::int32_t value2);
   std::int64_t webGameReportCount();
 
+  // The next `count` statement steps fail with `fault` (tests only; any thread).
+  void injectFaults(StoreFault fault, int count);
+
   // Runs `body` inside one transaction (committed unless it throws). Transactions nest:
   // an inner one is a savepoint of the outer.
   template <typename Body>
@@ -120,8 +143,12 @@ class Store {
   class Statement;
   void exec(const char* sql);
   void createSchema();
+  // The injected fault's SQLite code for one step, or 0.
+  int takeInjectedFault();
 
   sqlite3* db_ = nullptr;
+  std::atomic<StoreFault> fault_{StoreFault::None};
+  std::atomic<int> faultsLeft_{0};
 };
 
 }  // namespace server

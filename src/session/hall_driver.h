@@ -1,19 +1,29 @@
 #pragma once
-// A hall session with its own message channel, for programs without windows (the headless
-// client and the end-to-end tests): step() does what the hall window's timers do.
+// The hall session with its message channel and the page's gate: what the hall window (and
+// the headless client and the end-to-end tests) owns. The window only draws and calls step()
+// from its 100 ms timer.
 
+#include <cstdint>
 #include <memory>
+#include <span>
 
 #include "base/clock.h"
-#include "net/message_channel.h"
 #include "net/packet_cipher.h"
+#include "session/hall_link_gate.h"
 #include "session/hall_session.h"
+#include "session/session_driver.h"
 
 namespace session {
 
+// Which senders the hall believes: a probe answer only from a configured login server; an
+// enter-room answer only from the address and port its request went to; everything else
+// only from the hall server, once one answered the probe.
+bool hallBelieves(const HallSession& session, std::uint32_t ip, std::uint16_t port,
+                  std::span<const std::uint8_t> record);
+
 class HallDriver {
  public:
-  static constexpr base::TickMs kTransportStepMs = 500;
+  static constexpr base::TickMs kTransportStepMs = SessionDriver::kTransportStepMs;
 
   HallDriver(const net::PacketCipher& cipher, const base::Clock& clock, LoginSettings settings,
              HallShared& shared, HallView& view, LoginStore& store);
@@ -21,18 +31,29 @@ class HallDriver {
 
   // Opens the endpoint and starts probing with the credentials in the shared own record.
   void start();
-  // One dispatch tick: the transport's 500 ms step when due, one received message, the
-  // session's timers.
+  // One dispatch tick: the transport's 500 ms step when due, a bounded batch of received
+  // messages from believed senders, the session's timers.
   void step();
+  // The hall closes: logout, rooms closed, endpoint closed.
+  void close();
+
+  // A navigation of the hall page. Returns whether the page may load it; the hall's own
+  // link schemes never load, whether taken or refused.
+  bool onNavigation(const PageNavigation& nav);
+  void gameCentreEnded() { gate_.gameCentreEnded(); }
 
   HallSession& session() { return *session_; }
-  net::MessageChannel& channel() { return *channel_; }
+  const HallSession& session() const { return *session_; }
+  const HallLinkGate& gate() const { return gate_; }
+  net::MessageChannel& channel() { return driver_.channel(); }
+  // Messages dropped because they came from a sender the hall does not talk to.
+  std::uint64_t droppedFromStrangers() const { return driver_.droppedFromStrangers(); }
 
  private:
   const base::Clock& clock_;
-  std::unique_ptr<net::MessageChannel> channel_;
+  SessionDriver driver_;
   std::unique_ptr<HallSession> session_;
-  base::TickMs lastTransportStep_ = 0;
+  HallLinkGate gate_;
 };
 
 }  // namespace session

@@ -14,6 +14,7 @@ static_assert(!std::is_abstract_v<HallSession>,
 namespace {
 constexpr double kSecondsPerDay = 86400.0;
 const std::string kEnterTitle = "进入房间";
+const std::string kRoomLimitText = "您不能进入更多房间, 请先退出一个房间!";
 // Every request of a live hall session carries the same credentials: the session key, the
 // user and the current keep-alive pair.
 template <class Request>
@@ -65,6 +66,7 @@ void HallSession::keepAlive(base::TickMs now) {
 
 void HallSession::endSession(const std::string& question) {
   ended_ = true;
+  requests_.clear();
   // The room windows stay until the process ends; the hall no longer counts them.
   rooms_.clear();
   view_.askYesNo(std::string(), question, [this](bool yes) {
@@ -178,25 +180,33 @@ void HallSession::enterFromPage(base::TickMs now, std::int32_t roomId) {
     view_.raiseRoomWindow(roomId);
     return;
   }
-  if (static_cast<std::int64_t>(rooms_.size()) >= shared_.own.maxRooms) {
-    view_.showMessage(kEnterTitle, "您不能进入更多房间, 请先退出一个房间!", false);
+  if (roomLimitReached()) {
+    view_.showMessage(kEnterTitle, kRoomLimitText, false);
     return;
   }
   sendFindRoom(roomId);
 }
 
-void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param) {
+bool HallSession::roomLimitReached() const {
+  return static_cast<std::int64_t>(rooms_.size()) >= shared_.own.maxRooms;
+}
+
+void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId) {
   if (ended_ || closed_) return;
   enterParam_ = param;
   if (roomOpen(roomId)) {
     view_.raiseRoomWindow(roomId);
     return;
   }
-  if (static_cast<std::int64_t>(rooms_.size()) >= shared_.own.maxRooms) {
-    // The user may go on anyway; the hall then opens the new room and closes none.
-    view_.askYesNo(kEnterTitle, "您不能进入更多房间，是否退出当前房间？", [this, roomId](bool yes) {
-      if (yes && !ended_ && !closed_) sendFindRoom(roomId);
-    });
+  if (roomLimitReached()) {
+    // Yes leaves the room the link was clicked in, so the limit still holds once the new
+    // room opens.
+    view_.askYesNo(kEnterTitle, "您不能进入更多房间，是否退出当前房间？",
+                   [this, roomId, fromRoomId](bool yes) {
+                     if (!yes || ended_ || closed_) return;
+                     if (roomOpen(fromRoomId)) onExitRoom(fromRoomId);
+                     sendFindRoom(roomId);
+                   });
     return;
   }
   sendFindRoom(roomId);
@@ -206,10 +216,12 @@ void HallSession::sendFindRoom(std::int32_t roomId) {
   view_.showStatus("正在获取服务器信息");
   auto m = withSession(proto::HallFindRoom{}, shared_.own);
   m.roomId = roomId;
+  requests_.findSent(roomId);
   send_(login_.serverIp(), kHallPort, proto::build(m));
 }
 
 void HallSession::onHallFindRoomAck(const proto::HallFindRoomAck& m) {
+  if (!requests_.takeFindAnswer(m.roomId)) return;
   view_.showStatus("得到服务器应答");
   if (m.result != proto::kFindRoomOk) {
     const char* text = nullptr;
@@ -246,6 +258,7 @@ void HallSession::sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint
   m.enterParam = enterParam_;
   m.destIP = ip;
   m.destPort = port;
+  requests_.enterSent(roomId, ip, port);
   send_(ip, port, proto::build(m));
 }
 
@@ -253,6 +266,9 @@ void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
   // No link ever asks for a room id below 1: such an answer (a cut-off record reads as room
   // 0) names no room.
   if (m.roomId <= 0) return;
+  // An answer for a room not being entered (nobody asked, or its password prompt was
+  // cancelled) opens nothing and asks for nothing.
+  if (!requests_.takeEnterAnswer(m.roomId)) return;
   view_.showStatus("得到房间信息");
   RoomEntry entry;
   entry.roomId = m.roomId;
@@ -272,7 +288,12 @@ void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
     });
   } else if (!error.empty()) {
     view_.showMessage(kEnterTitle, base::stripAngleBrackets(error), false);
-  } else if (!roomOpen(m.roomId)) {
+  } else if (roomOpen(m.roomId)) {
+    // Answered twice: the window is already there.
+  } else if (roomLimitReached()) {
+    // Several requests may be out at once: the limit is checked again where a room opens.
+    view_.showMessage(kEnterTitle, kRoomLimitText, false);
+  } else {
     rooms_.push_back(m.roomId);
     view_.openRoomWindow(entry);
     view_.showStatus("正在初始化房间");
@@ -304,6 +325,7 @@ void HallSession::sendWebGame(const std::string& gameName, std::int32_t valueA, 
 void HallSession::close() {
   if (closed_) return;
   closed_ = true;
+  requests_.clear();
   if (login_.connected()) {
     send_(login_.serverIp(), kHallPort,
           proto::build(withSession(proto::HallLogout{}, shared_.own)));

@@ -16,6 +16,7 @@
 #include "session/hall_view.h"
 #include "session/login_exchange.h"
 #include "session/login_store.h"
+#include "session/room_requests.h"
 
 namespace session {
 
@@ -46,8 +47,8 @@ class HallSession : private proto::HallClientHandlers {
 
   // A link of the hall page was clicked. Returns true when the hall took it (no navigation).
   bool onPageLink(base::TickMs now, const std::string& url);
-  // A room window asked for another room (a room link clicked inside a room).
-  void onOpenRoom(std::int32_t roomId, std::uint8_t param);
+  // A room window asked for another room (a room link clicked inside room `fromRoomId`).
+  void onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId = 0);
   // A room window ended; the hall destroys it and forgets it.
   void onExitRoom(std::int32_t roomId);
   // A room asked to report a web game.
@@ -64,12 +65,14 @@ class HallSession : private proto::HallClientHandlers {
   std::uint32_t serverIp() const { return login_.serverIp(); }
   const std::vector<std::int32_t>& rooms() const { return rooms_; }
   const LoginExchange& login() const { return login_; }
+  const RoomRequests& roomRequests() const { return requests_; }
   int keepAliveAnswers() const { return keepAliveAnswers_; }
   std::int32_t myUserId() const;
 
  private:
   void enterFromPage(base::TickMs now, std::int32_t roomId);
   bool roomOpen(std::int32_t roomId) const;
+  bool roomLimitReached() const;
   void sendFindRoom(std::int32_t roomId);
   void sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint16_t port,
                      const std::string& roomPassword);
@@ -105,6 +108,7 @@ class HallSession : private proto::HallClientHandlers {
   std::uint8_t enterParam_ = 0;
   int keepAliveAnswers_ = 0;
   std::vector<std::int32_t> rooms_;  // in the order they opened
+  RoomRequests requests_;
   // The message being dispatched: when it arrived and from where.
   base::TickMs inboundNow_ = 0;
   std::uint32_t inboundIp_ = 0;

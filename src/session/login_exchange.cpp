@@ -1,5 +1,6 @@
 #include "session/login_exchange.h"
 
+#include <algorithm>
 #include <random>
 
 #include "base/text.h"
@@ -29,7 +30,11 @@ void LoginExchange::sendProbeRound(base::TickMs now) {
   probe.sessionKey = shared_.own.sessionKey;
   probe.userId = shared_.own.userId;
   const auto record = proto::build(probe);
-  for (std::uint32_t ip : settings_.loginServers) send_(ip, kHallPort, record);
+  for (std::uint32_t ip : settings_.loginServers) {
+    // An entry that did not resolve keeps its place in the list but names no server: on
+    // Linux a datagram to 0.0.0.0 reaches this machine.
+    if (ip != 0) send_(ip, kHallPort, record);
+  }
   ++roundsSent_;
   lastRoundTick_ = now;
 }
@@ -43,6 +48,12 @@ void LoginExchange::tick(base::TickMs now) {
   }
   state_ = State::Failed;
   view_.showMessage("登录", "服务器连接超时！", true);
+}
+
+bool LoginExchange::isLoginServer(std::uint32_t ip, std::uint16_t port) const {
+  if (ip == 0 || port != kHallPort) return false;
+  return std::find(settings_.loginServers.begin(), settings_.loginServers.end(), ip) !=
+         settings_.loginServers.end();
 }
 
 bool LoginExchange::onProbeAck(base::TickMs now, std::uint32_t ip) {

@@ -48,6 +48,9 @@ class LoginExchange {
   void start(base::TickMs now);
   void tick(base::TickMs now);
 
+  // Whether ip:port is a configured login server: the only senders whose probe answers
+  // count. An entry of 0 (a host that did not resolve) matches nothing.
+  bool isLoginServer(std::uint32_t ip, std::uint16_t port) const;
   // A probe answer from ip (the datagram's sender). Returns whether it was taken.
   bool onProbeAck(base::TickMs now, std::uint32_t ip);
   // The login reply, decoded.

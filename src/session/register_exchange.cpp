@@ -1,5 +1,7 @@
 #include "session/register_exchange.h"
 
+#include <algorithm>
+
 namespace session {
 
 RegisterExchange::RegisterExchange(std::vector<std::uint32_t> loginServers,
@@ -12,6 +14,7 @@ void RegisterExchange::start(base::TickMs now, proto::Registration form) {
   form_ = std::move(form);
   form_.userId = 0;
   counter_ = 0;
+  asked_.clear();
   lastStep_ = now;
   running_ = true;
 }
@@ -19,9 +22,17 @@ void RegisterExchange::start(base::TickMs now, proto::Registration form) {
 void RegisterExchange::tick(base::TickMs now) {
   if (!running_ || base::elapsedMs(now, lastStep_) < kRetryMs) return;
   lastStep_ = now;
+  // An entry that did not resolve (address 0) keeps its place but is never sent to: the
+  // next server is asked at once.
+  while (counter_ < static_cast<int>(servers_.size()) &&
+         servers_[static_cast<std::size_t>(counter_)] == 0) {
+    ++counter_;
+  }
   if (counter_ < static_cast<int>(servers_.size())) {
+    const std::uint32_t ip = servers_[static_cast<std::size_t>(counter_)];
     form_.adapter = adapter_;
-    send_(servers_[static_cast<std::size_t>(counter_)], kHallPort, proto::build(form_));
+    asked_.push_back(ip);
+    send_(ip, kHallPort, proto::build(form_));
     ++counter_;
     return;
   }
@@ -29,9 +40,13 @@ void RegisterExchange::tick(base::TickMs now) {
   view_.registrationFailed("注册失败！");
 }
 
+bool RegisterExchange::wasAsked(std::uint32_t ip, std::uint16_t port) const {
+  return port == kHallPort && std::find(asked_.begin(), asked_.end(), ip) != asked_.end();
+}
+
 void RegisterExchange::dispatch(std::span<const std::uint8_t> record) {
   // A late answer still counts: the server has registered the user, who must learn the id.
-  if (counter_ == 0) return;
+  if (asked_.empty()) return;
   auto ack = proto::read<proto::RegisterAck>(record);
   if (!ack) return;
   stop();

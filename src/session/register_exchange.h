@@ -32,11 +32,14 @@ class RegisterExchange {
   // The form was checked: the first request leaves on the first 2 s step.
   void start(base::TickMs now, proto::Registration form);
   void tick(base::TickMs now);
-  // One received message; only the registration answer is used.
+  // Whether ip:port is a login server this request was sent to: the only senders whose
+  // answer counts (a late answer from an earlier server still does).
+  bool wasAsked(std::uint32_t ip, std::uint16_t port) const;
+  // One received message from a server asked; only the registration answer is used.
   void dispatch(std::span<const std::uint8_t> record);
 
   bool running() const { return running_; }
-  int requestsSent() const { return counter_; }
+  int requestsSent() const { return static_cast<int>(asked_.size()); }
 
  private:
   void stop() { running_ = false; }
@@ -48,6 +51,7 @@ class RegisterExchange {
   proto::Registration form_;
   bool running_ = false;
   int counter_ = 0;
+  std::vector<std::uint32_t> asked_;
   base::TickMs lastStep_ = 0;
 };
 

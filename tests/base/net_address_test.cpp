@@ -80,6 +80,16 @@ TEST_F(AdapterAddressTest, EmptyWhenNoneZeroOrMalformed) {
   EXPECT_EQ(base::adapterAddress(root_), "");
 }
 
+TEST_F(AdapterAddressTest, AnInterfaceWithoutAUsableAddressIsPassedOver) {
+  addInterface("lo", "00:00:00:00:00:00", 772);
+  addInterface("a_tun0", "");
+  addInterface("b_zero", "00:00:00:00:00:00");
+  addInterface("c_bad", "02:fc:00:00:00");
+  addInterface("d_eth", "02:fc:00:00:00:2a");
+  addInterface("e_eth", "02:fc:00:00:00:2b");
+  EXPECT_EQ(base::adapterAddress(root_), "02FC0000002A");
+}
+
 TEST(AdapterAddress, ThisMachineGivesTwelveDigitsOrNothing) {
   std::string address = base::adapterAddress();
   EXPECT_TRUE(address.empty() || address.size() == 12) << address;

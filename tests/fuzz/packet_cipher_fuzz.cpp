@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const net::PacketCipher cipher(config::Keys{}.packetKey);
-  static net::MessageChannel channel(cipher);
+  static net::MessageChannel channel(cipher, proto::isMessage);
 
   std::vector<std::uint8_t> message;
   if (cipher.tryDecrypt({data, size}, message)) {

@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +27,7 @@
 #include <QWebEngineView>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 
 #include "app/startup.h"
@@ -30,7 +38,11 @@
 #include "config/saved_logins.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
+#include "gui/room_placeholder.h"
+#include "gui/tick.h"
+#include "hall_harness.h"
 #include "server_process.h"
+#include "session/hall_driver.h"
 
 namespace {
 
@@ -51,7 +63,7 @@ QApplication& application() {
 
 // Waits for `done` while the event loop runs, up to `ms`.
 template <class Done>
-bool waitFor(Done done, int ms = 15000) {
+bool waitFor(Done done, int ms = 30000) {
   for (int waited = 0; waited < ms; waited += 20) {
     if (done()) return true;
     QTest::qWait(20);
@@ -67,6 +79,38 @@ void screenshot(QWidget* window, const QString& name) {
   ASSERT_TRUE(shot.save(path)) << path.toStdString();
 }
 
+// Clicks the button named `button` of the window named `window` as soon as it is shown (a
+// modal dialog runs its own loop, so the test cannot wait for it outside). Returns the text
+// of the button clicked once it was.
+std::shared_ptr<QString> clickWhenShown(const char* window, const char* button) {
+  auto clicked = std::make_shared<QString>();
+  auto* poll = new QTimer(qApp);
+  poll->setInterval(20);
+  QObject::connect(poll, &QTimer::timeout, [poll, clicked, window = QString(window),
+                                            button = QString(button)] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != window || !w->isVisible()) continue;
+      if (auto* b = w->findChild<QAbstractButton*>(button)) {
+        *clicked = b->text();
+        poll->stop();
+        poll->deleteLater();
+        b->click();
+        return;
+      }
+    }
+  });
+  poll->start();
+  return clicked;
+}
+
+// Every label of a window shows its text as it stands, never as markup.
+void expectPlainLabels(QWidget* window) {
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText)
+        << window->objectName().toStdString() << "/" << label->objectName().toStdString();
+  }
+}
+
 // Clicks `button` of the next modal box and keeps its text.
 void answerNextModal(QString& seen, QMessageBox::StandardButton button) {
   QTimer::singleShot(300, [&seen, button] {
@@ -75,6 +119,33 @@ void answerNextModal(QString& seen, QMessageBox::StandardButton button) {
       box->button(button)->click();
     }
   });
+}
+
+// A TCP port nobody listens on now (the system picks it).
+int freeTcpPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(fd);
+  return port;
+}
+
+bool listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(fd);
+  return ok;
 }
 
 struct Home {
@@ -106,7 +177,7 @@ TEST(LoginDialog, IdBoxRulesAndRememberedPassword) {
   app::Program program(home.appPath());
   program.cfg->storeUserPassword(5001, "pw5001");
 
-  gui::TfrmLogin dlg(*program.cfg, *program.skin, *program.cipher);
+  gui::LoginDialog dlg(*program.cfg, *program.skin, *program.cipher);
   dlg.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
   QComboBox* id = dlg.userIdBox();
@@ -146,11 +217,15 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   application();
   Home home;
   // The hall page from a local HTTP server, at the address the server's login reply names.
-  const int httpPort = 20000 + (::getpid() % 20000);
+  const int httpPort = freeTcpPort();
+  ASSERT_GT(httpPort, 0);
   QProcess http;
   http.setWorkingDirectory(QString::fromStdString((home.dir / "home" / "Web").string()));
   http.start("python3", {"-m", "http.server", QString::number(httpPort), "--bind", "127.0.0.1"});
   ASSERT_TRUE(http.waitForStarted());
+  // On a busy machine the interpreter takes its time: the hall must not ask for its page
+  // before anyone listens.
+  ASSERT_TRUE(waitFor([&] { return listening(httpPort); }, 60000));
   session::test::ServerProcess server(
       home.dir / "server", "demo123", "door",
       "http://127.0.0.1:" + std::to_string(httpPort) + "/hall/index.html");
@@ -159,12 +234,16 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   app::Program program(home.appPath());
   int restarts = 0;
   const std::string digest = base::digestToHex(base::md5Text("demo123"));
-  gui::TfrmRoomHall hall(program.hallContext(10001, digest, [&restarts] { ++restarts; }));
+  gui::HallWindow hall(program.hallContext(10001, digest, [&restarts] { ++restarts; }));
   hall.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&hall));
 
   ASSERT_TRUE(waitFor([&] { return hall.windowTitle() == "GuiSite 演示1(10001)"; }))
       << hall.windowTitle().toStdString();
+  // The login answer made the process load its catalogues from the shipped program folder.
+  EXPECT_TRUE(program.catalogues.loaded());
+  EXPECT_GE(program.catalogues.gifts().giftCount(), 24u);
+  EXPECT_GE(program.catalogues.seals().sealCount(), 6u);
   // The page is there and read its parameters; the status panel went away when it loaded.
   QString who;
   ASSERT_TRUE(waitFor([&] {
@@ -172,14 +251,20 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
         "document.getElementById('who') ? document.getElementById('who').textContent : ''",
         [&who](const QVariant& v) { who = v.toString(); });
     return who.contains("10001");
-  })) << who.toStdString();
-  EXPECT_FALSE(hall.statusVisible());
+  }, 60000)) << who.toStdString();
+  // The page's script ran before the engine reported the load finished, which hides the
+  // status panel: wait for that rather than read it at once.
+  EXPECT_TRUE(waitFor([&] { return !hall.statusVisible(); }));
   const QString url = hall.webView()->url().toString();
   EXPECT_TRUE(url.contains("/hall/index.html?UserID=10001&password=" + QString::fromStdString(digest) +
                            "&IsHide=0"))
       << url.toStdString();
   QTest::qWait(500);
   screenshot(&hall, "hall.png");
+
+  // A script of the page tries to enter a room without a click (checked once the clicked
+  // room below has opened, which takes longer than this navigation).
+  hall.webView()->page()->runJavaScript("location.href='lumroomid:1002,0';");
 
   // A room link of the page opens the room's window (the hall refuses links in its first 2 s).
   QTest::qWait(1500);
@@ -205,19 +290,15 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   ASSERT_NE(name, nullptr);
   EXPECT_FALSE(name->text().isEmpty());
   EXPECT_EQ(hall.hallSession().rooms(), (std::vector<std::int32_t>{1001}));
+  EXPECT_EQ(hall.roomWindow(1002), nullptr);
+  EXPECT_EQ(hall.hallSession().roomRequests().pending(), 0u);
+  expectPlainLabels(&hall);
+  expectPlainLabels(room);
 
   // Closing the hall asks; "取消" keeps the hall, its room and its session.
-  QString logoutAnswered;
-  QTimer::singleShot(500, [&logoutAnswered] {
-    if (auto* dlg = QApplication::activeModalWidget()) {
-      if (auto* cancel = dlg->findChild<QPushButton*>("btnCancel")) {
-        logoutAnswered = cancel->text();
-        cancel->click();
-      }
-    }
-  });
+  auto logoutAnswered = clickWhenShown(gui::HallWindow::kLogoutDialogName, "btnCancel");
   hall.close();
-  EXPECT_EQ(logoutAnswered, "取消");
+  EXPECT_EQ(*logoutAnswered, "取消");
   EXPECT_TRUE(hall.isVisible());
   EXPECT_NE(hall.roomWindow(1001), nullptr);
   EXPECT_FALSE(hall.hallSession().ended());
@@ -230,6 +311,104 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
 
   http.kill();
   http.waitForFinished();
+}
+
+// A hall logged in to RoomServer (no page: the rooms are entered through the session, as a
+// page link would).
+struct LoggedInHall {
+  LoggedInHall()
+      : server(home.dir / "server", "demo123", "door"),
+        program((home.loginServer(server.address()), home.appPath())),
+        hall(program.hallContext(10001, digest(), [this] { ++restarts; })) {
+    hall.show();
+    sinceLastEnter.start();
+  }
+  static std::string digest() { return base::digestToHex(base::md5Text("demo123")); }
+  // Enters a room as a page link does; links are taken 2 s apart at the least.
+  bool enter(std::int32_t roomId) {
+    if (!waitFor([&] { return hall.hallSession().loggedIn() && sinceLastEnter.elapsed() > 2100; })) {
+      return false;
+    }
+    sinceLastEnter.restart();
+    hall.hallSession().onPageLink(gui::nowMs(), "lumroomid:" + std::to_string(roomId) + ",0");
+    return waitFor([&] { return hall.roomWindow(roomId) != nullptr; });
+  }
+
+  Home home;
+  session::test::ServerProcess server;
+  app::Program program;
+  int restarts = 0;
+  gui::HallWindow hall;
+  QElapsedTimer sinceLastEnter;
+};
+
+TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
+  application();
+  LoggedInHall h;
+
+  // Its user closes it.
+  ASSERT_TRUE(h.enter(1001));
+  QPointer<QWidget> room = h.hall.roomWindow(1001);
+  room->close();
+  ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
+  EXPECT_EQ(h.hall.roomWindow(1001), nullptr);
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+
+  // The room ends itself (its server put the user out).
+  ASSERT_TRUE(h.enter(1001));
+  room = h.hall.roomWindow(1001);
+  qobject_cast<gui::RoomPlaceholder*>(room.data())->exitRoom("您已被请出房间");
+  ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+
+  // The hall logs out: every room closes, last opened first.
+  ASSERT_TRUE(h.enter(1001));
+  ASSERT_TRUE(h.enter(1002));
+  std::vector<std::int32_t> destroyed;
+  for (std::int32_t id : {1001, 1002}) {
+    QObject::connect(h.hall.roomWindow(id), &QObject::destroyed, [&destroyed, id] { destroyed.push_back(id); });
+  }
+  auto leave = clickWhenShown(gui::HallWindow::kLogoutDialogName, "btnLeave");
+  h.hall.close();
+  EXPECT_EQ(*leave, "退出大厅");
+  EXPECT_EQ(destroyed, (std::vector<std::int32_t>{1002, 1001}));
+  EXPECT_FALSE(h.hall.isVisible());
+  EXPECT_EQ(h.restarts, 0);
+}
+
+TEST(HallWindow, KickedHallForgetsItsRoomsWhichCloseWithIt) {
+  application();
+  LoggedInHall h;
+  ASSERT_TRUE(h.enter(1001));
+  QPointer<QWidget> room = h.hall.roomWindow(1001);
+
+  // The same user logs in elsewhere; the server tells this hall.
+  session::LoginSettings settings;
+  settings.loginServers = {h.server.ip()};
+  session::HallShared shared;
+  shared.own.userId = 10001;
+  shared.own.password = LoggedInHall::digest();
+  session::test::RecordingView view;
+  session::test::RecordingStore store;
+  session::HallDriver elsewhere(*h.program.cipher, base::SystemClock::instance(), settings, shared,
+                                view, store);
+  elsewhere.start();
+  QMessageBox* question = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    elsewhere.step();
+    question = h.hall.findChild<QMessageBox*>("hallQuestion");
+    return question && question->isVisible();
+  }));
+  EXPECT_EQ(question->text(), "用户在别处登录，被迫下线。是否重新登录？");
+  // The session forgot the room; its window stays until the hall goes.
+  EXPECT_TRUE(h.hall.hallSession().ended());
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+  EXPECT_FALSE(room.isNull());
+
+  question->button(QMessageBox::No)->click();
+  ASSERT_TRUE(waitFor([&] { return room.isNull() && !h.hall.isVisible(); }));
+  EXPECT_TRUE(h.hall.hallSession().closingQuietly());
+  EXPECT_EQ(h.restarts, 0);
 }
 
 }  // namespace

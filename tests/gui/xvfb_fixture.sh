@@ -1,18 +1,40 @@
 #!/usr/bin/env bash
 # start|stop an Xvfb for the window tests: xvfb_fixture.sh start DISPLAY PIDFILE
+# Start reports success only once its own server holds the display; stop returns once the
+# server is gone, so a run right after another never finds the last one's display.
 set -euo pipefail
+number=${2#:}
+lock=/tmp/.X${number}-lock
+socket=/tmp/.X11-unix/X${number}
 case "$1" in
   start)
     rm -f "$3"
-    setsid Xvfb "$2" -screen 0 1280x800x24 -nolisten tcp < /dev/null > /dev/null 2>&1 &
-    echo $! > "$3"
+    # A server of an earlier run may still be going away.
     for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X${2#:}" ] && exit 0
+      [ -e "$lock" ] || break
       sleep 0.1
     done
-    echo "Xvfb $2 did not start (is the display number taken?)" >&2
+    setsid Xvfb "$2" -screen 0 1280x800x24 -nolisten tcp < /dev/null > /dev/null 2>&1 &
+    pid=$!
+    echo "$pid" > "$3"
+    for _ in $(seq 100); do
+      if ! kill -0 "$pid" 2>/dev/null; then
+        echo "Xvfb $2 did not start (is the display number taken? see $lock)" >&2
+        exit 1
+      fi
+      if [ -e "$socket" ] && [ "$(tr -d ' \n' < "$lock" 2>/dev/null)" = "$pid" ]; then exit 0; fi
+      sleep 0.1
+    done
+    echo "Xvfb $2 did not come up in 10 s" >&2
     exit 1 ;;
   stop)
-    [ -f "$3" ] && kill "$(cat "$3")" 2>/dev/null || true
+    if [ -f "$3" ]; then
+      pid=$(cat "$3")
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
     rm -f "$3" ;;
 esac

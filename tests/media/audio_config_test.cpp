@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "media/audio_config.h"
-#include "media/audio_host.h"
+#include "media/audio/audio_config.h"
+#include "media/audio/audio_host.h"
 
 namespace media {
 namespace {

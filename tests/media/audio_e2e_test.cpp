@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <kiss_fftr.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
@@ -10,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "media/audio_capture.h"
-#include "media/audio_host.h"
-#include "media/audio_play_manage.h"
+#include "media/audio/audio_capture.h"
+#include "media/audio/audio_host.h"
+#include "media/audio/audio_play_manage.h"
 
 namespace media {
 namespace {
@@ -196,6 +197,41 @@ TEST_F(AudioE2eTest, StreamThatRanDryPlaysAgainOnTheNextData) {
   std::this_thread::sleep_for(800ms);
   EXPECT_NEAR(strongest(recorder.take()).freqHz, 660, 4);
   manage.freePlayer(player);
+}
+
+// A real output stream opened and closed while the decoding thread keeps pushing sound,
+// and the last one still plays what comes after.
+TEST_F(AudioE2eTest, PutDataWhileTheStreamIsOpenedAndClosedIsSafe) {
+  AudioPlay player;
+  std::atomic<bool> done{false};
+  std::atomic<int> pushes{0};
+  const auto block = tone(440, 0.01);
+  std::thread decoder([&] {
+    while (!done) {
+      play(player, block);
+      ++pushes;
+      std::this_thread::yield();
+    }
+  });
+  // Each opening of a stream costs the sound server a while: a few are enough to overlap.
+  for (int i = 0; i < 6; ++i) {
+    player.open(kDefaultDevice, kRate, 2);
+    std::this_thread::sleep_for(5ms);
+    player.close();
+  }
+  player.open(kDefaultDevice, kRate, 2);
+  done = true;
+  decoder.join();
+  EXPECT_GT(pushes.load(), 0);
+
+  AudioCapture capture;
+  Recorder recorder(capture);
+  capture.start();
+  waitForSound(recorder);
+  play(player, tone(660, 1.0));
+  EXPECT_TRUE(player.playing());
+  std::this_thread::sleep_for(800ms);
+  EXPECT_NEAR(strongest(recorder.take()).freqHz, 660, 4);
 }
 
 TEST_F(AudioE2eTest, OutputThatCannotOpenReportsTheUsersText) {

@@ -18,11 +18,11 @@
 #include <thread>
 
 #include "base/clock.h"
-#include "media/audio_config.h"
-#include "media/audio_host.h"
-#include "media/audio_play_manage.h"
-#include "media/audio_set.h"
-#include "media/pulse_client.h"
+#include "media/audio/audio_config.h"
+#include "media/audio/audio_host.h"
+#include "media/audio/audio_play_manage.h"
+#include "media/audio/audio_set.h"
+#include "media/audio/pulse_client.h"
 #include "scoped_env.h"
 
 namespace media {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "media/audio_config.h"
-#include "media/audio_set.h"
-#include "media/audio_volumes.h"
-#include "media/pulse_client.h"
-#include "media/volume_control.h"
+#include "media/audio/audio_config.h"
+#include "media/audio/audio_set.h"
+#include "media/audio/audio_volumes.h"
+#include "media/audio/pulse_client.h"
+#include "media/audio/volume_control.h"
 #include "scoped_env.h"
 
 namespace media {

@@ -2,11 +2,13 @@
 // server: effect settings, sharing, freeing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <vector>
 
-#include "media/audio_play_manage.h"
+#include "media/audio/audio_play_manage.h"
 
 namespace media {
 namespace {
@@ -51,6 +53,40 @@ TEST(AudioPlayTest, SilentDeviceTakesSoundAndShowsItsSpectrum) {
   player.close();
   EXPECT_FALSE(player.opened());
   EXPECT_TRUE(player.getFft().empty());
+}
+
+// The decoding thread pushes sound while the user-interface thread opens, closes and
+// changes effects: before, putData read the output that close was freeing.
+TEST(AudioPlayTest, PutDataWhileAnotherThreadOpensClosesAndSetsEffectsIsSafe) {
+  AudioPlay player;
+  std::atomic<bool> done{false};
+  std::atomic<int> pushes{0};
+  const std::vector<std::int16_t> pcm(441 * 2, 1000);
+  std::thread decoder([&] {
+    while (!done) {
+      player.putData(reinterpret_cast<const std::uint8_t*>(pcm.data()), pcm.size() * 2);
+      player.getFft();
+      player.playing();
+      ++pushes;
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    player.open(kSilent, 44100, 1 + i % 2);
+    player.enableEq();
+    player.setBandGain(i % 8, 6);
+    player.setReverb(i % 3 == 0);
+    if (i % 2) player.close();
+  }
+  player.close();
+  done = true;
+  decoder.join();
+  EXPECT_GT(pushes.load(), 0);
+  EXPECT_FALSE(player.opened());
+  EXPECT_FALSE(player.playing());
+  // Still a working player afterwards.
+  player.open(kSilent, 44100, 2);
+  player.putData(reinterpret_cast<const std::uint8_t*>(pcm.data()), pcm.size() * 2);
+  EXPECT_TRUE(player.playing());
 }
 
 TEST(AudioPlayTest, EffectsFollowTheirSwitches) {

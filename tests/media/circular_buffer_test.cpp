@@ -1,4 +1,4 @@
-#include "media/circular_buffer.h"
+#include "media/core/circular_buffer.h"
 
 #include <gtest/gtest.h>
 

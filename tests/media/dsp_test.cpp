@@ -4,9 +4,9 @@
 #include <numbers>
 #include <vector>
 
-#include "media/equalizer.h"
-#include "media/reverb.h"
-#include "media/spectrum.h"
+#include "media/dsp/equalizer.h"
+#include "media/dsp/reverb.h"
+#include "media/dsp/spectrum.h"
 
 namespace media {
 namespace {

@@ -1,4 +1,6 @@
-#include "media/flv_tags.h"
+#include "media/rtmp/flv_tags.h"
+
+#include "media/codec/audio_specific_config.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include <random>
 
 #include "test_signals.h"
-#include "media/aac_decoder.h"
-#include "media/aac_encoder.h"
-#include "media/flv_tags.h"
-#include "media/h264_decoder.h"
-#include "media/play_thread.h"
-#include "media/x264_encoder.h"
+#include "media/codec/aac_decoder.h"
+#include "media/codec/aac_encoder.h"
+#include "media/rtmp/flv_tags.h"
+#include "media/codec/h264_decoder.h"
+#include "media/rtmp/play_thread.h"
+#include "media/codec/x264_encoder.h"
 
 namespace media {
 namespace {

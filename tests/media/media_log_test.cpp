@@ -1,4 +1,4 @@
-#include "media/media_log.h"
+#include "media/log/media_log.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -73,6 +73,28 @@ TEST_F(DkLogTest, SwitchesAreReadAfterFiveSecondsAndLinesReachTheDailyFile) {
       "\\[\\d{2}:\\d{2}:\\d{2} \\d{3}\\] \\[Debug\\] " + base::utf8ToGbk("关闭RTMP") +
       "\r\n\\[\\d{2}:\\d{2}:\\d{2} \\d{3}\\] \\[Error\\] Audio Format not is AAC! 2\r\n";
   EXPECT_TRUE(std::regex_match(text, std::regex(expected))) << text;
+}
+
+// The writer thread sleeps exactly until tick has something to do, across the tick's
+// wrap-around too.
+TEST_F(DkLogTest, SleepLastsUntilTheNextReadingOrFlushIsDue) {
+  DkLog log(home_, 1, 1000);
+  const struct {
+    base::TickMs tickAt;  // 0: no tick before asking
+    base::TickMs askAt;
+    base::TickMs expected;
+  } steps[] = {
+      {0, 1000, 2000}, {0, 2999, 1}, {0, 3000, 0},
+      {3000, 3000, 2000},  // flushed: the next flush is 2 s away, the reading 3 s
+      {5500, 5500, 500},   // flushed again; the reading is due first
+      {6000, 6000, 1500},  // read at 6000 (5 s after the start); the flush is due at 7500
+  };
+  for (const auto& s : steps) {
+    if (s.tickAt) log.tick(s.tickAt);
+    EXPECT_EQ(log.msUntilDue(s.askAt), s.expected) << "tick " << s.tickAt << ", asked at " << s.askAt;
+  }
+  DkLog wrapped(home_, 2, 0xFFFFFF00u);
+  EXPECT_EQ(wrapped.msUntilDue(0x100), 2000u - 0x200);
 }
 
 TEST_F(DkLogTest, DeletingLogIniStopsLinesAtTheNextReading) {
@@ -170,7 +192,8 @@ TEST_F(DkLogTest, ProcessWideLogOutlivesAStopWhileAWriterHoldsIt) {
 
   std::atomic<bool> done{false};
   std::thread writer([&] {
-    while (!done) logError("from a media thread");
+    const MediaLogger log("media-thread");
+    while (!done) log.error("from a media thread");
   });
   for (int i = 0; i < 20; ++i) {
     startMediaLog(home_);

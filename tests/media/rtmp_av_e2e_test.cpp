@@ -10,11 +10,12 @@
 #include <mutex>
 #include <thread>
 
-#include "media/audio_play_manage.h"
-#include "media/rtmp_live.h"
-#include "media/rtmp_publish.h"
-#include "media/synthetic_camera.h"
-#include "media/video_capture.h"
+#include "media/audio/audio_play_manage.h"
+#include "media/capture/device_capture.h"
+#include "media/rtmp/rtmp_live.h"
+#include "media/rtmp/rtmp_publish.h"
+#include "media/video/synthetic_camera.h"
+#include "media/video/video_capture.h"
 #include "test_signals.h"
 
 namespace media {
@@ -53,7 +54,7 @@ TEST(RtmpAvE2e, SyntheticCameraAndRecordedToneArriveAtThePlayer) {
   });
 
   std::atomic<int> rawFrames{0};
-  RtmpPublish publish;  // the real devices
+  RtmpPublish publish(120, deviceCapture());  // the real devices
   publish.setDeviceIndex(camera);
   publish.setServers({"127.0.0.1"});
   publish.setStreamName("e2e_capture");

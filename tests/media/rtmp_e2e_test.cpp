@@ -21,9 +21,9 @@
 
 #include "test_signals.h"
 #include "base/gbk.h"
-#include "media/media_log.h"
-#include "media/rtmp_live.h"
-#include "media/rtmp_publish.h"
+#include "media/log/media_log.h"
+#include "media/rtmp/rtmp_live.h"
+#include "media/rtmp/rtmp_publish.h"
 
 extern char** environ;
 
@@ -292,6 +292,55 @@ TEST_F(RtmpE2e, PublishedCameraAndToneComeBackAsPicturesAndSound) {
   const auto connections = byConnection(wire.copy());
   ASSERT_EQ(connections.size(), 1u);
   expectWireOrder(connections[0]);
+}
+
+// The panel swaps the player's callbacks while pictures and sound arrive (switching picture
+// or sound off and on): before, the decoding thread called a std::function that the setter
+// was replacing. Each callback writes into its own receiver, freed as soon as the setter
+// that replaced it returned.
+TEST_F(RtmpE2e, CallbacksSwappedWhileDataArrivesNeverReachAReplacedReceiver) {
+  RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
+  publish.setServers({"127.0.0.1"});
+  publish.setStreamName("e2e_swap");
+  publish.start();
+  Feeder feeder(publish);
+  struct Receiver {
+    std::atomic<int> calls{0};
+  };
+  std::atomic<int> total{0};
+  auto attach = [&](RtmpLive& live, Receiver* r) {
+    live.setOnVideo([r, &total](const std::uint8_t*, std::size_t) {
+      ++r->calls;
+      ++total;
+    });
+    live.setOnAudio([r, &total](const std::uint8_t*, std::size_t) {
+      ++r->calls;
+      ++total;
+    });
+  };
+  RtmpLive live;
+  auto current = std::make_unique<Receiver>();
+  attach(live, current.get());
+  live.start({"127.0.0.1"}, "e2e_swap");
+  const auto deadline = Clock::now() + 20s;
+  int swaps = 0;
+  while (Clock::now() < deadline && (total < 200 || swaps < 2000)) {
+    auto next = std::make_unique<Receiver>();
+    attach(live, next.get());
+    if (swaps % 3 == 0) {
+      live.setOnAudio(nullptr);
+      live.setOnVideo(nullptr);
+      attach(live, next.get());
+    }
+    current = std::move(next);  // the replaced receiver is freed here
+    ++swaps;
+  }
+  EXPECT_GE(total.load(), 200) << "too little came through while the callbacks were swapped";
+  live.setOnVideo(nullptr);
+  live.setOnAudio(nullptr);
+  current.reset();
+  live.stop();
+  publish.stop();
 }
 
 TEST_F(RtmpE2e, FfprobeSeesH264AndAacOfTheRightShape) {

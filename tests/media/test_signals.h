@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/synthetic_camera.h"
+#include "media/video/synthetic_camera.h"
 
 namespace media::testing {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "media/synthetic_camera.h"
-#include "media/video_capture.h"
+#include "media/video/synthetic_camera.h"
+#include "media/video/video_capture.h"
 
 namespace media {
 namespace {
@@ -95,7 +95,7 @@ TEST(VideoCaptureTest, MissingCameraIsReportedAndDeliversNothing) {
   int calls = 0;
   gone.setOnFrame([&](const std::uint8_t*, std::size_t) { ++calls; });
   EXPECT_FALSE(gone.start());
-  std::atomic<bool> stop{false};
+  StopSignal stop;
   gone.run(stop);  // returns at once: nothing to read
   EXPECT_EQ(calls, 0);
 

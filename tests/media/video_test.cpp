@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "media/capture_throttle.h"
-#include "media/synthetic_camera.h"
-#include "media/video_view.h"
+#include "media/video/capture_throttle.h"
+#include "media/video/synthetic_camera.h"
+#include "media/video/video_view.h"
 
 namespace media {
 namespace {

@@ -50,13 +50,19 @@ class Collector {
   std::vector<Delivery> items_;
 };
 
+// A loopback address other than 127.0.0.1, in network order: 127.0.0.n.
+inline std::uint32_t loopbackHost(std::uint8_t n) {
+  return htonl(0x7F000000u | n);
+}
+
 class RawPeer {
  public:
-  RawPeer() {
+  // Bound to `bindIp` (network order), any port.
+  explicit RawPeer(std::uint32_t bindIp = kLoopback) {
     fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_addr.s_addr = kLoopback;
+    a.sin_addr.s_addr = bindIp;
     if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
       throw std::runtime_error("raw peer socket");
     socklen_t sz = sizeof a;
@@ -66,10 +72,11 @@ class RawPeer {
   ~RawPeer() { ::close(fd_); }
   std::uint16_t port() const { return port_; }
 
-  void sendTo(std::uint16_t port, const std::vector<std::uint8_t>& d) {
+  void sendTo(std::uint16_t port, const std::vector<std::uint8_t>& d,
+              std::uint32_t ip = kLoopback) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = kLoopback;
+    to.sin_addr.s_addr = ip;
     to.sin_port = htons(port);
     ::sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }

@@ -39,7 +39,7 @@ TEST(LossRelay, NoMessageIsDeliveredTwiceOrCorrupted) {
   b.setOnDataOnRecvThread([&](auto ip, auto port, auto d, auto n) { got.add(ip, port, d, n); });
   a.setActive(true);
   b.setActive(true);
-  LossyRelay relay(b.boundPort(), RelayOdds{}, 20240611);
+  LossyRelay relay(b.boundPort(), RelayOdds{}, 20240611, 4);
 
   std::mt19937 rng(7);
   const std::vector<std::size_t> sizes{8, 100, 799, 800, 801, 1600, 3000, 8000, 20000};
@@ -49,21 +49,21 @@ TEST(LossRelay, NoMessageIsDeliveredTwiceOrCorrupted) {
     if (size == 8) size = 8 + rng() % 200;
     sent[seq] = makeMessage(seq, size);
     a.sendData(kLoopback, relay.portForA(), sent[seq].data(), sent[seq].size(), true);
-    if (seq % 25 == 24) {
-      // The owner's 500 ms timer, run faster than real time.
-      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    if (seq % 10 == 9) {
+      // The owner's 500 ms timer, run faster than real time once the link is quiet.
+      relay.waitQuiet();
       clock.advance(500);
       a.tick(clock.now());
       b.tick(clock.now());
     }
   }
   for (int i = 0; i < 12; ++i) {  // long enough for every fourth transmission
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    relay.waitQuiet();
     clock.advance(500);
     a.tick(clock.now());
     b.tick(clock.now());
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  relay.waitQuiet();
 
   std::map<std::uint32_t, int> seen;
   int corrupted = 0, duplicates = 0;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -53,6 +54,25 @@ class LossyRelay {
   // Datagrams received plus datagrams sent on: unchanged for longer than idleMs means
   // nothing is in flight through the relay.
   std::uint64_t activity() const { return activity_; }
+
+  // Returns once nothing went through for three idle periods: held datagrams have been let
+  // go and whatever they caused has come back. A test ticks its timer only then, so a
+  // busy machine slows the test down instead of making it lose messages.
+  void waitQuiet() const {
+    std::uint64_t last = activity_;
+    auto since = std::chrono::steady_clock::now();
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::uint64_t now = activity_;
+      if (now != last) {
+        last = now;
+        since = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - since >
+                 std::chrono::milliseconds(3 * idleMs_)) {
+        return;
+      }
+    }
+  }
 
  private:
   struct Held {

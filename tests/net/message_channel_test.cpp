@@ -20,6 +20,10 @@ std::vector<std::uint8_t> record(std::int32_t command, std::size_t size = 40) {
   return w.take();
 }
 
+std::int32_t commandOf(const InboundMessage& m) {
+  return proto::RecordReader(m.data).command();
+}
+
 class MessageChannelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -28,8 +32,8 @@ class MessageChannelTest : public ::testing::Test {
   }
   base::FakeClock clock;
   PacketCipher cipher{config::Keys{}.packetKey};
-  MessageChannel server{cipher, clock};
-  MessageChannel client{cipher, clock};
+  MessageChannel server{cipher, proto::isMessage, clock};
+  MessageChannel client{cipher, proto::isMessage, clock};
 };
 
 TEST_F(MessageChannelTest, RecordArrivesDecipheredWithItsSender) {
@@ -38,7 +42,7 @@ TEST_F(MessageChannelTest, RecordArrivesDecipheredWithItsSender) {
   auto m = server.waitForMessage(5000);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->data, r);
-  EXPECT_EQ(m->command(), 19012);
+  EXPECT_EQ(commandOf(*m), 19012);
   EXPECT_EQ(m->ip, kLoopback);
   EXPECT_EQ(m->port, client.boundPort());
   proto::RecordReader reader(m->data);
@@ -48,7 +52,7 @@ TEST_F(MessageChannelTest, RecordArrivesDecipheredWithItsSender) {
   server.send(m->ip, m->port, record(9013, 2000));
   auto answer = client.waitForMessage(5000);
   ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->command(), 9013);
+  EXPECT_EQ(commandOf(*answer), 9013);
   EXPECT_EQ(answer->data.size(), 2000u);
 }
 
@@ -89,15 +93,77 @@ TEST_F(MessageChannelTest, TakesOneAtATimeInOrderAndClearDropsTheRest) {
   for (int i = 0; i < 100 && server.queued() < 5; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_EQ(server.queued(), 5u);
-  EXPECT_EQ(server.takeOne()->command(), 1);
-  EXPECT_EQ(server.takeOne()->command(), 2);
+  EXPECT_EQ(commandOf(*server.takeOne()), 1);
+  EXPECT_EQ(commandOf(*server.takeOne()), 2);
   server.clear();
   EXPECT_EQ(server.queued(), 0u);
   EXPECT_FALSE(server.takeOne());
 }
 
+TEST_F(MessageChannelTest, WhatCountsAsAMessageIsTheOwnersCheck) {
+  std::vector<std::size_t> seenSizes;
+  MessageChannel onlySeven{cipher, [&](std::span<const std::uint8_t> m) {
+                             seenSizes.push_back(m.size());
+                             return proto::isMessage(m) && proto::RecordReader(m).command() == 7;
+                           }};
+  for (int c : {6, 7, 8}) {
+    const auto bytes = cipher.encrypt(record(c, 30 + c));
+    EXPECT_EQ(onlySeven.acceptOnRecvThread(kLoopback, 1, bytes.data(), bytes.size()), c == 7);
+  }
+  // The check sees the deciphered record, not the datagram.
+  EXPECT_EQ(seenSizes, (std::vector<std::size_t>{36, 37, 38}));
+  ASSERT_EQ(onlySeven.queued(), 1u);
+  EXPECT_EQ(commandOf(*onlySeven.takeOne()), 7);
+  // Without a check nothing is taken for a message.
+  MessageChannel none{cipher, nullptr};
+  const auto bytes = cipher.encrypt(record(7));
+  EXPECT_FALSE(none.acceptOnRecvThread(kLoopback, 1, bytes.data(), bytes.size()));
+}
+
+TEST_F(MessageChannelTest, TheQueueIsBoundedInMessagesAndBytesAndDropsWhatDoesNotFit) {
+  struct Case {
+    const char* what;
+    InboundQueueLimits limits;
+    std::size_t kept;
+  };
+  for (const Case& c : {Case{"by count", {3, 1u << 20}, 3}, Case{"by bytes", {100, 250}, 2},
+                        Case{"defaults", {}, 10}}) {
+    MessageChannel ch{cipher, proto::isMessage, clock, {}, c.limits};
+    for (int i = 1; i <= 10; ++i) {
+      const auto bytes = cipher.encrypt(record(i, 100));
+      ch.acceptOnRecvThread(kLoopback, 1, bytes.data(), bytes.size());
+    }
+    EXPECT_EQ(ch.queued(), c.kept) << c.what;
+    EXPECT_EQ(ch.queuedBytes(), c.kept * 100) << c.what;
+    EXPECT_EQ(ch.dropped(), 10 - c.kept) << c.what;
+    // The oldest stay; the newest found no room.
+    EXPECT_EQ(commandOf(*ch.takeOne()), 1) << c.what;
+    // Room again once the owner has taken some.
+    const auto more = cipher.encrypt(record(11, 100));
+    EXPECT_TRUE(ch.acceptOnRecvThread(kLoopback, 1, more.data(), more.size())) << c.what;
+  }
+  EXPECT_EQ(InboundQueueLimits{}.maxMessages, 4096u);
+}
+
+TEST_F(MessageChannelTest, TakesABoundedBatchOldestFirst) {
+  for (int i = 1; i <= 5; ++i) {
+    const auto bytes = cipher.encrypt(record(i, 50));
+    ASSERT_TRUE(server.acceptOnRecvThread(kLoopback, 1, bytes.data(), bytes.size()));
+  }
+  auto first = server.takeBatch(2);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(commandOf(first[0]), 1);
+  EXPECT_EQ(commandOf(first[1]), 2);
+  EXPECT_EQ(server.queuedBytes(), 150u);
+  auto rest = server.takeBatch(10);
+  ASSERT_EQ(rest.size(), 3u);
+  EXPECT_EQ(commandOf(rest[2]), 5);
+  EXPECT_TRUE(server.takeBatch(10).empty());
+  EXPECT_EQ(server.queuedBytes(), 0u);
+}
+
 TEST_F(MessageChannelTest, SeveralChannelsReceivingAtOnceShareTheCipher) {
-  MessageChannel third{cipher, clock};
+  MessageChannel third{cipher, proto::isMessage, clock};
   third.setActive(true);
   constexpr int kEach = 200;
   std::thread t1([&] {
@@ -121,7 +187,7 @@ TEST_F(MessageChannelTest, SeveralChannelsReceivingAtOnceShareTheCipher) {
         ++idle;
         continue;
       }
-      const int c = m->command();
+      const int c = commandOf(*m);
       ASSERT_GE(c, 0);
       ASSERT_LT(c, kEach);
       EXPECT_FALSE(seen[std::size_t(c)]);

@@ -426,11 +426,14 @@ TEST(PackEngineBounds, ForgedFirstFragmentsFromManyPortsStayWithinBounds) {
       maxPerPeer = std::max(maxPerPeer, engine.partialCountOf(kIpA, port));
     }
   }
-  EXPECT_EQ(acks, 100000u);
+  // One host: its quota of messages is kept and acknowledged; the rest is refused without
+  // an acknowledgement, so a genuine sender would send it again.
+  EXPECT_EQ(acks, kMaxPartialPerHost);
   EXPECT_LE(maxBytes, kMaxPartialBytes);
+  EXPECT_LE(maxPerPeer, kMaxPartialPerHost);
   EXPECT_LE(engine.partialBytes(), kMaxPartialBytes);
   EXPECT_LE(engine.partialCount(), int(kMaxPartialBytes / 65535));
-  EXPECT_GT(engine.counters().partialsEvicted, 99000u);
+  EXPECT_EQ(engine.counters().partialsRefused, 100000u - kMaxPartialPerHost);
   // A genuine message still gets through after the flood.
   std::vector<std::vector<std::uint8_t>> got;
   engine.setOnData([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t n) {
@@ -445,39 +448,217 @@ TEST(PackEngineBounds, ForgedFirstFragmentsFromManyPortsStayWithinBounds) {
   EXPECT_EQ(got[0], m);
 }
 
-TEST(PackEngineBounds, OnePeerKeepsAtMost64PartialsDroppingItsOldest) {
+// A host at its quota of 64 messages is refused further ones, unacknowledged, while its
+// messages may still be finished; room made by finishing one lets a resend in, and a
+// message nothing was added to for five seconds gives way.
+TEST(PackEngineBounds, OneHostHoldsAtMost64PartialsAndRefusesMoreWhileTheyLive) {
   PackEngine engine;
   std::vector<std::uint16_t> deliveredNos;
+  std::vector<std::uint32_t> acked;
+  engine.setOutput([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t n) {
+    if (n == kAckBytes) acked.push_back(get32({d, d + n}, 6));
+  });
   engine.setOnData([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t) {
     deliveredNos.push_back(d[0]);
   });
-  for (std::uint16_t no = 0; no < 100; ++no) {
-    auto f = fragment(no + 1u, no, 2, 0, {std::uint8_t(no)});
-    engine.input(kIpA, 77, f.data(), f.size(), 1000);
-  }
-  EXPECT_EQ(engine.partialCountOf(kIpA, 77), kMaxPartialPerPeer);
-  // 36 (the oldest kept) and 99 complete; 35 (among those dropped) cannot.
-  for (std::uint16_t no : {36, 99, 35}) {
-    auto f = fragment(1000u + no, no, 2, 1, {0});
-    engine.input(kIpA, 77, f.data(), f.size(), 1000);
-  }
+  auto firstPart = [](std::uint16_t no) { return fragment(no + 1u, no, 2, 0, {std::uint8_t(no)}); };
+  auto secondPart = [](std::uint16_t no) { return fragment(1000u + no, no, 2, 1, {0}); };
+  auto input = [&](const std::vector<std::uint8_t>& f, base::TickMs at, std::uint16_t port = 77) {
+    engine.input(kIpA, port, f.data(), f.size(), at);
+  };
+  for (std::uint16_t no = 0; no < 100; ++no) input(firstPart(no), 1000);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 77), kMaxPartialPerHost);
+  EXPECT_EQ(acked.size(), kMaxPartialPerHost);
+  EXPECT_EQ(engine.counters().partialsRefused, 100u - kMaxPartialPerHost);
+  // Another port of the same host shares the quota.
+  input(firstPart(200), 1000, 78);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 78), 0u);
+
+  input(secondPart(36), 1100);  // finishes 36, which makes room
+  input(firstPart(99), 1200);   // 99's resend now gets in
+  input(secondPart(99), 1200);
   EXPECT_EQ(deliveredNos, (std::vector<std::uint16_t>{36, 99}));
+  EXPECT_EQ(acked.back(), 1099u);
+
+  input(firstPart(100), 1300);  // the host is full again
+  input(firstPart(101), 1000 + kPartialStaleMs - 1);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 77), kMaxPartialPerHost);
+  EXPECT_EQ(engine.counters().partialsEvicted, 0u);
+  // Five seconds after message 0 was last added to, its sender has given up: it goes.
+  input(firstPart(101), 1000 + kPartialStaleMs);
+  EXPECT_EQ(engine.counters().partialsEvicted, 1u);
+  input(secondPart(101), 1000 + kPartialStaleMs);
+  input(secondPart(0), 1000 + kPartialStaleMs);
+  EXPECT_EQ(deliveredNos, (std::vector<std::uint16_t>{36, 99, 101}));
 }
 
-TEST(PackEngineBounds, TotalBoundDropsTheOldestPartialOfAnyPeer) {
-  PackEngine engine(PackEngineLimits{64, 3000});
-  for (std::uint16_t peer = 1; peer <= 4; ++peer) {
-    auto f = fragment(peer, 1, 1000, 0, pattern(10));
-    engine.input(kIpA, peer, f.data(), f.size(), 1000);
+// Reassembly takes memory as parts arrive: a first part costs one 800-byte piece whatever
+// length it declares, and the total bound is reached only by parts actually received.
+TEST(PackEngineBounds, MemoryIsTakenAsPartsArriveNotForTheDeclaredLength) {
+  PackEngine engine;
+  auto first = fragment(1, 1, 65535, 0, pattern(800));
+  engine.input(kIpA, 77, first.data(), first.size(), 1000);
+  EXPECT_EQ(engine.partialBytes(), 800u);
+  auto tiny = fragment(2, 2, 65535, 64000, pattern(10));
+  engine.input(kIpA, 77, tiny.data(), tiny.size(), 1000);
+  EXPECT_EQ(engine.partialBytes(), 1600u);
+  auto second = fragment(3, 1, 65535, 800, pattern(800));
+  engine.input(kIpA, 77, second.data(), second.size(), 1000);
+  EXPECT_EQ(engine.partialBytes(), 2400u);
+  EXPECT_EQ(engine.partialCount(), 2);
+}
+
+// A host's ports share one byte quota: one host cycling through ports is refused once its
+// quota is full, and another host is not touched.
+TEST(PackEngineBounds, QuotasArePerHostAndAHostPaysForItself) {
+  PackEngine engine(PackEngineLimits{64, 4 * 800, 3 * 800});
+  auto other = fragment(99, 1, 1000, 0, pattern(10));
+  engine.input(kIpB, 1, other.data(), other.size(), 1000);
+  for (std::uint16_t port = 1; port <= 4; ++port) {
+    auto f = fragment(port, 1, 1000, 0, pattern(10));
+    engine.input(kIpA, port, f.data(), f.size(), 1000);
   }
-  EXPECT_EQ(engine.partialBytes(), 3000u);
-  EXPECT_EQ(engine.partialCountOf(kIpA, 1), 0u);
-  EXPECT_EQ(engine.partialCountOf(kIpA, 4), 1u);
+  EXPECT_EQ(engine.partialBytes(), 3200u);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 1), 1u);
+  EXPECT_EQ(engine.partialCountOf(kIpA, 4), 0u);
+  EXPECT_EQ(engine.partialCountOfHost(kIpA), 3u);
+  EXPECT_EQ(engine.partialCountOfHost(kIpB), 1u);
+  EXPECT_EQ(engine.counters().partialsRefused, 1u);
+  EXPECT_EQ(engine.counters().partialsEvicted, 0u);
 }
 
-TEST(PackEngineBounds, PeerKeyMixesAddressAndPort) {
-  EXPECT_EQ(PackEngine::peerKey(0, 0), 0x0000FFFFu);
-  EXPECT_EQ(PackEngine::peerKey(0x0100007F, 0x1234), 0x0100007Fu ^ 0x1234EDCBu);
+// Many hosts together reach the total: the heaviest host gives way, not the oldest message.
+TEST(PackEngineBounds, AtTheTotalTheHeaviestHostGivesWay) {
+  constexpr std::uint32_t kIpC = 0x0300007F;
+  PackEngine engine(PackEngineLimits{64, 8 * 800, 6 * 800});
+  auto early = fragment(1, 1, 3000, 0, pattern(800));  // host B's message, opened first
+  engine.input(kIpB, 9, early.data(), early.size(), 1000);
+  for (std::uint16_t no = 1; no <= 6; ++no) {
+    auto f = fragment(100u + no, no, 3000, 0, pattern(800));
+    engine.input(kIpC, 9, f.data(), f.size(), 1000);
+  }
+  EXPECT_EQ(engine.partialBytes(), 7u * 800);
+  auto more = fragment(2, 2, 3000, 0, pattern(800));
+  engine.input(kIpB, 9, more.data(), more.size(), 1000);
+  auto evenMore = fragment(3, 3, 3000, 0, pattern(800));
+  engine.input(kIpB, 9, evenMore.data(), evenMore.size(), 1000);
+  EXPECT_EQ(engine.partialBytes(), 8u * 800);
+  EXPECT_EQ(engine.partialCountOfHost(kIpB), 3u);  // its oldest is still there
+  EXPECT_EQ(engine.partialCountOfHost(kIpC), 5u);
+}
+
+// Chosen fragment numbers and message numbers from one host, from every port, at any
+// rate, leave a large message of another host whole.
+TEST(PackEngineBounds, AFloodFromOneHostNeverEvictsAnotherHostsMessage) {
+  constexpr std::uint32_t kFlooder = 0x0200007F;  // 127.0.0.2
+  constexpr std::uint32_t kPeer = 0x0300007F;     // 127.0.0.3
+  PackEngine engine;
+  std::vector<std::vector<std::uint8_t>> got;
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> from;
+  engine.setOnData([&](std::uint32_t ip, std::uint16_t port, const std::uint8_t* d, std::size_t n) {
+    got.emplace_back(d, d + n);
+    from.emplace_back(ip, port);
+  });
+  const auto message = pattern(60000, 5);
+  auto part = [&](std::size_t i) {
+    const std::size_t at = i * 800, n = std::min<std::size_t>(800, message.size() - at);
+    return fragment(
+        std::uint32_t(7000 + i), 42, std::uint16_t(message.size()), std::uint16_t(at),
+        {message.begin() + std::ptrdiff_t(at), message.begin() + std::ptrdiff_t(at + n)});
+  };
+  const std::size_t parts = (message.size() + 799) / 800;
+  for (std::size_t i = 0; i + 1 < parts; ++i) {
+    auto f = part(i);
+    engine.input(kPeer, 5555, f.data(), f.size(), 1000);
+  }
+  const auto data = pattern(800);
+  for (std::uint32_t i = 0; i < 200000; ++i) {
+    // Empty and first parts, the victim's own message number among them.
+    auto f = i % 3 == 0 ? fragment(7000 + i % parts, 42, 60000, 0, {})
+                        : fragment(i, std::uint16_t(i), 65535, 0, data);
+    engine.input(kFlooder, std::uint16_t(1 + i % 60000), f.data(), f.size(), 1000 + i / 100);
+  }
+  EXPECT_LE(engine.partialCountOfHost(kFlooder), kMaxPartialPerHost);
+  EXPECT_LE(engine.partialBytes(), kMaxPartialBytes);
+  EXPECT_EQ(engine.partialCountOfHost(kPeer), 1u);
+  auto last = part(parts - 1);
+  engine.input(kPeer, 5555, last.data(), last.size(), 3000);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], message);
+  EXPECT_EQ(from[0], std::make_pair(kPeer, std::uint16_t(5555)));
+}
+
+// A partial message belongs to the exact address, port and number that opened it.
+TEST(PackEngineSplicing, PartsOfAnotherSenderWithTheSameNumberNeverJoin) {
+  PackEngine engine;
+  std::vector<std::vector<std::uint8_t>> got;
+  std::vector<std::pair<std::uint32_t, std::uint16_t>> from;
+  engine.setOnData([&](std::uint32_t ip, std::uint16_t port, const std::uint8_t* d, std::size_t n) {
+    got.emplace_back(d, d + n);
+    from.emplace_back(ip, port);
+  });
+  const auto real = pattern(1200, 1), forged = pattern(1200, 2);
+  auto head = fragment(1, 9, 1200, 0, {real.begin(), real.begin() + 800});
+  engine.input(kIpA, 4000, head.data(), head.size(), 1000);
+  struct Sender {
+    std::uint32_t ip;
+    std::uint16_t port;
+  };
+  // A key mixing address and port into 32 bits lets a chosen address and port meet the
+  // victim's: such a sender must not join either.
+  auto mixed = [](std::uint32_t ip, std::uint16_t port) {
+    return ip ^ ((std::uint32_t(port) << 16) | (~std::uint32_t(port) & 0xFFFFu));
+  };
+  const std::uint32_t sameMix = mixed(kIpA, 4000) ^ mixed(0, 4001);
+  ASSERT_EQ(mixed(sameMix, 4001), mixed(kIpA, 4000));
+  for (Sender s : {Sender{kIpA, 4001}, Sender{kIpB, 4000}, Sender{kIpA ^ 0x01000000u, 4000},
+                   Sender{sameMix, 4001}}) {
+    auto tail = fragment(2, 9, 1200, 800, {forged.begin() + 800, forged.end()});
+    engine.input(s.ip, s.port, tail.data(), tail.size(), 1000);
+  }
+  EXPECT_TRUE(got.empty());
+  EXPECT_EQ(engine.partialCountOf(kIpA, 4000), 1u);
+  auto tail = fragment(2, 9, 1200, 800, {real.begin() + 800, real.end()});
+  engine.input(kIpA, 4000, tail.data(), tail.size(), 1000);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], real);
+  EXPECT_EQ(from[0], std::make_pair(kIpA, std::uint16_t(4000)));
+}
+
+// Only the address and port a fragment was sent to can acknowledge it.
+TEST_F(PackEngineTest, AcknowledgementFromAnotherAddressIsIgnoredAndTheFragmentResent) {
+  send(pattern(10));
+  a.out.clear();
+  std::vector<std::uint8_t> ack{0xFF, 0xFF, 0xFF, 0xFF, 0xE9, 0x03, 1, 0, 0, 0};
+  a.engine.input(b.ip, std::uint16_t(b.port + 1), ack.data(), ack.size(), now);
+  a.engine.input(b.ip ^ 0x01000000u, b.port, ack.data(), ack.size(), now);
+  EXPECT_EQ(a.engine.pendingCount(), 1);
+  EXPECT_EQ(a.engine.counters().forgedAcks, 2u);
+  a.engine.tick(now + 1000);
+  ASSERT_EQ(a.out.size(), 1u);
+  EXPECT_EQ(a.out[0].ip, b.ip);
+  EXPECT_EQ(a.out[0].port, b.port);
+  a.engine.input(b.ip, b.port, ack.data(), ack.size(), now + 1000);
+  EXPECT_EQ(a.engine.pendingCount(), 0);
+}
+
+// The owner reads its clock, then a receive thread stamps a fragment a moment later: the
+// stamp is a few milliseconds "after" now, which an unsigned difference would take for
+// 49 days ago.
+TEST_F(PackEngineTest, StampsJustAfterTheOwnersClockReadingAreYoungNotAncient) {
+  const base::TickMs ownerNow = 5000;
+  auto first = fragment(1, 1, 1600, 0, pattern(800));
+  b.engine.input(a.ip, a.port, first.data(), first.size(), ownerNow + 3);
+  for (int i = 0; i < 2 * kExpiryEveryTicks; ++i) b.engine.tick(ownerNow);
+  EXPECT_EQ(b.engine.partialCount(), 1);
+  EXPECT_EQ(b.engine.counters().partialsExpired, 0u);
+
+  // The same for a fragment sent from another thread just after the timer read the clock.
+  ASSERT_TRUE(a.engine.send(b.ip, b.port, pattern(10).data(), 10, true, ownerNow + 3));
+  a.out.clear();
+  a.engine.tick(ownerNow);
+  EXPECT_TRUE(a.out.empty());
+  EXPECT_EQ(a.engine.counters().resends, 0u);
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
 // The server on loopback, talked to as a client does: through MessageChannel and the
 // records of proto/.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +13,7 @@
 #include "net/message_channel.h"
 #include "server/admin.h"
 #include "server/server_loop.h"
+#include "loopback_client.h"
 
 namespace server {
 namespace {
@@ -23,50 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 constexpr const char* kPassword = "loopback-pw";
 constexpr const char* kRoomPassword = "door";
-const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
-
-std::uint16_t freeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = kLoopback;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// One client endpoint: a hall window or a room window.
-class Client {
- public:
-  explicit Client(const net::PacketCipher& cipher) : channel_(cipher) { channel_.setActive(true); }
-  void send(std::uint16_t port, const proto::Bytes& record) { channel_.send(kLoopback, port, record); }
-  // The next message of `command`; others that arrive first are kept for later calls.
-  std::optional<proto::Bytes> expect(std::uint32_t command, std::chrono::milliseconds wait = 3s) {
-    auto until = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-        if (proto::isCommand(*it, command)) {
-          proto::Bytes found = std::move(*it);
-          kept_.erase(it);
-          return found;
-        }
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return std::nullopt;
-      if (auto m = channel_.waitForMessage(static_cast<int>(left.count()))) kept_.push_back(m->data);
-    }
-  }
-  bool silentFor(std::uint32_t command, std::chrono::milliseconds wait = 400ms) {
-    return !expect(command, wait);
-  }
-
- private:
-  net::MessageChannel channel_;
-  std::vector<proto::Bytes> kept_;
-};
 
 class ServerLoopback : public ::testing::Test {
  protected:

@@ -25,6 +25,21 @@ proto::Bytes enterAck(std::int32_t roomId, const std::string& error = "") {
   return proto::build(m);
 }
 
+// Clicks a room link 2 s after the last one: the find request is out.
+void askForRoom(Hall& hall, std::int32_t roomId) {
+  hall.advance(2000);
+  ASSERT_TRUE(hall.session->onPageLink(hall.clock.now(), "lumroomid:" + std::to_string(roomId) + ",0"));
+  hall.out.sent.clear();
+}
+
+// Asks for a room and answers the find: the enter request is out to the hall server's port
+// for line 1.
+void askToEnter(Hall& hall, std::int32_t roomId) {
+  askForRoom(hall, roomId);
+  hall.receive(findAck(roomId, 0, 1));
+  hall.out.sent.clear();
+}
+
 // Clicks a room link 2 s after the last one, answers the find and the enter request.
 void enterRoom(Hall& hall, std::int32_t roomId) {
   hall.advance(2000);
@@ -218,6 +233,7 @@ TEST(HallRooms, FindAnswerResults) {
   for (const auto& c : cases) {
     Hall hall;
     hall.logIn();
+    askForRoom(hall, 1001);
     hall.receive(findAck(1001, c.result, 1));
     if (c.message) {
       ASSERT_EQ(hall.view.messages.size(), 1u) << c.result;
@@ -264,6 +280,7 @@ TEST(HallRooms, SelectorChoosesThePortAndUnknownSelectorSendsNothing) {
 TEST(HallRooms, EnterAnswerOpensTheRoomOnceWithItsServerAddress) {
   Hall hall;
   hall.logIn();
+  askToEnter(hall, 1001);
   hall.receive(enterAck(1001));
   ASSERT_EQ(hall.view.opened.size(), 1u);
   const RoomEntry& e = hall.view.opened[0];
@@ -312,6 +329,7 @@ TEST(HallRooms, MaxRoomsRefusesFromThePageAndAsksFromARoom) {
 TEST(HallRooms, WrongRoomPasswordAsksAndRetriesAtTheRoomServer) {
   Hall hall;
   hall.logIn();
+  askToEnter(hall, 1003);
   hall.receive(enterAck(1003, " 房间密码错误 "));
   ASSERT_EQ(hall.view.passwordPrompts, 1);
   EXPECT_TRUE(hall.view.opened.empty());
@@ -327,9 +345,69 @@ TEST(HallRooms, WrongRoomPasswordAsksAndRetriesAtTheRoomServer) {
   EXPECT_TRUE(hall.out.sent.empty());
   EXPECT_TRUE(hall.view.opened.empty());
 
+  askToEnter(hall, 1003);
   hall.receive(enterAck(1003, "<房间已满>"));
   EXPECT_EQ(hall.view.messages.back(), "进入房间|房间已满");
   EXPECT_TRUE(hall.view.opened.empty());
+}
+
+TEST(HallRooms, AnswersNobodyAskedForOpenNothingAndAskNothing) {
+  Hall hall;
+  hall.logIn();
+  // An enter answer, a password prompt and a find answer for rooms never asked for.
+  hall.receive(enterAck(1001));
+  hall.receive(enterAck(1003, "房间密码错误"));
+  hall.receive(findAck(1002, 0, 1));
+  EXPECT_TRUE(hall.view.opened.empty());
+  EXPECT_EQ(hall.view.passwordPrompts, 0);
+  EXPECT_TRUE(hall.out.sent.empty());
+  EXPECT_EQ(hall.session->roomRequests().unsolicited(), 3);
+
+  // Asked for 1003: its answer counts once; a second copy and an answer for another room
+  // do not.
+  askToEnter(hall, 1003);
+  hall.receive(enterAck(1001));
+  hall.receive(enterAck(1003, "房间密码错误"));
+  hall.receive(enterAck(1003, "房间密码错误"));
+  EXPECT_EQ(hall.view.passwordPrompts, 1);
+  EXPECT_TRUE(hall.view.opened.empty());
+  // While the prompt is open nothing is out for the room: a forged success opens nothing.
+  hall.receive(enterAck(1003));
+  EXPECT_TRUE(hall.view.opened.empty());
+  // Cancelled: later answers for it are dropped too.
+  hall.view.pendingPassword(false, "");
+  hall.receive(enterAck(1003));
+  EXPECT_TRUE(hall.view.opened.empty());
+  EXPECT_EQ(hall.session->roomRequests().pending(), 0u);
+}
+
+TEST(HallRooms, RoomLimitHoldsWhenSeveralRequestsAreOut) {
+  Hall hall;
+  hall.logIn(1);
+  askToEnter(hall, 1001);
+  askToEnter(hall, 1002);
+  hall.receive(enterAck(1001));
+  hall.receive(enterAck(1002));
+  ASSERT_EQ(hall.view.opened.size(), 1u);
+  EXPECT_EQ(hall.view.opened[0].roomId, 1001);
+  EXPECT_EQ(hall.view.messages.back(), "进入房间|您不能进入更多房间, 请先退出一个房间!");
+  EXPECT_EQ(hall.session->rooms(), (std::vector<std::int32_t>{1001}));
+}
+
+TEST(HallRooms, YesToTheRoomLimitLeavesTheRoomTheLinkWasClickedIn) {
+  Hall hall;
+  hall.logIn(1);
+  enterRoom(hall, 1001);
+  hall.session->onOpenRoom(1002, 0, 1001);
+  ASSERT_EQ(hall.view.questions.size(), 1u);
+  hall.view.pendingAnswer(true);
+  EXPECT_EQ(hall.view.closed, (std::vector<std::int32_t>{1001}));
+  ASSERT_EQ(hall.out.take(proto::cmdHallFindRoom).size(), 1u);
+  hall.receive(findAck(1002, 0, 1));
+  hall.receive(enterAck(1002));
+  ASSERT_EQ(hall.view.opened.size(), 2u);
+  EXPECT_EQ(hall.view.opened[1].roomId, 1002);
+  EXPECT_EQ(hall.session->rooms(), (std::vector<std::int32_t>{1002}));
 }
 
 TEST(HallLinks, SchemesAreTakenAndOthersLoad) {

@@ -1,0 +1,276 @@
+#include "chat/html_sanitizer.h"
+
+#include <gumbo.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "base/text.h"
+#include "chat/html_text.h"
+
+namespace chat {
+namespace {
+
+enum class Treatment { kKeep, kUnwrap, kDrop };
+
+Treatment treatmentOf(const GumboElement& e) {
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return Treatment::kDrop;
+  switch (e.tag) {
+    case GUMBO_TAG_FONT: case GUMBO_TAG_B: case GUMBO_TAG_I: case GUMBO_TAG_U:
+    case GUMBO_TAG_S: case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_EM:
+    case GUMBO_TAG_SPAN: case GUMBO_TAG_P: case GUMBO_TAG_BR: case GUMBO_TAG_IMG:
+      return Treatment::kKeep;
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_IFRAME: case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_FRAMESET: case GUMBO_TAG_OBJECT: case GUMBO_TAG_EMBED: case GUMBO_TAG_APPLET:
+    case GUMBO_TAG_NOSCRIPT: case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_SVG: case GUMBO_TAG_MATH: case GUMBO_TAG_XMP:
+    case GUMBO_TAG_TITLE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_SELECT: case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_META: case GUMBO_TAG_LINK: case GUMBO_TAG_BASE: case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_BUTTON: case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE: case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_AUDIO: case GUMBO_TAG_CANVAS: case GUMBO_TAG_PLAINTEXT: case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_TRACK: case GUMBO_TAG_AREA: case GUMBO_TAG_MAP:
+      return Treatment::kDrop;
+    default:
+      return Treatment::kUnwrap;
+  }
+}
+
+bool isVoid(GumboTag tag) { return tag == GUMBO_TAG_BR || tag == GUMBO_TAG_IMG; }
+
+bool allOf(std::string_view text, std::size_t maxLen, bool (*ok)(unsigned char)) {
+  if (text.empty() || text.size() > maxLen) return false;
+  for (char c : text) {
+    if (!ok(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+bool isAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Characters of a CSS value or font name that cannot open a function, a string, an escape,
+// a comment or a new declaration. Bytes above 0x7F are parts of UTF-8 characters (font
+// names such as 宋体); CSS gives none of them a meaning.
+bool isPlainValueChar(unsigned char c) {
+  return isAlnum(c) || c >= 0x80 || c == ' ' || c == '#' || c == ',' || c == '.' || c == '%' ||
+         c == '-' || c == '_' || c == '\'';
+}
+bool isColourChar(unsigned char c) { return isAlnum(c) || c == '#'; }
+bool isSizeChar(unsigned char c) { return isDigit(c) || c == '+' || c == '-'; }
+bool isPathChar(unsigned char c) { return isAlnum(c) || c == '_' || c == '-' || c == '.'; }
+
+bool allowedProperty(std::string_view name) {
+  static constexpr std::array<std::string_view, 8> kAllowed = {
+      "color", "background-color", "font", "font-family", "font-size", "font-style",
+      "font-weight", "text-decoration"};
+  for (std::string_view a : kAllowed) {
+    if (base::equalsIgnoreCase(a, name)) return true;
+  }
+  return false;
+}
+
+bool hasPictureExtension(std::string_view file) {
+  std::size_t dot = file.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view ext = file.substr(dot + 1);
+  for (std::string_view e : {"gif", "png", "jpg", "jpeg", "bmp", "webp"}) {
+    if (base::equalsIgnoreCase(ext, e)) return true;
+  }
+  return false;
+}
+
+// Position just after the last "Picture/" folder name of the path, or npos.
+std::size_t afterPictureFolder(std::string_view path) {
+  constexpr std::string_view kFolder = "picture/";
+  std::size_t found = std::string_view::npos;
+  for (std::size_t i = 0; i + kFolder.size() <= path.size(); ++i) {
+    if ((i == 0 || path[i - 1] == '/') &&
+        base::equalsIgnoreCase(path.substr(i, kFolder.size()), kFolder)) {
+      found = i + kFolder.size();
+    }
+  }
+  return found;
+}
+
+std::string attributeValue(std::string_view tag, std::string_view name, std::string_view value,
+                           const std::string& pictureRoot) {
+  if (name == "style") return filterStyle(value);
+  if (tag == "font") {
+    if (name == "color") return allOf(value, 20, isColourChar) ? std::string(value) : "";
+    if (name == "size") return allOf(value, 3, isSizeChar) ? std::string(value) : "";
+    if (name == "face") return allOf(value, 64, isPlainValueChar) ? std::string(value) : "";
+  }
+  if (tag == "img") {
+    if (name == "src") return rebasePicture(value, pictureRoot);
+    if (name == "width" || name == "height") {
+      return allOf(value, 4, isDigit) ? std::string(value) : "";
+    }
+  }
+  return {};
+}
+
+struct Walker {
+  const std::string& pictureRoot;
+  std::string& out;
+
+  void appendText(std::string_view text) {
+    // A no-break space goes back out as the entity the editor and the cleaning rules use.
+    constexpr std::string_view kNbsp = "\xC2\xA0";
+    std::size_t start = 0;
+    for (std::size_t at = text.find(kNbsp); at != std::string_view::npos;
+         at = text.find(kNbsp, start)) {
+      appendEscapedHtml(out, text.substr(start, at - start));
+      out += "&nbsp;";
+      start = at + kNbsp.size();
+    }
+    appendEscapedHtml(out, text.substr(start));
+  }
+
+  // Writes the start tag; false when an img kept no source (then it is left out whole).
+  bool openTag(const GumboElement& e) {
+    std::string_view tag = gumbo_normalized_tagname(e.tag);
+    std::size_t mark = out.size();
+    out += '<';
+    out += tag;
+    bool hasSource = false;
+    for (unsigned i = 0; i < e.attributes.length; ++i) {
+      const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+      std::string value = attributeValue(tag, a->name, a->value, pictureRoot);
+      if (value.empty()) continue;
+      hasSource = hasSource || std::string_view(a->name) == "src";
+      out += ' ';
+      out += a->name;
+      out += "=\"";
+      appendEscapedHtml(out, value);
+      out += '"';
+    }
+    out += '>';
+    if (e.tag == GUMBO_TAG_IMG && !hasSource) {
+      out.resize(mark);
+      return false;
+    }
+    return true;
+  }
+
+  // Depth-first without recursion, so nesting depth never touches the stack.
+  void run(const GumboNode* root) {
+    struct Frame {
+      const GumboVector* children;
+      unsigned next;
+      const char* closeTag;  // null when the element's tag was not written
+    };
+    std::vector<Frame> stack;
+    stack.push_back({&root->v.element.children, 0, nullptr});
+    int keptDepth = 0;
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next == top.children->length) {
+        if (top.closeTag) {
+          out += "</";
+          out += top.closeTag;
+          out += '>';
+          --keptDepth;
+        }
+        stack.pop_back();
+        continue;
+      }
+      const auto* node = static_cast<const GumboNode*>(top.children->data[top.next++]);
+      switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+          appendText(node->v.text.text);
+          break;
+        case GUMBO_NODE_ELEMENT: {
+          const GumboElement& e = node->v.element;
+          Treatment t = treatmentOf(e);
+          if (t == Treatment::kDrop) break;
+          const char* close = nullptr;
+          if (t == Treatment::kKeep && keptDepth < HtmlSanitizer::kMaxDepth && openTag(e) &&
+              !isVoid(e.tag)) {
+            close = gumbo_normalized_tagname(e.tag);
+            ++keptDepth;
+          }
+          if (!isVoid(e.tag)) stack.push_back({&e.children, 0, close});
+          break;
+        }
+        default:  // comments, CDATA, templates, the document
+          break;
+      }
+    }
+  }
+};
+
+std::size_t utf8CutLength(std::string_view text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) return text.size();
+  std::size_t n = maxBytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+}  // namespace
+
+HtmlSanitizer::HtmlSanitizer(std::string programFolder)
+    : pictureRoot_(std::move(programFolder) + "Picture/") {}
+
+std::string HtmlSanitizer::sanitize(std::string_view html) const {
+  html = html.substr(0, utf8CutLength(html, kMaxInputBytes));
+  std::string out;
+  if (html.empty()) return out;
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_DIV;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  options.max_errors = 0;  // errors are not needed, and recording them costs time
+  std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> parsed(
+      gumbo_parse_with_options(&options, html.data(), html.size()),
+      [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
+  if (!parsed || !parsed->root || parsed->root->type != GUMBO_NODE_ELEMENT) return out;
+  out.reserve(html.size() + html.size() / 4);
+  Walker{pictureRoot_, out}.run(parsed->root);
+  return out;
+}
+
+std::string rebasePicture(std::string_view src, std::string_view pictureRoot) {
+  std::string path(base::trimBlanks(src));
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::size_t start = afterPictureFolder(path);
+  if (start == std::string::npos) return {};
+  std::string_view rest = std::string_view(path).substr(start);
+  if (rest.empty() || rest.size() > 200 || !hasPictureExtension(rest)) return {};
+  std::size_t segStart = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i < rest.size() && rest[i] != '/') {
+      if (!isPathChar(static_cast<unsigned char>(rest[i]))) return {};
+      continue;
+    }
+    std::string_view segment = rest.substr(segStart, i - segStart);
+    // No empty, hidden, "." or ".." segments: the path stays inside the folder.
+    if (segment.empty() || segment.front() == '.') return {};
+    segStart = i + 1;
+  }
+  return std::string(pictureRoot) + std::string(rest);
+}
+
+std::string filterStyle(std::string_view style) {
+  std::string out;
+  while (!style.empty()) {
+    std::size_t end = style.find(';');
+    std::string_view decl = style.substr(0, end);
+    style = end == std::string_view::npos ? std::string_view() : style.substr(end + 1);
+    std::size_t colon = decl.find(':');
+    if (colon == std::string_view::npos) continue;
+    std::string_view name = base::trimBlanks(decl.substr(0, colon));
+    std::string_view value = base::trimBlanks(decl.substr(colon + 1));
+    if (!allowedProperty(name) || !allOf(value, 120, isPlainValueChar)) continue;
+    if (!out.empty()) out += "; ";
+    for (char c : name) out += base::asciiLower(c);
+    out += ':';
+    out += value;
+  }
+  return out;
+}
+
+}  // namespace chat

@@ -1,0 +1,49 @@
+#pragma once
+// H.264 decoding of Annex-B access units into fixed-size 24-bit DIB pictures (rows
+// bottom-up, bytes blue, green, red), the form the view shows. Streams of another size are
+// scaled, so a picture is always width × height × 3 bytes. A stream is outside input: a
+// parameter set that declares a picture larger than kMaxPictureSide on a side is refused
+// before the decoder sees it (it would allocate for that size), with a log line.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace media {
+
+class H264Decoder {
+ public:
+  static constexpr int kMaxPictureSide = 4096;
+
+  H264Decoder(int width = 320, int height = 240);
+  ~H264Decoder();
+  H264Decoder(const H264Decoder&) = delete;
+  H264Decoder& operator=(const H264Decoder&) = delete;
+
+  // Decodes one access unit (or parameter sets alone). Returns the picture when one came
+  // out, valid until the next call; empty otherwise, also for bytes that do not decode.
+  std::span<const std::uint8_t> decode(std::span<const std::uint8_t> annexB);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Access units refused for a picture size over the limit.
+  std::size_t refusedUnits() const { return refused_; }
+
+ private:
+  int width_;
+  int height_;
+  AVCodecContext* ctx_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  SwsContext* toRgb_ = nullptr;
+  std::vector<std::uint8_t> picture_;
+  std::size_t refused_ = 0;
+};
+
+}  // namespace media

@@ -1,0 +1,41 @@
+#pragma once
+// Decodes a player's FLV tags into PCM and pictures. Everything from the stream is outside
+// input: a tag of another codec, a cut tag or bytes that do not decode are logged and
+// skipped. No thread, so tests and the fuzzer drive it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "media/rtmp/flv_tags.h"
+
+namespace media {
+
+class AacDecoder;
+class H264Decoder;
+
+class TagDecoder {
+ public:
+  // (data, size, tag type 8 or 9) for every decoded block or picture.
+  using Dispatch = std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t)>;
+
+  explicit TagDecoder(Dispatch dispatch);
+  ~TagDecoder();
+
+  // One chunk of the FLV byte stream as the network delivered it.
+  void pushChunk(std::span<const std::uint8_t> chunk) { reader_.feed(chunk); }
+  // A new connection's stream begins.
+  void newStream() { reader_.reset(); }
+
+  void audioTag(std::span<std::uint8_t> data);
+  void videoTag(std::span<std::uint8_t> data);
+
+ private:
+  Dispatch dispatch_;
+  std::unique_ptr<AacDecoder> aac_;
+  std::unique_ptr<H264Decoder> h264_;
+  FlvTagReader reader_;
+};
+
+}  // namespace media

@@ -1,0 +1,29 @@
+#pragma once
+// What the dispatcher's handlers share: storage, settings, log, counters, the session
+// table, the rate limits and the password workers. The dispatcher owns them all; the
+// handlers of each topic hold this by reference.
+
+#include <cstdint>
+
+#include "server/password_work.h"
+#include "server/rate_limits.h"
+#include "server/request.h"
+#include "server/server_config.h"
+#include "server/server_log.h"
+#include "server/sessions.h"
+#include "server/store.h"
+
+namespace server {
+
+struct ServerContext {
+  Store& store;
+  const ServerConfig& config;
+  ServerLog& log;
+  DropCounters& drops;
+  Sessions& sessions;
+  RateLimits& limits;
+  PasswordWork& work;
+  std::uint32_t publicIP = 0;  // network order; what clients are told for the room servers
+};
+
+}  // namespace server

@@ -1,0 +1,146 @@
+// The server on real sockets, attacked from other loopback addresses (127.0.0.2 and up
+// play other hosts): a login flood, a failing store and too many guests each cost the
+// attacker, not the users already logged in.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "config/keys.h"
+#include "server/admin.h"
+#include "server/server_loop.h"
+#include "server/server_texts.h"
+#include "loopback_client.h"
+
+namespace server {
+namespace {
+
+constexpr const char* kPassword = "attack-pw";
+
+class ServerUnderAttack : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rc_attack_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    config_.database = dir_ / "server.db";
+    config_.hallPort = freeUdpPort();
+    config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
+    // Dear enough that a flood of checks would be felt if it ran on the dispatch thread.
+    config_.passwordIterations = 20000;
+    config_.limits.guestsPerAddress = 2;
+    {
+      Store store(config_.database.string());
+      initDemo(store, config_.passwordIterations, std::string(kPassword), std::string("door"));
+    }
+    store_ = std::make_unique<Store>(config_.database.string());
+    log_ = std::make_unique<ServerLog>(LogLevel::Error, nullptr);
+    loop_ = std::make_unique<ServerLoop>(config_, *store_, *log_, cipher_);
+    loop_->start();
+    thread_ = std::thread([this] { loop_->run(stop_); });
+  }
+  void TearDown() override {
+    stop_ = true;
+    thread_.join();
+    loop_.reset();
+    store_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password) {
+    std::string digest = password.empty() ? "" : clientDigest(password);
+    c.send(config_.hallPort, proto::build(proto::HallLogin{12345, userId, digest, "00AABBCCDDEE"}));
+    auto ack = c.expect(proto::cmdHallLoginAck);
+    EXPECT_TRUE(ack) << "no login answer for " << userId;
+    return ack ? *proto::read<proto::HallLoginAck>(*ack) : proto::HallLoginAck{};
+  }
+  bool keepAliveAnswered(Client& c, const proto::OwnUser& self) {
+    c.send(config_.hallPort, proto::build(proto::HallKeepAlive{self.userId, self.sessionKey, 0, 0}));
+    return c.expect(proto::cmdHallKeepAliveAck).has_value();
+  }
+  std::int32_t findRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId) {
+    c.send(config_.hallPort, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, roomId, 0, 0}));
+    auto ack = c.expect(proto::cmdHallFindRoomAck);
+    return ack ? proto::read<proto::HallFindRoomAck>(*ack)->result : -1;
+  }
+
+  ServerConfig config_;
+  net::PacketCipher cipher_{config::Keys{}.packetKey};
+  std::filesystem::path dir_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<ServerLog> log_;
+  std::unique_ptr<ServerLoop> loop_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(ServerUnderAttack, LoginFloodFromOneHostLeavesOtherUsersServed) {
+  Client user(cipher_);
+  proto::OwnUser self = login(user, 10002, kPassword).self;
+  ASSERT_NE(self.sessionKey, 0);
+
+  Client attacker(cipher_, loopbackHost(2));
+  constexpr int kFlood = 400;
+  for (int i = 0; i < kFlood; ++i) {
+    // Mostly ids that do not exist, and some guesses at a real one.
+    std::int32_t id = i % 4 == 0 ? 10003 : 50000 + i;
+    attacker.send(config_.hallPort, proto::build(proto::HallLogin{static_cast<std::uint32_t>(i), id,
+                                                           clientDigest("guess" + std::to_string(i)), ""}));
+  }
+  // While the flood is being handled the user's keep-alives are answered.
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(keepAliveAnswered(user, self)) << i;
+  // Another host logs in as usual.
+  Client neighbour(cipher_, loopbackHost(3));
+  EXPECT_EQ(login(neighbour, 10004, kPassword).errorText, "");
+
+  // Past the address's burst the flood gets the clear text, and no more passwords are
+  // checked for it than the burst allows.
+  int wrong = 0;
+  bool tooOften = false;
+  while (!tooOften) {
+    auto ack = attacker.expect(proto::cmdHallLoginAck);
+    ASSERT_TRUE(ack) << "no refusal for the flood";
+    std::string text = proto::read<proto::HallLoginAck>(*ack)->errorText;
+    tooOften = text == kTextLoginTooOften;
+    wrong += text == kTextLoginWrong ? 1 : 0;
+  }
+  EXPECT_LE(wrong, static_cast<int>(config_.limits.loginPerAddress.burst) + 1);
+  EXPECT_TRUE(keepAliveAnswered(user, self));
+}
+
+TEST_F(ServerUnderAttack, InjectedStoreFailureLeavesTheServerRunning) {
+  Client user(cipher_);
+  proto::OwnUser self = login(user, 10002, kPassword).self;
+  ASSERT_NE(self.sessionKey, 0);
+  store_->injectFaults(StoreFault::IoError, 1000000);
+
+  Client newcomer(cipher_, loopbackHost(3));
+  EXPECT_EQ(login(newcomer, 10005, kPassword).errorText, kTextServerBusy);
+  EXPECT_EQ(findRoom(user, self, 1001), proto::kFindRoomServerClosed);
+  EXPECT_TRUE(keepAliveAnswered(user, self));
+
+  store_->injectFaults(StoreFault::None, 0);
+  EXPECT_EQ(login(newcomer, 10005, kPassword).errorText, "");
+  EXPECT_EQ(findRoom(user, self, 1001), proto::kFindRoomOk);
+  EXPECT_TRUE(keepAliveAnswered(user, self));
+}
+
+TEST_F(ServerUnderAttack, GuestsBeyondTheCapPerHostAreRefused) {
+  std::vector<std::unique_ptr<Client>> guests;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3; ++i) {
+    guests.push_back(std::make_unique<Client>(cipher_, loopbackHost(4)));
+    texts.push_back(login(*guests.back(), 0, "").errorText);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "", std::string(kTextGuestsFromAddress)}));
+  Client elsewhere(cipher_, loopbackHost(5));
+  EXPECT_EQ(login(elsewhere, 0, "").errorText, "");
+}
+
+}  // namespace
+}  // namespace server

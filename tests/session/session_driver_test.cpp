@@ -1,0 +1,106 @@
+// The shared driver: a bounded batch per step, senders checked before dispatch, strangers
+// counted, nothing sent to address 0.
+
+#include "session/session_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "config/keys.h"
+#include "hall_harness.h"
+
+namespace session::test {
+namespace {
+
+struct Driven {
+  explicit Driven(PeerCheck check = onlyFrom(kServerA, kHallPort))
+      : cipher(config::Keys{}.packetKey),
+        driver(cipher, clock, std::move(check),
+               [this](base::TickMs, std::uint32_t ip, std::uint16_t port,
+                      std::span<const std::uint8_t> record) {
+                 delivered.push_back({ip, port, proto::Bytes(record.begin(), record.end())});
+               }) {}
+  // A datagram as the receive thread hands it over: enciphered, from ip:port.
+  void arrive(const proto::Bytes& record, std::uint32_t ip = kServerA,
+              std::uint16_t port = kHallPort) {
+    const auto wire = cipher.encrypt(record);
+    ASSERT_TRUE(driver.channel().acceptOnRecvThread(ip, port, wire.data(), wire.size()));
+  }
+  base::FakeClock clock;
+  net::PacketCipher cipher;
+  std::vector<Sent> delivered;
+  SessionDriver driver;
+};
+
+TEST(SessionDriver, TakesABoundedBatchPerStepInArrivalOrder) {
+  Driven d;
+  const std::size_t total = SessionDriver::kMaxMessagesPerStep + 36;
+  for (std::size_t i = 0; i < total; ++i) {
+    d.arrive(proto::build(proto::HallKicked{static_cast<std::int32_t>(i)}));
+  }
+  EXPECT_EQ(d.driver.step(d.clock.now()), SessionDriver::kMaxMessagesPerStep);
+  EXPECT_EQ(d.delivered.size(), SessionDriver::kMaxMessagesPerStep);
+  EXPECT_EQ(d.driver.step(d.clock.now()), 36u);
+  ASSERT_EQ(d.delivered.size(), total);
+  for (std::size_t i = 0; i < total; ++i) {
+    EXPECT_EQ(proto::read<proto::HallKicked>(d.delivered[i].record)->userId,
+              static_cast<std::int32_t>(i));
+  }
+  EXPECT_EQ(d.driver.step(d.clock.now()), 0u);
+}
+
+TEST(SessionDriver, OnlyTheRightAddressAndPortAreBelieved) {
+  struct Case {
+    const char* what;
+    std::uint32_t ip;
+    std::uint16_t port;
+    bool believed;
+  };
+  const Case cases[] = {{"the server", kServerA, kHallPort, true},
+                        {"the server's address, another port", kServerA, 20011, false},
+                        {"another host, the right port", kServerB, kHallPort, false},
+                        {"address 0", 0, kHallPort, false}};
+  Driven d;
+  std::uint64_t dropped = 0;
+  for (const auto& c : cases) {
+    d.delivered.clear();
+    d.arrive(proto::build(proto::HallKicked{1}), c.ip, c.port);
+    d.driver.step(d.clock.now());
+    EXPECT_EQ(d.delivered.size(), c.believed ? 1u : 0u) << c.what;
+    if (!c.believed) ++dropped;
+    EXPECT_EQ(d.driver.droppedFromStrangers(), dropped) << c.what;
+  }
+}
+
+TEST(SessionDriver, NoCheckBelievesNobodyAndAddressZeroIsNeverSentTo) {
+  Driven d(PeerCheck{});
+  d.arrive(proto::build(proto::HallKicked{1}));
+  d.driver.step(d.clock.now());
+  EXPECT_TRUE(d.delivered.empty());
+  EXPECT_EQ(d.driver.droppedFromStrangers(), 1u);
+
+  d.driver.start(d.clock.now());
+  d.driver.send(0, kHallPort, proto::build(proto::HallKicked{1}));
+  EXPECT_EQ(d.driver.channel().udp().engine().pendingCount(), 0);
+  d.driver.send(ip("127.0.0.1"), 9, proto::build(proto::HallKicked{1}));
+  EXPECT_EQ(d.driver.channel().udp().engine().pendingCount(), 1);
+}
+
+TEST(SessionDriver, TransportStepsEvery500msHoweverOftenItIsStepped) {
+  // A window's timer steps it every 100 ms (the registration dialog's rate); resends and the
+  // sweep of stale partial messages still run on the transport's own 500 ms step.
+  Driven d;
+  d.driver.start(d.clock.now());
+  d.driver.send(ip("127.0.0.1"), 9, proto::build(proto::HallKicked{1}));  // nobody answers there
+  const auto resends = [&] { return d.driver.channel().udp().engine().counters().resends; };
+  for (int i = 0; i < 9; ++i) {
+    d.clock.advance(100);
+    d.driver.step(d.clock.now());
+  }
+  EXPECT_EQ(resends(), 0u) << "resent before the second 500 ms step";
+  d.clock.advance(100);
+  d.driver.step(d.clock.now());
+  EXPECT_EQ(resends(), 1u);
+}
+
+}  // namespace
+}  // namespace session::test
