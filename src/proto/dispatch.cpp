@@ -25,6 +25,12 @@ void DispatchCounts::add(DispatchResult result) {
       RC_PROTO_COMMANDS(RC_PROTO_CASE_##Target)                    \
       default: return DispatchResult::Unrouted;                    \
     }                                                              \
+  }                                                                \
+  std::size_t Set::recordFieldsEndOf(std::uint32_t command) {      \
+    switch (command) {                                             \
+      RC_PROTO_COMMANDS(RC_PROTO_FIELDS_END_##Target)              \
+      default: return 0;                                           \
+    }                                                              \
   }
 
 RC_PROTO_DISPATCH(HallClientHandlers, HallClient)

@@ -6,6 +6,7 @@
 // A class that handles a channel derives from its set; leaving a handler out leaves the class
 // abstract, so a routed command without a handler does not build. docs/dispatch.md shows how.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "proto/records.h"
@@ -61,29 +62,39 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
 #define RC_PROTO_WHEN(channel, direction, setChannel, setSide, ...) \
   RC_PROTO_CHANNEL_##channel##_##setChannel(RC_PROTO_SIDE_##direction##_##setSide(__VA_ARGS__))
 
-#define RC_PROTO_HANDLER(Record) \
+#define RC_PROTO_HANDLER(number, Record) \
   virtual void on##Record(const ::proto::Record& m) = 0;
-#define RC_PROTO_CASE(Record)                                                              \
+#define RC_PROTO_CASE(number, Record)                                                      \
   case ::proto::Record::wire().command:                                                    \
     return ::proto::dispatch_detail::deliver<::proto::Record>(                             \
         record, shortRecords_, [this](const ::proto::Record& m) { this->on##Record(m); });
+#define RC_PROTO_FIELDS_END(number, Record) \
+  case number: return ::proto::recordFieldsEnd<::proto::Record>();
 
 #define RC_PROTO_HANDLER_HallClient(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_HANDLER(Record))
-#define RC_PROTO_HANDLER_HallServer(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_HANDLER(Record))
+  RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_HANDLER(number, Record))
 #define RC_PROTO_CASE_HallClient(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_CASE(Record))
+  RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_CASE(number, Record))
+#define RC_PROTO_FIELDS_END_HallClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_FIELDS_END(number, Record))
+#define RC_PROTO_HANDLER_HallServer(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_HANDLER(number, Record))
 #define RC_PROTO_CASE_HallServer(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_CASE(Record))
+  RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_CASE(number, Record))
+#define RC_PROTO_FIELDS_END_HallServer(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_FIELDS_END(number, Record))
 #define RC_PROTO_HANDLER_RoomClient(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_HANDLER(Record))
-#define RC_PROTO_HANDLER_RoomServer(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_HANDLER(Record))
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_HANDLER(number, Record))
 #define RC_PROTO_CASE_RoomClient(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_CASE(Record))
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_CASE(number, Record))
+#define RC_PROTO_FIELDS_END_RoomClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_FIELDS_END(number, Record))
+#define RC_PROTO_HANDLER_RoomServer(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_HANDLER(number, Record))
 #define RC_PROTO_CASE_RoomServer(name, number, channel, direction, Record) \
-  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_CASE(Record))
+  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_CASE(number, Record))
+#define RC_PROTO_FIELDS_END_RoomServer(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_FIELDS_END(number, Record))
 
 // One handler set: `Set` is its class name, `Target` one of HallClient, HallServer,
 // RoomClient, RoomServer.
@@ -93,6 +104,8 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
     /* Decodes one message and hands it to its handler; counts what became of it. */    \
     ::proto::DispatchResult dispatchRecord(::proto::ByteView record);                   \
     const ::proto::DispatchCounts& dispatchCounts() const { return counts_; }           \
+    /* The bytes a routed command's record reads (0: not routed). */                    \
+    static std::size_t recordFieldsEndOf(std::uint32_t command);                        \
                                                                                         \
    protected:                                                                           \
     explicit Set(::proto::ShortRecords shortRecords = ::proto::ShortRecords::ReadAsZero) \

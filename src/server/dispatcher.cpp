@@ -9,41 +9,6 @@ namespace server {
 
 namespace {
 
-// What a handler reads: a message of a listed command that is shorter is dropped before
-// it gets there; a command that is not listed is not this port's.
-struct Route {
-  std::uint32_t command;
-  std::size_t minBytes;
-};
-
-template <std::size_t N>
-bool admit(const Route (&routes)[N], std::uint32_t command, std::size_t size,
-           DropCounters& drops) {
-  const Route* route = std::find_if(std::begin(routes), std::end(routes),
-                                    [&](const Route& r) { return r.command == command; });
-  if (route == std::end(routes)) {
-    ++drops.unknownCommand;
-    return false;
-  }
-  if (size < route->minBytes) {
-    ++drops.tooShort;
-    return false;
-  }
-  return true;
-}
-
-// Decodes the message as `Record` and hands it to `handler`; a message the reader refuses
-// is counted as malformed.
-template <typename Record, typename Handler>
-void decoded(const Request& req, DropCounters& drops, Handler handler) {
-  auto record = proto::read<Record>(req.in.data);
-  if (!record) {
-    ++drops.malformed;
-    return;
-  }
-  handler(*record);
-}
-
 std::uint32_t parseIPv4(const std::string& text) {
   in_addr parsed{};
   return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1 ? parsed.s_addr : 0;
@@ -60,7 +25,10 @@ Dispatcher::Dispatcher(Store& store, const ServerConfig& config, ServerLog& log,
 
 Dispatcher::Dispatcher(Store& store, const ServerConfig& config, ServerLog& log,
                        PasswordWork* work, std::unique_ptr<PasswordHasher> ownHasher)
-    : log_(log),
+    // A record shorter than the fields its handler reads never reaches the handler.
+    : HallServerHandlers(proto::ShortRecords::Refuse),
+      RoomServerHandlers(proto::ShortRecords::Refuse),
+      log_(log),
       config_(config),
       ownHasher_(std::move(ownHasher)),
       ownWork_(work ? nullptr : std::make_unique<InlinePasswordWork>(*ownHasher_)),
@@ -70,7 +38,11 @@ Dispatcher::Dispatcher(Store& store, const ServerConfig& config, ServerLog& log,
                parseIPv4(config.publicAddress.empty() ? config.bindAddress : config.publicAddress)},
       login_(context_),
       hall_(context_),
-      room_(context_) {}
+      room_(context_),
+      chat_(context_),
+      mic_(context_),
+      gift_(context_),
+      admin_(context_) {}
 
 bool Dispatcher::isRoomPort(std::uint16_t port) const {
   return std::find(config_.roomPorts.begin(), config_.roomPorts.end(), port) !=
@@ -85,6 +57,7 @@ std::vector<Datagram> Dispatcher::handle(const Datagram& in, base::TickMs now) {
     return out;
   }
   Request req{in, now, out};
+  current_ = &req;
   // This message's failure boundary: whatever a handler throws costs this request only.
   try {
     if (in.localPort == config_.hallPort) {
@@ -106,6 +79,7 @@ std::vector<Datagram> Dispatcher::handle(const Datagram& in, base::TickMs now) {
     log_.error("handler failed on command " + std::to_string(*command) + ": " + e.what() + " " +
                who(0, in.ip, in.port));
   }
+  current_ = nullptr;
   // Inline password work is done by now: its logins are answered with this message.
   login_.finishPasswordWork(now, out);
   return out;
@@ -118,67 +92,59 @@ std::vector<Datagram> Dispatcher::finishPasswordWork(base::TickMs now) {
 }
 
 void Dispatcher::routeHall(std::uint32_t command, const Request& req) {
-  static constexpr Route kRoutes[] = {
-      {proto::cmdHallProbe, proto::recordFieldsEnd<proto::HallProbe>()},
-      {proto::cmdHallLogin, proto::recordFieldsEnd<proto::HallLogin>()},
-      {proto::cmdRegister, proto::recordFieldsEnd<proto::Registration>()},
-      {proto::cmdHallKeepAlive, proto::recordFieldsEnd<proto::HallKeepAlive>()},
-      {proto::cmdHallLogout, proto::recordFieldsEnd<proto::HallLogout>()},
-      {proto::cmdHallFindRoom, proto::recordFieldsEnd<proto::HallFindRoom>()},
-      {proto::cmdHallWebGame, proto::recordFieldsEnd<proto::HallWebGame>()},
-  };
-  if (!admit(kRoutes, command, req.in.data.size(), drops_)) return;
-  switch (command) {
-    case proto::cmdHallProbe:
-      decoded<proto::HallProbe>(req, drops_, [&](const auto& m) { login_.onHallProbe(m, req); });
-      break;
-    case proto::cmdHallLogin:
-      decoded<proto::HallLogin>(req, drops_, [&](const auto& m) { login_.onHallLogin(m, req); });
-      break;
-    case proto::cmdRegister:
-      decoded<proto::Registration>(req, drops_, [&](const auto& m) { login_.onRegister(m, req); });
-      break;
-    case proto::cmdHallKeepAlive:
-      decoded<proto::HallKeepAlive>(req, drops_, [&](const auto& m) { hall_.onHallKeepAlive(m, req); });
-      break;
-    case proto::cmdHallLogout:
-      decoded<proto::HallLogout>(req, drops_, [&](const auto& m) { hall_.onHallLogout(m, req); });
-      break;
-    case proto::cmdHallFindRoom:
-      decoded<proto::HallFindRoom>(req, drops_, [&](const auto& m) { hall_.onHallFindRoom(m, req); });
-      break;
-    case proto::cmdHallWebGame:
-      decoded<proto::HallWebGame>(req, drops_, [&](const auto& m) { hall_.onHallWebGame(m, req); });
-      break;
-    default: break;
+  // The room entry is a hall command sent to the room's port; here it is no one's.
+  if (command == proto::cmdHallEnterRoom) {
+    ++drops_.unknownCommand;
+    return;
   }
+  countRefusal(HallServerHandlers::dispatchRecord(req.in.data),
+               HallServerHandlers::recordFieldsEndOf(command), req);
 }
 
 void Dispatcher::routeRoomPort(std::uint32_t command, const Request& req) {
   // The hall's room entry arrives here too: it is sent to the room's line port.
-  static constexpr Route kRoutes[] = {
-      {proto::cmdHallEnterRoom, proto::recordFieldsEnd<proto::HallEnterRoom>()},
-      {proto::cmdRoomJoin, proto::recordFieldsEnd<proto::RoomJoin>()},
-      {proto::cmdRoomKeepAlive, proto::room_prefix_layout::kSize},
-      {proto::cmdRoomLeave, proto::room_prefix_layout::kSize},
-  };
-  if (!admit(kRoutes, command, req.in.data.size(), drops_)) return;
-  switch (command) {
-    case proto::cmdHallEnterRoom:
-      decoded<proto::HallEnterRoom>(req, drops_, [&](const auto& m) { hall_.onHallEnterRoom(m, req); });
+  if (command == proto::cmdHallEnterRoom) {
+    countRefusal(HallServerHandlers::dispatchRecord(req.in.data),
+                 HallServerHandlers::recordFieldsEndOf(command), req);
+    return;
+  }
+  countRefusal(RoomServerHandlers::dispatchRecord(req.in.data),
+               RoomServerHandlers::recordFieldsEndOf(command), req);
+}
+
+void Dispatcher::countRefusal(proto::DispatchResult result, std::size_t fieldsEnd,
+                              const Request& req) {
+  switch (result) {
+    case proto::DispatchResult::Handled: break;
+    case proto::DispatchResult::NotAMessage: ++drops_.malformed; break;
+    case proto::DispatchResult::Unrouted: ++drops_.unknownCommand; break;
+    case proto::DispatchResult::Undecodable:
+      if (req.in.data.size() < fieldsEnd) {
+        ++drops_.tooShort;
+      } else {
+        ++drops_.malformed;
+      }
       break;
-    case proto::cmdRoomJoin:
-      decoded<proto::RoomJoin>(req, drops_, [&](const auto& m) { room_.onRoomJoin(m, req); });
-      break;
-    case proto::cmdRoomKeepAlive:
-      decoded<proto::RoomKeepAlive>(req, drops_, [&](const auto& m) { room_.onRoomKeepAlive(m, req); });
-      break;
-    case proto::cmdRoomLeave:
-      decoded<proto::RoomLeave>(req, drops_, [&](const auto& m) { room_.onRoomLeave(m, req); });
-      break;
-    default: break;
   }
 }
+
+void Dispatcher::onHallProbe(const proto::HallProbe& m) { login_.onHallProbe(m, request()); }
+void Dispatcher::onHallLogin(const proto::HallLogin& m) { login_.onHallLogin(m, request()); }
+void Dispatcher::onRegistration(const proto::Registration& m) { login_.onRegister(m, request()); }
+void Dispatcher::onHallKeepAlive(const proto::HallKeepAlive& m) {
+  hall_.onHallKeepAlive(m, request());
+}
+void Dispatcher::onHallLogout(const proto::HallLogout& m) { hall_.onHallLogout(m, request()); }
+void Dispatcher::onHallFindRoom(const proto::HallFindRoom& m) { hall_.onHallFindRoom(m, request()); }
+void Dispatcher::onHallEnterRoom(const proto::HallEnterRoom& m) {
+  hall_.onHallEnterRoom(m, request());
+}
+void Dispatcher::onHallWebGame(const proto::HallWebGame& m) { hall_.onHallWebGame(m, request()); }
+void Dispatcher::onRoomJoin(const proto::RoomJoin& m) { room_.onRoomJoin(m, request()); }
+void Dispatcher::onRoomKeepAlive(const proto::RoomKeepAlive& m) {
+  room_.onRoomKeepAlive(m, request());
+}
+void Dispatcher::onRoomLeave(const proto::RoomLeave& m) { room_.onRoomLeave(m, request()); }
 
 void Dispatcher::answerStoreFailure(std::uint32_t command, const Request& req) {
   const bool hall = req.in.localPort == config_.hallPort;

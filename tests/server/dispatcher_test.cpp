@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "server/admin.h"
 
 namespace server {
@@ -93,6 +96,75 @@ TEST_F(DispatcherTest, UsersWithoutKeepAliveEndBeforeIdleGuests) {
   now_ += config_.guestIdleMs;
   dispatcher_.tick(now_);
   EXPECT_EQ(dispatcher_.sessionCount(), 0u);
+}
+
+// Each port takes only its own channel's commands; a room command the server has no handler
+// for yet is routed, dropped and counted, and a record cut before its fields is too short.
+TEST_F(DispatcherTest, CommandsAreRoutedByPortAndUnhandledRoomCommandsCounted) {
+  struct Case {
+    const char* what;
+    bool onHall;
+    proto::Bytes data;
+    std::uint64_t DropCounters::*counter;
+  };
+  proto::Bytes cutJoin = proto::build(proto::RoomJoin{10002, 1001, 12345, 0, ""});
+  cutJoin.resize(30);
+  proto::Bytes cutKeepAlive = proto::build(proto::RoomKeepAlive{{10002, 1001, 12345, 0, 0}});
+  cutKeepAlive.resize(20);
+  const Case cases[] = {
+      {"room entry on the hall port", true,
+       proto::build(proto::HallEnterRoom{10002, 1001, 1, 2, "", "", 0, 0, 0, 0}),
+       &DropCounters::unknownCommand},
+      {"login on a room port", false, proto::build(proto::HallLogin{1, 10002, clientDigest("pw"), ""}),
+       &DropCounters::unknownCommand},
+      {"chat on the hall port", true, proto::startMessage(proto::cmdRoomSendChat, 64),
+       &DropCounters::unknownCommand},
+      {"chat on a room port", false, proto::startMessage(proto::cmdRoomSendChat, 64),
+       &DropCounters::unknownCommand},
+      {"gift on a room port", false, proto::startMessage(proto::cmdRoomSendGift, 64),
+       &DropCounters::unknownCommand},
+      {"kick on a room port", false, proto::startMessage(proto::cmdRoomKick, 64),
+       &DropCounters::unknownCommand},
+      {"mic request on a room port", false, proto::startMessage(proto::cmdRoomMicRequest, 64),
+       &DropCounters::unknownCommand},
+      {"a client's own command on a room port", false,
+       proto::build(proto::RoomUserLeft{10002, 1001}), &DropCounters::unknownCommand},
+      {"join cut short", false, cutJoin, &DropCounters::tooShort},
+      {"keep-alive cut short", false, cutKeepAlive, &DropCounters::tooShort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DropCounters before = dispatcher_.drops();
+    auto out = c.onHall ? hall(1, c.data) : room(1, c.data);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(dispatcher_.drops().*c.counter, before.*c.counter + 1);
+    EXPECT_EQ(dispatcher_.drops().total(), before.total() + 1);
+  }
+}
+
+TEST(DispatcherLog, AnUnhandledRoomCommandIsLoggedOnceAndCountedEachTime) {
+  ServerConfig config;
+  Store store(":memory:");
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ServerLog log(LogLevel::Info, file);
+  Dispatcher dispatcher(store, config, log);
+  for (int i = 0; i < 3; ++i) {
+    dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::startMessage(proto::cmdRoomSendChat, 64)}, 0);
+  }
+  dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::startMessage(proto::cmdRoomSendGift, 64)}, 0);
+  EXPECT_EQ(dispatcher.drops().unknownCommand, 4u);
+  std::string text;
+  std::rewind(file);
+  for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file)) text.push_back(static_cast<char>(ch));
+  std::fclose(file);
+  auto occurrences = [&](const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences("not handled yet: cmdRoomSendChat"), 1u);
+  EXPECT_EQ(occurrences("not handled yet: cmdRoomSendGift"), 1u);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "session/chat_cfg_login_store.h"
 #include "session/hall_driver.h"
 #include "session/own_user.h"
+#include "session/room_list.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void usage(FILE* out) {
   std::fputs(
       "usage:\n"
       "  roomcli [OPTIONS] login ID PASSWORD        log in and keep the session\n"
-      "  roomcli [OPTIONS] enter ROOM ID PASSWORD   log in and enter a room\n"
+      "  roomcli [OPTIONS] enter ROOM ID PASSWORD   log in, enter and join a room, stay, leave\n"
       "ID 0 with an empty PASSWORD (\"\") logs in as a guest.\n"
       "options:\n"
       "  --home DIR            program folder whose Config.ini names the login servers\n"
@@ -73,6 +74,7 @@ class PrintingView : public session::HallView {
         base::ipToText(e.room.serverIP) + ":" + std::to_string(e.room.serverPort) + ", public mics " +
         std::to_string(e.room.publicMics) + ", own level " + std::to_string(e.self.level));
     roomsEntered++;
+    entries.push_back(e);
   }
   void raiseRoomWindow(std::int32_t roomId) override { say("room " + std::to_string(roomId) + " is open"); }
   void closeRoomWindow(std::int32_t roomId) override { say("room " + std::to_string(roomId) + " closed"); }
@@ -87,10 +89,40 @@ class PrintingView : public session::HallView {
   bool loggedIn = false;
   bool failed = false;
   int roomsEntered = 0;
+  std::vector<session::RoomEntry> entries;
 
  private:
   static void say(const std::string& line) { std::printf("%s\n", line.c_str()); std::fflush(stdout); }
   std::string roomPassword_;
+};
+
+void say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// What the room session tells its window, printed.
+class PrintingRoomView : public session::RoomView {
+ public:
+  void showSystemLine(const session::SystemLine& line) override {
+    say(std::string(line.screen == session::ChatScreen::Public ? "public" : "private") +
+        " line: " + line.text);
+  }
+  void showHtmlLine(const std::string& html) override { say("chat: " + html); }
+  void userEntered(const proto::RoomUser& user) override {
+    say("user entered: " + user.nick + "(" + std::to_string(user.userId) + ")");
+  }
+  void userLeft(const proto::RoomUser& user, bool) override {
+    say("user left: " + user.nick + "(" + std::to_string(user.userId) + ")");
+  }
+  void mediaServersChanged(const std::vector<std::string>& servers) override {
+    say("media servers: " + std::to_string(servers.size()));
+  }
+  void exitRoom(std::uint32_t roomId, const std::string& message) override {
+    say("room " + std::to_string(roomId) + " ended" + (message.empty() ? "" : ": " + message));
+    exited = true;
+  }
+  bool exited = false;
 };
 
 }  // namespace
@@ -173,15 +205,53 @@ int main(int argc, char** argv) {
       return done();
     };
     if (!runFor(15000, [&] { return view.loggedIn; })) return 1;
-    if (enter) {
-      // The hall refuses room requests within 2 s of opening.
-      runFor(2100, [] { return false; });
-      driver.session().onPageLink(base::SystemClock::instance().now(), "lumroomid:" + words[1] + ",0");
-      if (!runFor(10000, [&] { return view.roomsEntered > 0; })) return 1;
+    if (!enter) {
+      runFor(seconds * 1000, [] { return false; });
+      std::printf("keep-alive answers: %d\n", driver.session().keepAliveAnswers());
+      return view.failed ? 1 : 0;
     }
-    runFor(seconds * 1000, [] { return false; });
+    // The hall refuses room requests within 2 s of opening.
+    runFor(2100, [] { return false; });
+    driver.session().onPageLink(base::SystemClock::instance().now(), "lumroomid:" + words[1] + ",0");
+    if (!runFor(10000, [&] { return view.roomsEntered > 0; })) return 1;
+
+    // The room on its own endpoint, stepped every 30 ms like the room window's timer; the
+    // hall keeps its own steps every 100 ms.
+    const session::RoomEntry& entry = view.entries.back();
+    PrintingRoomView roomView;
+    session::RoomSessionOptions options;
+    options.clientId = cfg.clientId;
+    options.adapterAddress = s.adapterAddress;
+    options.localNow = [] { return session::localOleNow(); };
+    session::RoomList rooms;
+    auto room = std::make_unique<session::RoomDriver>(cipher, base::SystemClock::instance(),
+                                                      roomView, session::RoomHooks{}, options);
+    session::RoomDriver& joined = *room;
+    rooms.add(static_cast<std::uint32_t>(entry.roomId), std::move(room));
+    joined.enter(entry.self, entry.room);
+    const auto stayUntil = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool wasJoined = false;
+    int sinceHall = 0;
+    while (std::chrono::steady_clock::now() < stayUntil && !roomView.exited && !view.failed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (!wasJoined && joined.session().state() == session::RoomState::Joined) {
+        wasJoined = true;
+        say("room joined");
+      }
+      const std::size_t users = wasJoined ? joined.session().users()->store().count() : 0;
+      rooms.stepAll();
+      if (roomView.exited) break;
+      if (wasJoined && joined.session().users()->store().count() != users) {
+        say("room users: " + std::to_string(joined.session().users()->store().count()));
+      }
+      if ((sinceHall += 30) >= 100) {
+        sinceHall = 0;
+        driver.step();
+      }
+    }
+    if (!roomView.exited) rooms.closeAll();
     std::printf("keep-alive answers: %d\n", driver.session().keepAliveAnswers());
-    return view.failed ? 1 : 0;
+    return view.failed || !wasJoined ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "roomcli: %s\n", e.what());
     return 1;
