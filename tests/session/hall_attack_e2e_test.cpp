@@ -15,6 +15,7 @@
 #include "config/keys.h"
 #include "hall_harness.h"
 #include "net/message_channel.h"
+#include "proto/record.h"
 #include "server_process.h"
 #include "session/hall_driver.h"
 
@@ -31,7 +32,7 @@ class WallFakeClock : public base::Clock {
 
 // A raw sender on the forger's host, on the port a real server would answer from.
 struct Forger {
-  Forger(const net::PacketCipher& cipher, std::uint16_t port) : channel(cipher) {
+  Forger(const net::PacketCipher& cipher, std::uint16_t port) : channel(cipher, proto::isMessage) {
     channel.udp().setBindAddress(kForgerHost);
     channel.udp().setLocalPort(port);
     channel.setActive(true);
