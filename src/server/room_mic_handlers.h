@@ -5,6 +5,7 @@
 // as not handled.
 
 #include "proto/room_mic_records.h"
+#include "proto/room_session_records.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
