@@ -35,6 +35,7 @@ void DispatchCounts::add(DispatchResult result) {
 
 RC_PROTO_DISPATCH(HallClientHandlers, HallClient)
 RC_PROTO_DISPATCH(HallServerHandlers, HallServer)
+RC_PROTO_DISPATCH(RoomClientHandlers, RoomClient)
 RC_PROTO_DISPATCH(RoomServerHandlers, RoomServer)
 
 }  // namespace proto

@@ -45,20 +45,7 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
   return DispatchResult::Handled;
 }
 
-// A row whose record is not declared yet hands its handler the whole message.
-template <class Handle>
-DispatchResult deliverRaw(ByteView record, Handle&& handle) {
-  handle(record);
-  return DispatchResult::Handled;
-}
-
 }  // namespace dispatch_detail
-
-// Tells apart the handlers of rows whose record is not declared yet:
-// onUndeclared(CommandTag<cmdRoomSendChat>, bytes). Declaring the record turns the handler
-// into on<Record>(const Record&), and every set routing the row fails to build until it follows.
-template <std::uint32_t Number>
-struct CommandTag {};
 
 // Row filters: RC_PROTO_WHEN(row channel, row direction, set channel, set side, text) keeps
 // the text when the row belongs to the set.
@@ -75,36 +62,14 @@ struct CommandTag {};
 #define RC_PROTO_WHEN(channel, direction, setChannel, setSide, ...) \
   RC_PROTO_CHANNEL_##channel##_##setChannel(RC_PROTO_SIDE_##direction##_##setSide(__VA_ARGS__))
 
-// RC_PROTO_IS_UNDECLARED(Record) is 1 for the token Undeclared and 0 for any other name.
-#define RC_PROTO_CAT(a, b) RC_PROTO_CAT_(a, b)
-#define RC_PROTO_CAT_(a, b) a##b
-#define RC_PROTO_SECOND(a, b, ...) b
-#define RC_PROTO_PROBE(...) RC_PROTO_SECOND(__VA_ARGS__, 0, )
-#define RC_PROTO_UNDECLARED_PROBE_Undeclared ~, 1
-#define RC_PROTO_IS_UNDECLARED(Record) RC_PROTO_PROBE(RC_PROTO_UNDECLARED_PROBE_##Record)
-
 #define RC_PROTO_HANDLER(number, Record) \
-  RC_PROTO_CAT(RC_PROTO_HANDLER_, RC_PROTO_IS_UNDECLARED(Record))(number, Record)
-#define RC_PROTO_HANDLER_0(number, Record) \
   virtual void on##Record(const ::proto::Record& m) = 0;
-#define RC_PROTO_HANDLER_1(number, Record) \
-  virtual void onUndeclared(::proto::CommandTag<number>, ::proto::ByteView message) = 0;
-#define RC_PROTO_CASE(number, Record) \
-  RC_PROTO_CAT(RC_PROTO_CASE_, RC_PROTO_IS_UNDECLARED(Record))(number, Record)
-#define RC_PROTO_CASE_0(number, Record)                                                    \
+#define RC_PROTO_CASE(number, Record)                                                      \
   case ::proto::Record::wire().command:                                                    \
     return ::proto::dispatch_detail::deliver<::proto::Record>(                             \
         record, shortRecords_, [this](const ::proto::Record& m) { this->on##Record(m); });
-#define RC_PROTO_CASE_1(number, Record)                                                    \
-  case number:                                                                             \
-    return ::proto::dispatch_detail::deliverRaw(record, [this](::proto::ByteView m) {      \
-      this->onUndeclared(::proto::CommandTag<number>{}, m);                                \
-    });
 #define RC_PROTO_FIELDS_END(number, Record) \
-  RC_PROTO_CAT(RC_PROTO_FIELDS_END_, RC_PROTO_IS_UNDECLARED(Record))(number, Record)
-#define RC_PROTO_FIELDS_END_0(number, Record) \
   case number: return ::proto::recordFieldsEnd<::proto::Record>();
-#define RC_PROTO_FIELDS_END_1(number, Record)
 
 #define RC_PROTO_HANDLER_HallClient(name, number, channel, direction, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_HANDLER(number, Record))
@@ -118,6 +83,12 @@ struct CommandTag {};
   RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_CASE(number, Record))
 #define RC_PROTO_FIELDS_END_HallServer(name, number, channel, direction, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_FIELDS_END(number, Record))
+#define RC_PROTO_HANDLER_RoomClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_HANDLER(number, Record))
+#define RC_PROTO_CASE_RoomClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_CASE(number, Record))
+#define RC_PROTO_FIELDS_END_RoomClient(name, number, channel, direction, Record) \
+  RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_FIELDS_END(number, Record))
 #define RC_PROTO_HANDLER_RoomServer(name, number, channel, direction, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_HANDLER(number, Record))
 #define RC_PROTO_CASE_RoomServer(name, number, channel, direction, Record) \
@@ -126,14 +97,14 @@ struct CommandTag {};
   RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_FIELDS_END(number, Record))
 
 // One handler set: `Set` is its class name, `Target` one of HallClient, HallServer,
-// RoomServer.
+// RoomClient, RoomServer.
 #define RC_PROTO_HANDLER_SET(Set, Target)                                               \
   class Set {                                                                           \
    public:                                                                              \
     /* Decodes one message and hands it to its handler; counts what became of it. */    \
     ::proto::DispatchResult dispatchRecord(::proto::ByteView record);                   \
     const ::proto::DispatchCounts& dispatchCounts() const { return counts_; }           \
-    /* The bytes a routed command's record reads (0: not routed or not declared). */    \
+    /* The bytes a routed command's record reads (0: not routed). */                    \
     static std::size_t recordFieldsEndOf(std::uint32_t command);                        \
                                                                                         \
    protected:                                                                           \
@@ -153,7 +124,8 @@ struct CommandTag {};
 // The hall channel as the client sees it (login, hall session) and as the server does.
 RC_PROTO_HANDLER_SET(HallClientHandlers, HallClient)
 RC_PROTO_HANDLER_SET(HallServerHandlers, HallServer)
-// The room channel as the server sees it; rows without a record yet arrive whole.
+// The room channel as the room session sees it and as the room server does.
+RC_PROTO_HANDLER_SET(RoomClientHandlers, RoomClient)
 RC_PROTO_HANDLER_SET(RoomServerHandlers, RoomServer)
 
 }  // namespace proto

@@ -9,33 +9,21 @@
 #include "proto/codec.h"
 #include "proto/commands.h"
 #include "proto/hall_records.h"
+#include "proto/room_admin_records.h"
+#include "proto/room_chat_records.h"
 #include "proto/room_entry_records.h"
+#include "proto/room_gift_records.h"
+#include "proto/room_mic_records.h"
+#include "proto/room_session_records.h"
 #include "proto/room_types.h"
 
 namespace proto {
 
-// Marks a table row whose record is not declared yet: it is neither listed nor dispatched.
-struct Undeclared {};
-
 namespace records_detail {
-
-template <class Out, class... In>
-struct DropUndeclared {
-  using type = Out;
-};
-template <class... Out, class First, class... Rest>
-struct DropUndeclared<TypeList<Out...>, First, Rest...>
-    : DropUndeclared<std::conditional_t<std::is_same_v<First, Undeclared>, TypeList<Out...>,
-                                        TypeList<Out..., First>>,
-                     Rest...> {};
 
 template <class Record>
 constexpr bool rowMatches(std::uint32_t number) {
-  if constexpr (std::is_same_v<Record, Undeclared>) {
-    return true;
-  } else {
-    return Record::wire().isMessage && Record::wire().command == number;
-  }
+  return Record::wire().isMessage && Record::wire().command == number;
 }
 
 }  // namespace records_detail
@@ -46,14 +34,21 @@ constexpr bool rowMatches(std::uint32_t number) {
 RC_PROTO_COMMANDS(RC_PROTO_CHECK_ROW)
 #undef RC_PROTO_CHECK_ROW
 
+namespace records_detail {
+// The first of the list is a placeholder that lets every row start with a comma.
+template <class Placeholder, class... Records>
+using AfterPlaceholder = TypeList<Records...>;
+}  // namespace records_detail
+
 #define RC_PROTO_RECORD_OF_ROW(name, number, channel, direction, Record) , Record
-// The record of every row of the command table.
-using MessageRecords = typename records_detail::DropUndeclared<
-    TypeList<> RC_PROTO_COMMANDS(RC_PROTO_RECORD_OF_ROW)>::type;
+// The record of every row of the command table, in table order.
+using MessageRecords =
+    records_detail::AfterPlaceholder<void RC_PROTO_COMMANDS(RC_PROTO_RECORD_OF_ROW)>;
 #undef RC_PROTO_RECORD_OF_ROW
 
 // The records that travel inside messages.
 using NestedRecords = TypeList<OwnUser, StarPair, Rights, RoleBlock, RoomUser, SelfInfo,
-                               RoomInfo, MicEntry, RoomPrefix>;
+                               RoomInfo, MicEntry, RoomPrefix, RoomHeader,
+                               HornParams, UserProfile, NamedUser, BlackIPEntry>;
 
 }  // namespace proto

@@ -42,6 +42,26 @@ struct RoomPrefix {
 // Where a message carries the whole prefix.
 inline constexpr Field kRoomPrefixAt = bytesAt(0, room_prefix_layout::kSize);
 
+// The first three prefix fields alone, for the messages that put other fields at +20.
+namespace room_header_layout {
+inline constexpr std::size_t kSize = 20;
+}  // namespace room_header_layout
+struct RoomHeader {
+  std::uint32_t userId = 0;
+  std::uint32_t roomId = 0;
+  std::uint32_t sessionValue = 0;
+  bool operator==(const RoomHeader&) const = default;
+
+  static constexpr auto wire() {
+    namespace P = room_prefix_layout;
+    using R = RoomHeader;
+    return block<R>(room_header_layout::kSize, bind(P::kUserId, &R::userId),
+                    bind(P::kRoomId, &R::roomId), bind(P::kSessionValue, &R::sessionValue));
+  }
+};
+// Where a message carries the header.
+inline constexpr Field kRoomHeaderAt = bytesAt(0, room_header_layout::kSize);
+
 // Messages that carry the prefix and nothing else, `Size` bytes long.
 template <std::uint32_t Command, std::size_t Size>
 struct RoomPrefixOnly {
@@ -50,6 +70,19 @@ struct RoomPrefixOnly {
 
   static constexpr auto wire() {
     return message<RoomPrefixOnly>(Command, Size, bind(kRoomPrefixAt, &RoomPrefixOnly::prefix));
+  }
+};
+
+// Requests that name one user after the prefix: prefix; +26 uint32 user; 30 bytes.
+template <std::uint32_t Command>
+struct RoomUserRequest {
+  RoomPrefix prefix;
+  std::uint32_t user = 0;
+  bool operator==(const RoomUserRequest&) const = default;
+
+  static constexpr auto wire() {
+    using R = RoomUserRequest;
+    return message<R>(Command, 30, bind(kRoomPrefixAt, &R::prefix), bind(u32At(26), &R::user));
   }
 };
 

@@ -1,10 +1,10 @@
 #pragma once
 // Handlers of a room's user details, putting users out, chat bans, managers, black lists,
 // room settings, notices and clearing the screen.
-// Their records are not declared yet: each handler takes the whole message and drops it
-// as not handled; the real handler fills in its body and takes its record once declared.
+// Each handler takes its decoded record; until its body is written it drops the request
+// as not handled.
 
-#include "proto/message.h"
+#include "proto/room_admin_records.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
@@ -14,27 +14,27 @@ class RoomAdminHandlers {
  public:
   explicit RoomAdminHandlers(ServerContext& ctx) : unhandled_(ctx) {}
 
-  void onRoomGetUserInfo(proto::ByteView message, const Request& req);
-  void onRoomGetUserIP(proto::ByteView message, const Request& req);
-  void onRoomKick(proto::ByteView message, const Request& req);
-  void onRoomBanChat(proto::ByteView message, const Request& req);
-  void onRoomAddTempManager(proto::ByteView message, const Request& req);
-  void onRoomDelTempManager(proto::ByteView message, const Request& req);
-  void onRoomAddManager(proto::ByteView message, const Request& req);
-  void onRoomDelManager(proto::ByteView message, const Request& req);
-  void onRoomSetViceOwner(proto::ByteView message, const Request& req);
-  void onRoomAddBlackUser(proto::ByteView message, const Request& req);
-  void onRoomDelBlackUser(proto::ByteView message, const Request& req);
-  void onRoomEditBlackIP(proto::ByteView message, const Request& req);
-  void onRoomGetSettings(proto::ByteView message, const Request& req);
-  void onRoomSaveSettings(proto::ByteView message, const Request& req);
-  void onRoomSetWelcomeStyle(proto::ByteView message, const Request& req);
-  void onRoomGetBlackUsers(proto::ByteView message, const Request& req);
-  void onRoomGetBlackIPs(proto::ByteView message, const Request& req);
-  void onRoomGetManagers(proto::ByteView message, const Request& req);
-  void onRoomGetTempManagers(proto::ByteView message, const Request& req);
-  void onRoomPostNotice(proto::ByteView message, const Request& req);
-  void onRoomForceClear(proto::ByteView message, const Request& req);
+  void onRoomGetUserInfo(const proto::RoomGetUserInfo& m, const Request& req);
+  void onRoomGetUserIP(const proto::RoomGetUserIP& m, const Request& req);
+  void onRoomKick(const proto::RoomKick& m, const Request& req);
+  void onRoomBanChat(const proto::RoomBanChat& m, const Request& req);
+  void onRoomAddTempManager(const proto::RoomAddTempManager& m, const Request& req);
+  void onRoomDelTempManager(const proto::RoomDelTempManager& m, const Request& req);
+  void onRoomAddManager(const proto::RoomAddManager& m, const Request& req);
+  void onRoomDelManager(const proto::RoomDelManager& m, const Request& req);
+  void onRoomSetViceOwner(const proto::RoomSetViceOwner& m, const Request& req);
+  void onRoomAddBlackUser(const proto::RoomAddBlackUser& m, const Request& req);
+  void onRoomDelBlackUser(const proto::RoomDelBlackUser& m, const Request& req);
+  void onRoomEditBlackIP(const proto::RoomEditBlackIP& m, const Request& req);
+  void onRoomGetSettings(const proto::RoomGetSettings& m, const Request& req);
+  void onRoomSaveSettings(const proto::RoomSaveSettings& m, const Request& req);
+  void onRoomSetWelcomeStyle(const proto::RoomSetWelcomeStyle& m, const Request& req);
+  void onRoomGetBlackUsers(const proto::RoomGetBlackUsers& m, const Request& req);
+  void onRoomGetBlackIPs(const proto::RoomGetBlackIPs& m, const Request& req);
+  void onRoomGetManagers(const proto::RoomGetManagers& m, const Request& req);
+  void onRoomGetTempManagers(const proto::RoomGetTempManagers& m, const Request& req);
+  void onRoomPostNotice(const proto::RoomPostNotice& m, const Request& req);
+  void onRoomForceClear(const proto::RoomForceClear& m, const Request& req);
 
  private:
   UnhandledCommands unhandled_;

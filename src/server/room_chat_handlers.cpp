@@ -4,15 +4,15 @@
 
 namespace server {
 
-void RoomChatHandlers::onRoomSendChat(proto::ByteView, const Request& req) {
+void RoomChatHandlers::onRoomSendChat(const proto::RoomSendChat&, const Request& req) {
   unhandled_.drop(proto::cmdRoomSendChat, req);
 }
 
-void RoomChatHandlers::onRoomSendFunWord(proto::ByteView, const Request& req) {
+void RoomChatHandlers::onRoomSendFunWord(const proto::RoomSendFunWord&, const Request& req) {
   unhandled_.drop(proto::cmdRoomSendFunWord, req);
 }
 
-void RoomChatHandlers::onRoomThrowDice(proto::ByteView, const Request& req) {
+void RoomChatHandlers::onRoomThrowDice(const proto::RoomThrowDice&, const Request& req) {
   unhandled_.drop(proto::cmdRoomThrowDice, req);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Handlers of a room's public and private chat, fun words and dice.
-// Their records are not declared yet: each handler takes the whole message and drops it
-// as not handled; the real handler fills in its body and takes its record once declared.
+// Each handler takes its decoded record; until its body is written it drops the request
+// as not handled.
 
-#include "proto/message.h"
+#include "proto/room_chat_records.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
@@ -13,9 +13,9 @@ class RoomChatHandlers {
  public:
   explicit RoomChatHandlers(ServerContext& ctx) : unhandled_(ctx) {}
 
-  void onRoomSendChat(proto::ByteView message, const Request& req);
-  void onRoomSendFunWord(proto::ByteView message, const Request& req);
-  void onRoomThrowDice(proto::ByteView message, const Request& req);
+  void onRoomSendChat(const proto::RoomSendChat& m, const Request& req);
+  void onRoomSendFunWord(const proto::RoomSendFunWord& m, const Request& req);
+  void onRoomThrowDice(const proto::RoomThrowDice& m, const Request& req);
 
  private:
   UnhandledCommands unhandled_;

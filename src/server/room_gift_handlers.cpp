@@ -4,23 +4,23 @@
 
 namespace server {
 
-void RoomGiftHandlers::onRoomSendGift(proto::ByteView, const Request& req) {
+void RoomGiftHandlers::onRoomSendGift(const proto::RoomSendGift&, const Request& req) {
   unhandled_.drop(proto::cmdRoomSendGift, req);
 }
 
-void RoomGiftHandlers::onRoomAddSeal(proto::ByteView, const Request& req) {
+void RoomGiftHandlers::onRoomAddSeal(const proto::RoomAddSeal&, const Request& req) {
   unhandled_.drop(proto::cmdRoomAddSeal, req);
 }
 
-void RoomGiftHandlers::onRoomClearSeal(proto::ByteView, const Request& req) {
+void RoomGiftHandlers::onRoomClearSeal(const proto::RoomClearSeal&, const Request& req) {
   unhandled_.drop(proto::cmdRoomClearSeal, req);
 }
 
-void RoomGiftHandlers::onRoomSendHorn(proto::ByteView, const Request& req) {
+void RoomGiftHandlers::onRoomSendHorn(const proto::RoomSendHorn&, const Request& req) {
   unhandled_.drop(proto::cmdRoomSendHorn, req);
 }
 
-void RoomGiftHandlers::onRoomExchange(proto::ByteView, const Request& req) {
+void RoomGiftHandlers::onRoomExchange(const proto::RoomExchange&, const Request& req) {
   unhandled_.drop(proto::cmdRoomExchange, req);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Handlers of a room's gifts, seals, horn broadcasts and exchanges.
-// Their records are not declared yet: each handler takes the whole message and drops it
-// as not handled; the real handler fills in its body and takes its record once declared.
+// Each handler takes its decoded record; until its body is written it drops the request
+// as not handled.
 
-#include "proto/message.h"
+#include "proto/room_gift_records.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
@@ -13,11 +13,11 @@ class RoomGiftHandlers {
  public:
   explicit RoomGiftHandlers(ServerContext& ctx) : unhandled_(ctx) {}
 
-  void onRoomSendGift(proto::ByteView message, const Request& req);
-  void onRoomAddSeal(proto::ByteView message, const Request& req);
-  void onRoomClearSeal(proto::ByteView message, const Request& req);
-  void onRoomSendHorn(proto::ByteView message, const Request& req);
-  void onRoomExchange(proto::ByteView message, const Request& req);
+  void onRoomSendGift(const proto::RoomSendGift& m, const Request& req);
+  void onRoomAddSeal(const proto::RoomAddSeal& m, const Request& req);
+  void onRoomClearSeal(const proto::RoomClearSeal& m, const Request& req);
+  void onRoomSendHorn(const proto::RoomSendHorn& m, const Request& req);
+  void onRoomExchange(const proto::RoomExchange& m, const Request& req);
 
  private:
   UnhandledCommands unhandled_;

@@ -71,7 +71,7 @@ void RoomHandlers::onRoomLeave(const proto::RoomLeave& m, const Request& req) {
   ctx_.sessions.removeMember(p.roomId, p.userId, "leave", req.out);
 }
 
-void RoomHandlers::onRoomCollect(proto::ByteView, const Request& req) {
+void RoomHandlers::onRoomCollect(const proto::RoomCollect&, const Request& req) {
   unhandled_.drop(proto::cmdRoomCollect, req);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Handlers of a room's own endpoint for being in the room: join, keep-alive and leave, and
-// collecting the room (its record is not declared yet: dropped as not handled).
+// collecting the room (not handled yet: dropped and counted).
 // Chat, microphones, gifts and administration come as handler files of their own beside
 // this one (see docs/server.md). One handler per command, taking its decoded record.
 
 #include "proto/room_entry_records.h"
+#include "proto/room_session_records.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
@@ -17,7 +18,7 @@ class RoomHandlers {
   void onRoomJoin(const proto::RoomJoin& m, const Request& req);
   void onRoomKeepAlive(const proto::RoomKeepAlive& m, const Request& req);
   void onRoomLeave(const proto::RoomLeave& m, const Request& req);
-  void onRoomCollect(proto::ByteView message, const Request& req);
+  void onRoomCollect(const proto::RoomCollect& m, const Request& req);
 
  private:
   ServerContext& ctx_;

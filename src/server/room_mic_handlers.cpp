@@ -4,63 +4,63 @@
 
 namespace server {
 
-void RoomMicHandlers::onRoomGetMicStream(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomGetMicStream(const proto::RoomGetMicStream&, const Request& req) {
   unhandled_.drop(proto::cmdRoomGetMicStream, req);
 }
 
-void RoomMicHandlers::onRoomMicRequest(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomMicRequest(const proto::RoomMicRequest&, const Request& req) {
   unhandled_.drop(proto::cmdRoomMicRequest, req);
 }
 
-void RoomMicHandlers::onRoomHoldMic(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic&, const Request& req) {
   unhandled_.drop(proto::cmdRoomHoldMic, req);
 }
 
-void RoomMicHandlers::onRoomAddMicTime(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomAddMicTime(const proto::RoomAddMicTime&, const Request& req) {
   unhandled_.drop(proto::cmdRoomAddMicTime, req);
 }
 
-void RoomMicHandlers::onRoomMoveQueue(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomMoveQueue(const proto::RoomMoveQueue&, const Request& req) {
   unhandled_.drop(proto::cmdRoomMoveQueue, req);
 }
 
-void RoomMicHandlers::onRoomBuyPaidMic(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomBuyPaidMic(const proto::RoomBuyPaidMic&, const Request& req) {
   unhandled_.drop(proto::cmdRoomBuyPaidMic, req);
 }
 
-void RoomMicHandlers::onRoomRemoveFriend(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomRemoveFriend(const proto::RoomRemoveFriend&, const Request& req) {
   unhandled_.drop(proto::cmdRoomRemoveFriend, req);
 }
 
-void RoomMicHandlers::onRoomConnectMic(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomConnectMic(const proto::RoomConnectMic&, const Request& req) {
   unhandled_.drop(proto::cmdRoomConnectMic, req);
 }
 
-void RoomMicHandlers::onRoomConnectMicAnswer(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer&, const Request& req) {
   unhandled_.drop(proto::cmdRoomConnectMicAnswer, req);
 }
 
-void RoomMicHandlers::onRoomStopWatch(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomStopWatch(const proto::RoomStopWatch&, const Request& req) {
   unhandled_.drop(proto::cmdRoomStopWatch, req);
 }
 
-void RoomMicHandlers::onRoomForbidWatch(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomForbidWatch(const proto::RoomForbidWatch&, const Request& req) {
   unhandled_.drop(proto::cmdRoomForbidWatch, req);
 }
 
-void RoomMicHandlers::onRoomFriendRequest(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomFriendRequest(const proto::RoomFriendRequest&, const Request& req) {
   unhandled_.drop(proto::cmdRoomFriendRequest, req);
 }
 
-void RoomMicHandlers::onRoomFriendAnswer(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomFriendAnswer(const proto::RoomFriendAnswer&, const Request& req) {
   unhandled_.drop(proto::cmdRoomFriendAnswer, req);
 }
 
-void RoomMicHandlers::onRoomRecordRequest(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomRecordRequest(const proto::RoomRecordRequest&, const Request& req) {
   unhandled_.drop(proto::cmdRoomRecordRequest, req);
 }
 
-void RoomMicHandlers::onRoomRecordAnswer(proto::ByteView, const Request& req) {
+void RoomMicHandlers::onRoomRecordAnswer(const proto::RoomRecordAnswer&, const Request& req) {
   unhandled_.drop(proto::cmdRoomRecordAnswer, req);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Handlers of a room's microphone requests, the queue, holding and timing the microphone, paid and
 // private microphones, watching, friends, recordings and mic streams.
-// Their records are not declared yet: each handler takes the whole message and drops it
-// as not handled; the real handler fills in its body and takes its record once declared.
+// Each handler takes its decoded record; until its body is written it drops the request
+// as not handled.
 
-#include "proto/message.h"
+#include "proto/room_mic_records.h"
+#include "proto/room_session_records.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
@@ -14,21 +15,21 @@ class RoomMicHandlers {
  public:
   explicit RoomMicHandlers(ServerContext& ctx) : unhandled_(ctx) {}
 
-  void onRoomGetMicStream(proto::ByteView message, const Request& req);
-  void onRoomMicRequest(proto::ByteView message, const Request& req);
-  void onRoomHoldMic(proto::ByteView message, const Request& req);
-  void onRoomAddMicTime(proto::ByteView message, const Request& req);
-  void onRoomMoveQueue(proto::ByteView message, const Request& req);
-  void onRoomBuyPaidMic(proto::ByteView message, const Request& req);
-  void onRoomRemoveFriend(proto::ByteView message, const Request& req);
-  void onRoomConnectMic(proto::ByteView message, const Request& req);
-  void onRoomConnectMicAnswer(proto::ByteView message, const Request& req);
-  void onRoomStopWatch(proto::ByteView message, const Request& req);
-  void onRoomForbidWatch(proto::ByteView message, const Request& req);
-  void onRoomFriendRequest(proto::ByteView message, const Request& req);
-  void onRoomFriendAnswer(proto::ByteView message, const Request& req);
-  void onRoomRecordRequest(proto::ByteView message, const Request& req);
-  void onRoomRecordAnswer(proto::ByteView message, const Request& req);
+  void onRoomGetMicStream(const proto::RoomGetMicStream& m, const Request& req);
+  void onRoomMicRequest(const proto::RoomMicRequest& m, const Request& req);
+  void onRoomHoldMic(const proto::RoomHoldMic& m, const Request& req);
+  void onRoomAddMicTime(const proto::RoomAddMicTime& m, const Request& req);
+  void onRoomMoveQueue(const proto::RoomMoveQueue& m, const Request& req);
+  void onRoomBuyPaidMic(const proto::RoomBuyPaidMic& m, const Request& req);
+  void onRoomRemoveFriend(const proto::RoomRemoveFriend& m, const Request& req);
+  void onRoomConnectMic(const proto::RoomConnectMic& m, const Request& req);
+  void onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer& m, const Request& req);
+  void onRoomStopWatch(const proto::RoomStopWatch& m, const Request& req);
+  void onRoomForbidWatch(const proto::RoomForbidWatch& m, const Request& req);
+  void onRoomFriendRequest(const proto::RoomFriendRequest& m, const Request& req);
+  void onRoomFriendAnswer(const proto::RoomFriendAnswer& m, const Request& req);
+  void onRoomRecordRequest(const proto::RoomRecordRequest& m, const Request& req);
+  void onRoomRecordAnswer(const proto::RoomRecordAnswer& m, const Request& req);
 
  private:
   UnhandledCommands unhandled_;

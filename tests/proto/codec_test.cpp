@@ -74,7 +74,6 @@ TEST(Codec, EveryNestedRecordRoundTripsAndFits) { checkNestedRecords(NestedRecor
 TEST(Codec, EveryDeclaredRowHasItsRecordInTheList) {
   std::size_t declared = 0;
   for (const CommandInfo& c : allCommands()) {
-    if (c.record == "Undeclared") continue;
     ++declared;
     bool found = false;
     [&]<class... Records>(TypeList<Records...>) {
@@ -85,12 +84,6 @@ TEST(Codec, EveryDeclaredRowHasItsRecordInTheList) {
   EXPECT_EQ(declared, []<class... Records>(TypeList<Records...>) {
     return sizeof...(Records);
   }(MessageRecords{}));
-}
-
-TEST(Codec, EveryHallRowIsDeclared) {
-  for (const CommandInfo& c : allCommands()) {
-    if (c.channel == Channel::Hall) EXPECT_NE(c.record, "Undeclared") << c.name;
-  }
 }
 
 // The bytes of a hand-made record, field by field, against what the codec writes.

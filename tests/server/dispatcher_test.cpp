@@ -117,15 +117,15 @@ TEST_F(DispatcherTest, CommandsAreRoutedByPortAndUnhandledRoomCommandsCounted) {
        &DropCounters::unknownCommand},
       {"login on a room port", false, proto::build(proto::HallLogin{1, 10002, clientDigest("pw"), ""}),
        &DropCounters::unknownCommand},
-      {"chat on the hall port", true, proto::startMessage(proto::cmdRoomSendChat, 64),
+      {"chat on the hall port", true, proto::build(proto::RoomSendChat{}),
        &DropCounters::unknownCommand},
-      {"chat on a room port", false, proto::startMessage(proto::cmdRoomSendChat, 64),
+      {"chat on a room port", false, proto::build(proto::RoomSendChat{}),
        &DropCounters::unknownCommand},
-      {"gift on a room port", false, proto::startMessage(proto::cmdRoomSendGift, 64),
+      {"gift on a room port", false, proto::build(proto::RoomSendGift{}),
        &DropCounters::unknownCommand},
-      {"kick on a room port", false, proto::startMessage(proto::cmdRoomKick, 64),
+      {"kick on a room port", false, proto::build(proto::RoomKick{}),
        &DropCounters::unknownCommand},
-      {"mic request on a room port", false, proto::startMessage(proto::cmdRoomMicRequest, 64),
+      {"mic request on a room port", false, proto::build(proto::RoomMicRequest{}),
        &DropCounters::unknownCommand},
       {"a client's own command on a room port", false,
        proto::build(proto::RoomUserLeft{10002, 1001}), &DropCounters::unknownCommand},
@@ -150,9 +150,9 @@ TEST(DispatcherLog, AnUnhandledRoomCommandIsLoggedOnceAndCountedEachTime) {
   ServerLog log(LogLevel::Info, file);
   Dispatcher dispatcher(store, config, log);
   for (int i = 0; i < 3; ++i) {
-    dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::startMessage(proto::cmdRoomSendChat, 64)}, 0);
+    dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomSendChat{})}, 0);
   }
-  dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::startMessage(proto::cmdRoomSendGift, 64)}, 0);
+  dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomSendGift{})}, 0);
   EXPECT_EQ(dispatcher.drops().unknownCommand, 4u);
   std::string text;
   std::rewind(file);
