@@ -26,6 +26,7 @@ PackUdp::PackUdp(const base::Clock& clock, PackEngineLimits limits)
         if (onData_) onData_(ip, port, data, len);
       });
   socket_.setOnReadOnRecvThread([this](UdpSocket& s) { readDatagrams(s); });
+  socket_.setMinRecvBufBytes(kMinRecvBufBytes);
 }
 
 PackUdp::~PackUdp() {

@@ -55,6 +55,12 @@ class PackUdp {
 
  private:
   static constexpr int kBatch = 32;
+  // The system's default receive buffer (about 200 KB) holds about a hundred fragments: one
+  // 64 KB message is 82 of them, and a receive thread that the scheduler keeps waiting for a
+  // few milliseconds, or a stranger's flood, overflows it and costs each lost fragment a
+  // resend 700 ms later. A few megabytes ride out such gaps; the memory is taken only while
+  // datagrams wait.
+  static constexpr int kMinRecvBufBytes = 4 << 20;
   static constexpr std::size_t kBatchedOutputBytes = 16;  // acknowledgements (10 bytes)
 
   void readDatagrams(UdpSocket& socket);

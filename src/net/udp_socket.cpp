@@ -64,6 +64,17 @@ void UdpSocket::applyBufSize(int option, int bytes, const char* format) {
     throw UdpException(withCode(format, errno));
 }
 
+void UdpSocket::enlargeRecvBuf() {
+  // The system reports twice the size asked for (the other half is its bookkeeping).
+  int current = 0;
+  socklen_t len = sizeof current;
+  if (minRecvBufBytes_ <= 0 || ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &current, &len) != 0 ||
+      current / 2 >= minRecvBufBytes_)
+    return;
+  // Best effort: a smaller buffer only loses more datagrams in a burst, which are resent.
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &minRecvBufBytes_, sizeof minRecvBufBytes_);
+}
+
 void UdpSocket::setRecvBufSize(int bytes) {
   if (bytes == recvBufSize_) return;
   applyBufSize(SO_RCVBUF, bytes, "设置接收缓冲区出错。错误码是%d");
@@ -115,6 +126,7 @@ void UdpSocket::open() {
     }
   }
 
+  enlargeRecvBuf();
   active_ = true;
   try {
     // The stored sizes start as 8192 without being applied: the system's defaults (far

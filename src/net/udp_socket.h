@@ -84,6 +84,10 @@ class UdpSocket {
   // Receive thread wait limit; -1 waits without limit.
   void setTimeoutMs(int timeoutMs);
 
+  // Only while inactive. At activation the receive buffer is made at least this large, as
+  // far as the system lets an ordinary user (net.core.rmem_max); a larger system default
+  // stays. 0 leaves the system's default alone.
+  void setMinRecvBufBytes(int bytes) { minRecvBufBytes_ = bytes; }
   void setRecvBufSize(int bytes);
   void setSendBufSize(int bytes);
   int recvBufSize() const { return recvBufSize_; }
@@ -123,6 +127,7 @@ class UdpSocket {
   void setUpRelay();
   int recvRelayed(std::uint8_t* buf, std::size_t size, PeerAddr& peer);
   void applyBufSize(int option, int bytes, const char* format);
+  void enlargeRecvBuf();
   void receiveLoop();
   void raiseOpenError(int code, bool closeFirst);
 
@@ -133,6 +138,7 @@ class UdpSocket {
   std::uint32_t bindIP_ = 0;
   int sendBufSize_ = kDefaultBufSize;
   int recvBufSize_ = kDefaultBufSize;
+  int minRecvBufBytes_ = 0;
   int timeoutMs_ = -1;
   bool broadcast_ = false;
   bool active_ = false;
