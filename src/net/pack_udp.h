@@ -3,11 +3,13 @@
 // socket. Woken by the socket, the receive thread reads every datagram already waiting, in
 // batches of up to 32 of 2048 bytes each, feeds them to the engine one by one and sends the
 // acknowledgements they drew in one batch, before it waits again; the owner sends from its
-// own thread and calls tick(now) every 500 ms. Nothing here waits for time to pass.
+// own thread and calls tick(now) every 500 ms. The fragments of one message leave in one
+// batch too. Nothing here waits for time to pass.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "base/clock.h"
 #include "net/pack_engine.h"
@@ -61,19 +63,41 @@ class PackUdp {
   // resend 700 ms later. A few megabytes ride out such gaps; the memory is taken only while
   // datagrams wait.
   static constexpr int kMinRecvBufBytes = 4 << 20;
-  static constexpr std::size_t kBatchedOutputBytes = 16;  // acknowledgements (10 bytes)
+  static constexpr int kFragmentsPerMessage =
+      int((kMaxMessageBytes + kFragmentDataBytes - 1) / kFragmentDataBytes);
+
+  // Datagrams collected while one batch of work runs and sent together in one call. Each is
+  // copied: a fragment's pending block may be released by an early acknowledgement before
+  // the batch leaves.
+  class OutputBatch {
+   public:
+    OutputBatch(int slots, std::size_t slotBytes);
+    // False when the datagram is too long for a slot (it must go on its own).
+    bool fits(std::size_t len) const { return len <= slotBytes_; }
+    bool full() const { return count_ == slots_; }
+    void add(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
+    void flushTo(UdpSocket& socket);
+
+   private:
+    int slots_;
+    std::size_t slotBytes_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::unique_ptr<OutgoingDatagram[]> items_;
+    int count_ = 0;
+  };
 
   void readDatagrams(UdpSocket& socket);
   void transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
-  void flushOutput();
 
   const base::Clock& clock_;
   // Receive thread only: the batch being read and the acknowledgements it drew.
   std::unique_ptr<std::uint8_t[]> inBuffers_;
   ReceivedDatagram inSlots_[kBatch];
-  std::unique_ptr<std::uint8_t[]> outBytes_;
-  OutgoingDatagram outItems_[kBatch];
-  int outCount_ = 0;
+  OutputBatch acks_;
+  // The fragments of one message, sent in one call; sendData may be called from the
+  // receive thread's data handler too, hence the lock (taken before the engine's).
+  std::mutex sendBatchLock_;
+  OutputBatch fragments_;
   PackEngine engine_;
   UdpSocket socket_;
   DatagramFn onData_;
