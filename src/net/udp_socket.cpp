@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
+
 namespace net {
 namespace {
 
@@ -340,8 +342,7 @@ bool UdpSocket::sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t 
   if (proxy_.enabled && proxyFd_ >= 0) {
     std::uint8_t header[socks5::kIPv4HeaderBytes] = {0, 0, 0, 1};
     std::memcpy(header + 4, &ip, 4);
-    header[8] = std::uint8_t(port >> 8);
-    header[9] = std::uint8_t(port);
+    base::storeBe16(header + 8, port);
     iovec iov[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(data), len}};
     msghdr msg{};
     sockaddr_in to = relayAddr_;
