@@ -68,7 +68,8 @@ PackUdp::PackUdp(const base::Clock& clock, PackEngineLimits limits)
       [this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len) {
         if (onData_) onData_(ip, port, data, len);
       });
-  socket_.setOnReadOnRecvThread([this](UdpSocket& s) { readDatagrams(s); });
+  socket_.setOnBatchOnRecvThread(inSlots_, kBatch,
+                                 [this](UdpSocket& s, int filled) { takeBatch(s, filled); });
   socket_.setMinRecvBufBytes(kMinRecvBufBytes);
 }
 
@@ -136,26 +137,14 @@ void PackUdp::transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t*
   }
 }
 
-void PackUdp::readDatagrams(UdpSocket& socket) {
-  // Everything already waiting is read before the thread waits again, a bounded number of
-  // batches at a time so that stopping is still noticed under a flood.
-  constexpr int kBatchesPerWake = 16;
+void PackUdp::takeBatch(UdpSocket& socket, int filled) {
   CollectInto collect(this, &acks_);
-  for (int round = 0; round < kBatchesPerWake; ++round) {
-    int n = 0;
-    try {
-      n = socket.recvBatch(inSlots_, kBatch);
-    } catch (...) {
-      n = 0;
-    }
-    const base::TickMs now = clock_.now();
-    for (int i = 0; i < n; ++i)
-      if (inSlots_[i].len > 0)
-        engine_.input(inSlots_[i].peer.ip, inSlots_[i].peer.port, inSlots_[i].data, inSlots_[i].len,
-                      now);
-    acks_.flushTo(socket);
-    if (n < kBatch) break;
-  }
+  const base::TickMs now = clock_.now();
+  for (int i = 0; i < filled; ++i)
+    if (inSlots_[i].len > 0)
+      engine_.input(inSlots_[i].peer.ip, inSlots_[i].peer.port, inSlots_[i].data, inSlots_[i].len,
+                    now);
+  acks_.flushTo(socket);
 }
 
 }  // namespace net

@@ -1,8 +1,8 @@
 #pragma once
 // The reliable datagram endpoint: a PackEngine in a thin threaded shell that owns the UDP
-// socket. Woken by the socket, the receive thread reads every datagram already waiting, in
-// batches of up to 32 of 2048 bytes each, feeds them to the engine one by one and sends the
-// acknowledgements they drew in one batch, before it waits again; the owner sends from its
+// socket. The receive thread waits in a batched read of up to 32 datagrams of 2048 bytes
+// each, which returns what is waiting once there is anything; it feeds them to the engine
+// one by one and sends the acknowledgements they drew in one batch before it reads again; the owner sends from its
 // own thread and calls tick(now) every 500 ms. The fragments of one message leave in one
 // batch too. Nothing here waits for time to pass.
 
@@ -86,7 +86,9 @@ class PackUdp {
     int count_ = 0;
   };
 
-  void readDatagrams(UdpSocket& socket);
+  // One batch read by the socket's receive thread: fed to the engine, and the
+  // acknowledgements it drew sent in one call.
+  void takeBatch(UdpSocket& socket, int filled);
   void transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len);
 
   const base::Clock& clock_;

@@ -42,6 +42,13 @@ UdpSocket::~UdpSocket() {
 void UdpSocket::setOnReadOnRecvThread(ReadHandlerOnRecvThread h) {
   onRead_ = std::move(h);
 }
+void UdpSocket::setOnBatchOnRecvThread(ReceivedDatagram* slots, int count,
+                                       BatchHandlerOnRecvThread h) {
+  if (active_) return;
+  batchSlots_ = slots;
+  batchCount_ = count;
+  onBatch_ = std::move(h);
+}
 void UdpSocket::setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread h) {
   onTimeout_ = std::move(h);
 }
@@ -152,6 +159,9 @@ void UdpSocket::close() {
     stopping_ = true;
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
+    // Ends a wait inside a batched read (the call reports "not connected" for an
+    // unconnected datagram socket, and still wakes the reader).
+    ::shutdown(fd_, SHUT_RD);
     recvThread_.join();
   }
   closeFd(stopFd_);
@@ -160,7 +170,21 @@ void UdpSocket::close() {
   active_ = false;
 }
 
+void UdpSocket::receiveBatchesLoop() {
+  while (!stopping_) {
+    try {
+      const int n = readBatch(batchSlots_, batchCount_, MSG_WAITFORONE);
+      if (stopping_) break;
+      if (n > 0) onBatch_(*this, n);
+    } catch (...) {
+      // A datagram that fails to be read or handled is lost; the thread goes on.
+    }
+  }
+}
+
 void UdpSocket::receiveLoop() {
+  const bool relayed = proxy_.enabled && proxyFd_ >= 0;
+  if (onBatch_ && !relayed && timeoutMs_ < 0) return receiveBatchesLoop();
   pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
   while (!stopping_) {
     fds[0].revents = fds[1].revents = 0;
@@ -171,7 +195,10 @@ void UdpSocket::receiveLoop() {
       if (r == 0) {
         if (onTimeout_) onTimeout_(*this);
       } else if (fds[0].revents & (POLLIN | POLLERR)) {
-        if (onRead_) {
+        if (onBatch_) {
+          const int n = recvBatch(batchSlots_, batchCount_);
+          if (n > 0) onBatch_(*this, n);
+        } else if (onRead_) {
           onRead_(*this);
         } else {
           std::uint8_t discard[1];
@@ -218,6 +245,10 @@ int UdpSocket::receiveFailed(int code) {
 }
 
 int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
+  return readBatch(slots, count, MSG_DONTWAIT);
+}
+
+int UdpSocket::readBatch(ReceivedDatagram* slots, int count, int flags) {
   constexpr int kMaxBatch = 64;
   count = std::min(count, kMaxBatch);
   if (count <= 0) return 0;
@@ -242,7 +273,7 @@ int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
     msgs[i].msg_hdr.msg_iov = &iov[i];
     msgs[i].msg_hdr.msg_iovlen = 1;
   }
-  const int n = ::recvmmsg(fd_, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
+  const int n = ::recvmmsg(fd_, msgs, unsigned(count), flags, nullptr);
   if (n < 0) {
     return receiveFailed(errno);
   }
