@@ -2,9 +2,9 @@
 // The reliable datagram endpoint: a PackEngine in a thin threaded shell that owns the UDP
 // socket. The receive thread waits in a batched read of up to 32 datagrams of 2048 bytes
 // each, which returns what is waiting once there is anything; it feeds them to the engine
-// one by one and sends the acknowledgements they drew in one batch before it reads again; the owner
-// sends from its own thread and calls tick(now) every 500 ms. The fragments of one message leave in
-// one batch too. Nothing here waits for time to pass.
+// one by one and sends the acknowledgements they drew in one call before it reads again.
+// The owner sends from its own thread, the fragments of one message in one call, and calls
+// tick(now) every 500 ms. Nothing here waits for time to pass.
 
 #include <cstddef>
 #include <cstdint>
@@ -97,7 +97,7 @@ class PackUdp {
   ReceivedDatagram inSlots_[kBatch];
   OutputBatch acks_;
   // The fragments of one message, sent in one call; sendData may be called from the
-  // receive thread's data handler too, hence the lock (taken before the engine's).
+  // receive thread's data handler too, hence the lock (taken before the engine's send lock).
   std::mutex sendBatchLock_;
   OutputBatch fragments_;
   PackEngine engine_;
