@@ -24,8 +24,6 @@ void PlayoutSchedule::reset() {
   pictures_.clear();
 }
 
-std::int64_t PlayoutSchedule::delayMs() const { return haveOffset_ ? offset_ : 0; }
-
 void PlayoutSchedule::push(std::uint8_t type, std::int64_t streamMs, std::span<const std::uint8_t> bytes,
                            base::TickMs now) {
   const std::int64_t t = unwrap(now);

@@ -51,8 +51,6 @@ class PlayoutSchedule {
   void reset();
 
   std::size_t held() const { return sound_.size() + pictures_.size(); }
-  // The delay from stream time to hand-over (diagnostics, tests); 0 before the first item.
-  std::int64_t delayMs() const;
 
  private:
   std::int64_t unwrap(base::TickMs now);

@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -95,8 +94,7 @@ bool RtmpWorkThread::connectNext(bool reconnect) {
   if (reconnect) kLog.error("重新连接RTMP服务器:" + url);
   aacHeaderSent_ = false;
   avcHeaderSent_ = false;
-  haveTimestampBase_ = false;
-  lastVideoTimestamp_ = 0;
+  timestamps_.reset();
   lastAttempt_ = nowMs();
   attempted_ = true;
   // A fresh handle for every attempt: a librtmp handle that failed is not reused.
@@ -154,25 +152,6 @@ bool RtmpWorkThread::send(std::span<const std::uint8_t> body, std::uint8_t type,
   return ok;
 }
 
-std::uint32_t RtmpWorkThread::streamTimestamp(const Record& record, std::int32_t& compositionMs) {
-  compositionMs = record.timing.compositionMs;
-  if (!haveTimestampBase_) {
-    timestampBase_ = record.timing.decodeTickMs;
-    haveTimestampBase_ = true;
-  }
-  // Signed: with B-frames the first pictures decode before the sound that went out first.
-  const auto sinceBase = static_cast<std::int32_t>(record.timing.decodeTickMs - timestampBase_);
-  std::uint32_t ts = sinceBase > 0 ? static_cast<std::uint32_t>(sinceBase) : 0;
-  if (record.header.type != kFlvTagVideo) return ts;
-  // Moved later to keep decoding order (or the connection's start), a picture keeps its
-  // presentation time by a smaller offset, which never goes below 0.
-  ts = std::max(ts, lastVideoTimestamp_);
-  const std::int64_t shownAt = std::int64_t{sinceBase} + compositionMs;
-  compositionMs = static_cast<std::int32_t>(std::max<std::int64_t>(0, shownAt - ts));
-  lastVideoTimestamp_ = ts;
-  return ts;
-}
-
 void RtmpWorkThread::sendRecord(const Record& record) {
   const auto aacHeader = aacSequenceHeader();
   std::int32_t compositionMs = 0;
@@ -183,8 +162,7 @@ void RtmpWorkThread::sendRecord(const Record& record) {
     }
     if (!aacHeaderSent_) return;
     buildAudioBody(body_, record.payload);
-    const std::uint32_t ts = streamTimestamp(record, compositionMs);
-    send(body_, kFlvTagAudio, ts);
+    send(body_, kFlvTagAudio, timestamps_.next(kFlvTagAudio, record.timing, compositionMs));
     return;
   }
   if (!avcHeaderSent_) {
@@ -199,7 +177,7 @@ void RtmpWorkThread::sendRecord(const Record& record) {
     if (avcHeaderSent_) aacHeaderSent_ = send(aacHeader, kFlvTagAudio, 0);
   }
   if (!avcHeaderSent_) return;
-  const std::uint32_t ts = streamTimestamp(record, compositionMs);
+  const std::uint32_t ts = timestamps_.next(kFlvTagVideo, record.timing, compositionMs);
   buildVideoBody(body_, record.payload, record.header.keyFrame != 0, compositionMs);
   send(body_, kFlvTagVideo, ts);
 }

@@ -18,6 +18,7 @@
 #include "media/core/circular_buffer.h"
 #include "media/core/stop_signal.h"
 #include "media/rtmp/packet_sink.h"
+#include "media/rtmp/stream_timestamps.h"
 
 namespace media {
 
@@ -72,10 +73,6 @@ class RtmpWorkThread final : public PacketSink {
   };
   bool takeRecord(Record& record);
   void sendRecord(const Record& record);
-  // The message timestamp of a record on this connection, and for video the offset its
-  // body carries. Decoding times never go backwards; a picture keeps its presentation time
-  // where the offset allows.
-  std::uint32_t streamTimestamp(const Record& record, std::int32_t& compositionMs);
   bool send(std::span<const std::uint8_t> body, std::uint8_t type, std::uint32_t timestampMs);
   std::string nextUrl();
 
@@ -95,10 +92,7 @@ class RtmpWorkThread final : public PacketSink {
   std::unique_ptr<LibRtmp> connection_;
   bool aacHeaderSent_ = false;
   bool avcHeaderSent_ = false;
-  // Message timestamps count from the capture tick of the first frame sent on a connection.
-  bool haveTimestampBase_ = false;
-  base::TickMs timestampBase_ = 0;
-  std::uint32_t lastVideoTimestamp_ = 0;
+  StreamTimestamps timestamps_;
   std::vector<std::uint8_t> body_;
   base::TickMs lastAttempt_ = 0;
   bool attempted_ = false;
