@@ -61,6 +61,7 @@ std::size_t PlayThread::droppedChunks() {
 void PlayThread::deliverDue() {
   while (auto item = schedule_.popDue(clock_.now())) {
     if (deliver_) deliver_(item->bytes.data(), static_cast<std::uint32_t>(item->bytes.size()), item->type);
+    schedule_.recycle(item->type, std::move(item->bytes));
   }
 }
 

@@ -40,12 +40,23 @@ void PlayoutSchedule::push(std::uint8_t type, std::int64_t streamMs, std::span<c
   offset_ = std::max(offset_, needed);
   auto& queue = type == kFlvTagAudio ? sound_ : pictures_;
   (type == kFlvTagAudio ? seenSound_ : seenPicture_) = true;
-  Item item{type, streamMs, std::vector<std::uint8_t>(bytes.begin(), bytes.end())};
+  Item item{type, streamMs, {}};
+  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
+  if (!spare.empty()) {
+    item.bytes = std::move(spare.back());
+    spare.pop_back();
+  }
+  item.bytes.assign(bytes.begin(), bytes.end());
   // Pictures come from the decoder in presentation order and sound in stream order; an
   // item out of order still goes to its place.
   auto at = std::upper_bound(queue.begin(), queue.end(), streamMs,
                              [](std::int64_t ms, const Item& i) { return ms < i.streamMs; });
   queue.insert(at, std::move(item));
+}
+
+void PlayoutSchedule::recycle(std::uint8_t type, std::vector<std::uint8_t>&& bytes) {
+  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
+  if (spare.size() < kMaxSpareBuffers) spare.push_back(std::move(bytes));
 }
 
 bool PlayoutSchedule::started(std::int64_t now) const {

@@ -33,6 +33,7 @@ class PlayoutSchedule {
   // About two seconds of either kind.
   static constexpr std::size_t kMaxPictures = 30;
   static constexpr std::size_t kMaxSoundBlocks = 90;
+  static constexpr std::size_t kMaxSpareBuffers = 8;
 
   struct Item {
     std::uint8_t type = 0;  // 8 sound, 9 picture
@@ -49,6 +50,9 @@ class PlayoutSchedule {
   std::optional<std::int64_t> waitMs(base::TickMs now);
   // A new stream: its times start afresh.
   void reset();
+  // Gives back the bytes of an item that was handed on: the next push reuses them rather
+  // than allocating a picture's worth again.
+  void recycle(std::uint8_t type, std::vector<std::uint8_t>&& bytes);
 
   std::size_t held() const { return sound_.size() + pictures_.size(); }
 
@@ -67,6 +71,9 @@ class PlayoutSchedule {
   bool seenPicture_ = false;
   std::deque<Item> sound_;
   std::deque<Item> pictures_;
+  // Per kind, so a picture's buffer never sits under a small block of sound.
+  std::vector<std::vector<std::uint8_t>> spareSound_;
+  std::vector<std::vector<std::uint8_t>> sparePictures_;
 };
 
 }  // namespace media
