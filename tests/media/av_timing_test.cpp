@@ -263,6 +263,37 @@ TEST_F(EncoderFromConfig, EveryPictureComesOutAtItsCaptureTime) {
   }
 }
 
+// A player nobody looks at decodes but makes no pictures; switched back on in the middle
+// of a group of pictures, its next picture is already right (no wait for a key frame).
+TEST(TagDecoder, PicturesNobodyWantsAreDecodedButNotMade) {
+  PublishEncoder encoder(120, EncoderTuning::LowLatency);
+  Collector sink;
+  for (std::uint32_t i = 0; i < 30; ++i) {
+    const auto frame = testing::makeFrame(i);
+    encoder.encodeVideo(frame.data(), frame.size(), 1000 + i * 67, sink);
+  }
+  ASSERT_EQ(sink.records.size(), 30u);
+  std::vector<Bytes> pictures;
+  TagDecoder decoder([&](const std::uint8_t* d, std::uint32_t n, std::uint8_t type, std::int64_t) {
+    if (type == kFlvTagVideo) pictures.emplace_back(d, d + n);
+  });
+  TagWriter writer;
+  for (std::size_t i = 0; i < sink.records.size(); ++i) {
+    decoder.setPicturesWanted(i >= 20);
+    decoder.pushChunk(writer.write(sink, sink.records[i]));
+    if (i < 20) {
+      EXPECT_TRUE(pictures.empty()) << i;
+    }
+  }
+  ASSERT_EQ(pictures.size(), 10u);
+  EXPECT_FALSE(sink.records[20].keyFrame);
+  const auto counter = SyntheticCamera::readCounter(pictures.front().data(), pictures.front().size());
+  ASSERT_TRUE(counter);
+  EXPECT_EQ(*counter, 20u);
+  const auto original = testing::makeFrame(20);
+  EXPECT_LT(testing::meanAbsDiff(pictures.front().data(), original.data(), original.size()), 12.0);
+}
+
 // ---- the player's schedule ---------------------------------------------------------
 
 struct Handed {

@@ -41,7 +41,8 @@ H264Decoder::~H264Decoder() {
   avcodec_free_context(&ctx_);
 }
 
-std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> annexB, std::int64_t pts) {
+std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> annexB, std::int64_t pts,
+                                                  bool convert) {
   if (annexB.empty()) return {};
   for (const auto nal : splitAnnexB(annexB)) {
     const auto size = spsPictureSize(nal);
@@ -61,7 +62,7 @@ std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> 
   if (sent < 0 && sent != AVERROR(EAGAIN)) return {};
   bool got = false;
   while (avcodec_receive_frame(ctx_, frame_) == 0) {
-    if (frame_->width > 0 && frame_->height > 0) {
+    if (convert && frame_->width > 0 && frame_->height > 0) {
       toRgb_ = sws_getCachedContext(toRgb_, frame_->width, frame_->height,
                                     static_cast<AVPixelFormat>(frame_->format), width_, height_,
                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);

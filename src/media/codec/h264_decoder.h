@@ -30,7 +30,10 @@ class H264Decoder {
   // when one came out, valid until the next call; empty otherwise, also for bytes that do
   // not decode. With B-frames the picture may be an earlier unit's: pictureTime() says
   // which.
-  std::span<const std::uint8_t> decode(std::span<const std::uint8_t> annexB, std::int64_t pts = 0);
+  // With `convert` false the unit is decoded (later pictures refer to it) but no picture is
+  // made: what a player does while nobody looks at its pictures.
+  std::span<const std::uint8_t> decode(std::span<const std::uint8_t> annexB, std::int64_t pts = 0,
+                                       bool convert = true);
   // The presentation time given with the unit of the picture decode() last returned.
   std::int64_t pictureTime() const { return pictureTime_; }
 

@@ -13,10 +13,12 @@ namespace {
 constexpr MediaLogger kLog{"rtmp-decode"};
 }  // namespace
 
-PlayThread::PlayThread(Deliver deliver, std::size_t queueLimitBytes, const base::Clock& clock)
+PlayThread::PlayThread(Deliver deliver, std::size_t queueLimitBytes, const base::Clock& clock,
+                       std::function<bool()> picturesWanted)
     : queue_(queueLimitBytes),
       deliver_(std::move(deliver)),
       clock_(clock),
+      picturesWanted_(std::move(picturesWanted)),
       decoder_([this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type, std::int64_t shownAtMs) {
         schedule_.push(type, shownAtMs, std::span<const std::uint8_t>(data, size), clock_.now());
       }) {
@@ -87,6 +89,7 @@ void PlayThread::run() {
       decoder_.newStream();
       schedule_.reset();
     } else if (chunk) {
+      decoder_.setPicturesWanted(!picturesWanted_ || picturesWanted_());
       decoder_.pushChunk(chunk->bytes);
     }
     deliverDue();

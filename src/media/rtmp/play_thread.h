@@ -25,8 +25,11 @@ class PlayThread {
   // (data, size, tag type 8 or 9) at the time each is due; runs on the decoding thread.
   using Deliver = std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t)>;
 
+  // `picturesWanted`, asked on the decoding thread before each chunk, says whether anyone
+  // looks at the pictures (unset: always); while not, none are made.
   explicit PlayThread(Deliver deliver, std::size_t queueLimitBytes = PlayQueue::kDefaultLimitBytes,
-                      const base::Clock& clock = base::SystemClock::instance());
+                      const base::Clock& clock = base::SystemClock::instance(),
+                      std::function<bool()> picturesWanted = {});
   ~PlayThread();  // stops and joins
 
   // Network thread: queues one chunk and wakes the decoding thread. A chunk of no bytes
@@ -47,6 +50,7 @@ class PlayThread {
   bool stopping_ = false;
   Deliver deliver_;
   const base::Clock& clock_;
+  std::function<bool()> picturesWanted_;
   PlayoutSchedule schedule_;  // decoding thread only
   TagDecoder decoder_;
   std::thread thread_;

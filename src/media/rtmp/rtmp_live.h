@@ -55,6 +55,7 @@ class RtmpLive {
   DataCallback onAudio_;
   DataCallback onVideo_;
   std::atomic<bool> wanted_{false};  // either callback set: the network thread queues
+  std::atomic<bool> picturesWanted_{false};  // a picture callback set: pictures are made
   std::unique_ptr<PlayThread> play_;
   std::unique_ptr<RtmpLiveWorkThread> network_;
   bool active_ = false;

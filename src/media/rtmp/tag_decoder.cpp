@@ -72,7 +72,7 @@ void TagDecoder::videoTag(std::span<std::uint8_t> data, std::uint32_t timestampM
     const std::int64_t shownAt = std::int64_t{timestampMs} + videoCompositionMs(data);
     auto nal = data.subspan(5);
     const std::size_t whole = avccToAnnexB(nal);
-    const auto picture = h264_->decode(nal.first(whole), shownAt);
+    const auto picture = h264_->decode(nal.first(whole), shownAt, picturesWanted_);
     if (!picture.empty() && dispatch_)
       dispatch_(picture.data(), static_cast<std::uint32_t>(picture.size()), kFlvTagVideo, h264_->pictureTime());
   } catch (const std::exception&) {

@@ -29,6 +29,9 @@ class TagDecoder {
   void pushChunk(std::span<const std::uint8_t> chunk) { reader_.feed(chunk); }
   // A new connection's stream begins.
   void newStream() { reader_.reset(); }
+  // While false, video is still decoded (so pictures are right as soon as they are wanted
+  // again) but not converted to pictures and not dispatched.
+  void setPicturesWanted(bool wanted) { picturesWanted_ = wanted; }
 
   // One tag's data and its timestamp (a video tag's picture is shown later by the offset
   // its data carries).
@@ -40,6 +43,7 @@ class TagDecoder {
   std::unique_ptr<AacDecoder> aac_;
   std::unique_ptr<H264Decoder> h264_;
   FlvTagReader reader_;
+  bool picturesWanted_ = true;
 };
 
 }  // namespace media
