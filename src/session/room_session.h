@@ -10,9 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>

@@ -1,6 +1,8 @@
 // The handlers of the users' records: the list on joining, arrivals and departures, the
 // profile and the IP query.
 
+#include <optional>
+
 #include "base/net_address.h"
 #include "session/room_session.h"
 #include "session/user_texts.h"
