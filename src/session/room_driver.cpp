@@ -1,16 +1,23 @@
 #include "session/room_driver.h"
 
-#include "proto/record.h"
-
 namespace session {
 
 RoomDriver::RoomDriver(const net::PacketCipher& cipher, const base::Clock& clock, RoomView& view,
                        RoomHooks hooks, RoomSessionOptions options)
-    : clock_(clock), channel_(std::make_unique<net::MessageChannel>(cipher, proto::isMessage, clock)) {
+    : clock_(clock) {
+  const DispatchLimit limit{0, options.dispatchBudgetMs};
+  driver_ = std::make_unique<SessionDriver>(
+      cipher, clock,
+      [this](std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t>) {
+        return session_->fromRoomServer(ip, port);
+      },
+      [this](base::TickMs now, std::uint32_t ip, std::uint16_t port,
+             std::span<const std::uint8_t> record) { session_->dispatch(now, ip, port, record); },
+      limit);
   session_ = std::make_unique<RoomSession>(
       clock,
       [this](std::uint32_t ip, std::uint16_t port, proto::ByteView record) {
-        channel_->send(ip, port, record);
+        driver_->send(ip, port, record);
       },
       view, hooks, std::move(options));
 }
@@ -20,25 +27,20 @@ RoomDriver::~RoomDriver() {
 }
 
 void RoomDriver::enter(const proto::SelfInfo& self, const proto::RoomInfo& room) {
-  channel_->setActive(true);
-  lastTransportStep_ = clock_.now();
+  driver_->start(clock_.now());
   session_->enterRoom(self, room, clock_.now());
 }
 
 void RoomDriver::step() {
-  const base::TickMs now = clock_.now();
-  if (base::elapsedMs(now, lastTransportStep_) >= kTransportStepMs) {
-    lastTransportStep_ = now;
-    channel_->tick(now);
-  }
   if (session_->ended()) return;
-  session_->tick(now, [this] { return channel_->takeOne(); });
+  const base::TickMs now = clock_.now();
+  session_->tick(now);
+  if (!session_->ended()) driver_->step(now);
   if (session_->ended()) shut();
 }
 
 void RoomDriver::shut() {
-  channel_->setActive(false);
-  channel_->clear();
+  driver_->stop();
 }
 
 void RoomDriver::close() {

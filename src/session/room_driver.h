@@ -1,8 +1,8 @@
 #pragma once
-// One open room with its own message channel: the endpoint, its receive thread and queue,
-// the 500 ms transport step, and the room session's 30 ms processing tick. Only the room
-// server is heard (the session drops anybody else's messages and counts them). Once the
-// room has ended the endpoint is shut, so nothing more arrives.
+// One open room with its own message channel: the shared session driver (endpoint, receive
+// thread and queue, the 500 ms transport step, the sender check) draining the queue within
+// the room's dispatch budget, and the room session's 30 ms processing tick. Only the room
+// server is heard. Once the room has ended the endpoint is shut, so nothing more arrives.
 
 #include <memory>
 
@@ -10,12 +10,13 @@
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
 #include "session/room_session.h"
+#include "session/session_driver.h"
 
 namespace session {
 
 class RoomDriver {
  public:
-  static constexpr base::TickMs kTransportStepMs = 500;
+  static constexpr base::TickMs kTransportStepMs = SessionDriver::kTransportStepMs;
 
   RoomDriver(const net::PacketCipher& cipher, const base::Clock& clock, RoomView& view,
              RoomHooks hooks = {}, RoomSessionOptions options = {});
@@ -26,23 +27,22 @@ class RoomDriver {
 
   // Opens the endpoint and enters the room.
   void enter(const proto::SelfInfo& self, const proto::RoomInfo& room);
-  // One 30 ms tick: the transport's step when due, then the session's tick, which drains the
-  // queue within its budget.
+  // One 30 ms tick: the session's timers, then the transport's step when due and the queued
+  // messages within the dispatch budget.
   void step();
   // The user closes the room: mic release, leave, exit, then the endpoint is shut.
   void close();
 
   RoomSession& session() { return *session_; }
-  net::MessageChannel& channel() { return *channel_; }
+  net::MessageChannel& channel() { return driver_->channel(); }
   bool ended() const { return session_->ended(); }
 
  private:
   void shut();
 
   const base::Clock& clock_;
-  std::unique_ptr<net::MessageChannel> channel_;
+  std::unique_ptr<SessionDriver> driver_;
   std::unique_ptr<RoomSession> session_;
-  base::TickMs lastTransportStep_ = 0;
 };
 
 }  // namespace session

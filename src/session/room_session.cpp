@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "proto/commands.h"
-#include "session/room_interim_records.h"
 
 namespace session {
 
@@ -88,7 +87,7 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
                                             options_.clientId, options_.adapterAddress}));
 }
 
-void RoomSession::tick(base::TickMs now, const TakeMessage& take) {
+void RoomSession::tick(base::TickMs now) {
   if (state_ != RoomState::Entered && state_ != RoomState::Joined) return;
   now_ = now;
   watcher_.tick(now);
@@ -100,16 +99,21 @@ void RoomSession::tick(base::TickMs now, const TakeMessage& take) {
   if (auto clearSeal = users_->tick(now, options_.localNow ? options_.localNow() : 0.0)) {
     if (hooks_.gifts) hooks_.gifts->ownSealRanOut(*clearSeal);
   }
+}
 
-  // Drain in arrival order until the queue is empty or the budget is used; at least one
-  // message per tick, so a slow clock never stalls the room.
-  const base::TickMs started = clock_.now();
-  while (!ended()) {
-    std::optional<net::InboundMessage> message = take();
-    if (!message) break;
-    dispatch(now, message->ip, message->port, message->data);
-    if (base::elapsedMs(clock_.now(), started) >= options_.dispatchBudgetMs) break;
+bool RoomSession::fromRoomServer(std::uint32_t ip, std::uint16_t port) const {
+  return ip == serverIp_ && port == serverPort_;
+}
+
+void RoomSession::dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t port,
+                           proto::ByteView message) {
+  if (state_ != RoomState::Entered && state_ != RoomState::Joined) return;
+  if (!fromRoomServer(ip, port)) {
+    ++strangers_;
+    return;
   }
+  now_ = now;
+  dispatchRecord(message);
 }
 
 void RoomSession::keepAliveStep(base::TickMs now) {
@@ -181,7 +185,7 @@ void RoomSession::collect() {
     view_.showSystemLine(SystemLine{2, ChatScreen::Private, "游客不能收藏房间！"});
     return;
   }
-  send(room_records::buildCollect(prefix()));
+  send(proto::build(proto::RoomCollect{prefix()}));
 }
 
 void RoomSession::castleNotice(const CastleNotice& notice,
@@ -219,13 +223,16 @@ void RoomSession::exitRoom(const std::string& message) {
 void RoomSession::close() {
   if (state_ != RoomState::Entered && state_ != RoomState::Joined) return;
   const std::uint32_t own = users_->ownId();
+  const proto::RoomPrefix p = prefix();
+  const proto::Bytes release =
+      proto::build(proto::RoomMicRequest{{p.userId, p.roomId, p.sessionValue}, 0, 0, 0});
   // The server frees the own mics before it sees the leave.
   for (std::uint32_t userId : privatePanels_) {
-    if (userId == own) send(room_records::buildMicRequest(prefix(), 0));
+    if (userId == own) send(release);
   }
   privatePanels_.clear();
   for (std::uint32_t& userId : publicPanelUsers_) {
-    if (userId != 0 && userId == own) send(room_records::buildMicRequest(prefix(), 0));
+    if (userId != 0 && userId == own) send(release);
     userId = 0;
   }
   publicPanelUsers_.clear();

@@ -1,9 +1,10 @@
 #pragma once
 // One open room without its window: entering and the join exchange, the 30 ms processing
-// tick (request deadlines, gift pacing, keep-alive and the 300 s loss, the mic countdown,
-// dispatch of what arrived), the handlers of the room's own commands, castle notices from
-// the hall, forced exits and closing. It talks out through RoomView and the topic hooks and
-// sends through the owner's send function; the owner feeds it ticks and received messages.
+// tick (request deadlines, gift pacing, keep-alive and the 300 s loss, the mic countdown),
+// the dispatch of every room record the client receives (one handler per record, generated
+// from the command table), castle notices from the hall, forced exits and closing. It talks
+// out through RoomView and the topic hooks and sends through the owner's send function; the
+// owner (RoomDriver) feeds it ticks and received messages.
 
 #include <cstdint>
 #include <deque>
@@ -13,13 +14,14 @@
 #include <set>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/clock.h"
-#include "net/message_channel.h"
-#include "proto/room_entry_records.h"
-#include "proto/room_types.h"
+#include "proto/dispatch.h"
+#include "proto/records.h"
 #include "session/request_watcher.h"
+#include "session/room_hooks.h"
 #include "session/room_users.h"
 #include "session/room_view.h"
 
@@ -27,17 +29,10 @@ namespace session {
 
 enum class RoomState : std::uint8_t { Invalid = 0, Created, Entered, Joined, Ended };
 
-struct RoomHooks {
-  RoomChatHooks* chat = nullptr;
-  RoomGiftHooks* gifts = nullptr;
-  RoomMicHooks* mics = nullptr;
-  RoomAdminHooks* admin = nullptr;
-};
-
 struct RoomSessionOptions {
-  // Time a tick may spend dispatching queued messages. A busy room (hundreds of users
-  // coming and going, gift bursts) must not fall behind, so the tick drains the queue
-  // until it is empty or this much of the tick is used.
+  // Time a tick may spend dispatching queued messages (RoomDriver hands it to its session
+  // driver). A busy room (hundreds of users coming and going, gift bursts) must not fall
+  // behind, so the tick drains the queue until it is empty or this much of the tick is used.
   base::TickMs dispatchBudgetMs = 10;
   // What the join request carries besides the own record: `ClientID` and the adapter's
   // hardware address (12 upper-case hex digits).
@@ -45,12 +40,14 @@ struct RoomSessionOptions {
   std::string adapterAddress;
   // The local date-time (days since 30 December 1899) for the seal clock.
   std::function<double()> localNow;
+  // `GetIPLocation` for the IP query's answer: the place of a dotted address, empty when
+  // unknown (the line then says so).
+  std::function<std::string(const std::string& dottedAddress)> ipLocation;
 };
 
-class RoomSession {
+class RoomSession : private proto::RoomClientHandlers {
  public:
   using Send = std::function<void(std::uint32_t ip, std::uint16_t port, proto::ByteView record)>;
-  using TakeMessage = std::function<std::optional<net::InboundMessage>()>;
 
   static constexpr base::TickMs kProcessTickMs = 30;
   static constexpr int kKeepAliveTicks = 1000;  // sent when the count exceeds this
@@ -60,7 +57,7 @@ class RoomSession {
   static constexpr const char* kElsewhereText = "你已在其它地方登录此房间";
   static constexpr const char* kRoomClosedText = "房间关闭";
 
-  // `clock` measures the dispatch budget inside a tick; `now` of tick() is the tick's time.
+  // `clock` gives the creation time; `now` of tick() and dispatch() is the time of the call.
   RoomSession(const base::Clock& clock, Send send, RoomView& view, RoomHooks hooks = {},
               RoomSessionOptions options = {});
   ~RoomSession();
@@ -71,11 +68,14 @@ class RoomSession {
   // public panels and sends the join request.
   void enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& room, base::TickMs now);
 
-  // `ProcessTick`: deadlines, gift pacing, keep-alive and loss, the mic countdown, then the
-  // queued messages in arrival order within the dispatch budget.
-  void tick(base::TickMs now, const TakeMessage& take);
-  // Handles one received message; messages from anybody but the room server are counted
-  // and dropped.
+  // `ProcessTick`: deadlines, gift pacing, keep-alive and loss, the mic countdown and the own
+  // seal. The owner dispatches the queued messages after it.
+  void tick(base::TickMs now);
+  // Whether a message from ip:port speaks for the room (only its server does).
+  bool fromRoomServer(std::uint32_t ip, std::uint16_t port) const;
+  // Decodes one received message and hands it to its record's handler. Messages from anybody
+  // but the room server are counted and dropped, so are records that do not decode
+  // (dispatchCounts()); nothing is handled once the room has ended.
   void dispatch(base::TickMs now, std::uint32_t ip, std::uint16_t port, proto::ByteView message);
 
   // `FormClose`: mic release (kind 0) for each panel showing the own user, then the leave,
@@ -109,7 +109,9 @@ class RoomSession {
   RoomUsers* users() { return users_.get(); }
   RequestWatcher& watcher() { return watcher_; }
   std::uint64_t strangersDropped() const { return strangers_; }
-  std::uint64_t dispatched() const { return dispatched_; }
+  // What became of the room server's messages: handled, not a message, not a command the
+  // client handles, undecodable.
+  using proto::RoomClientHandlers::dispatchCounts;
   std::uint64_t keepAliveAnswers() const { return keepAliveAnswers_; }
 
  private:
@@ -120,24 +122,113 @@ class RoomSession {
   void micCountdown(base::TickMs now);
   void giveControlRights();
 
-  // Handlers of the room's own rows (room_session_handlers.cpp); the topic rows go to their
-  // hooks.
-  void route(std::uint32_t command, proto::ByteView message);
-  void onKeepAliveAck(const proto::RoomKeepAliveAck& m);
-  void onJoinAck(const proto::RoomJoinAck& m);
-  void onUserList(const proto::RoomUserList& m);
-  void onUserEntered(const proto::RoomUserEntered& m);
-  void onUserLeft(const proto::RoomUserLeft& m);
-  void onMediaServers(const proto::RoomMediaServers& m);
-  void onInfoChanged(proto::ByteView message);
-  void onRestartNotice(proto::ByteView message);
-  void onSystemNotice(proto::ByteView message);
-  void onNotice(proto::ByteView message);
-  void onForceClearDone(proto::ByteView message);
-  void onKickAck(proto::ByteView message);
-  void onKicked(proto::ByteView message);
-  void onCollectAck(proto::ByteView message);
-  void toHook(RoomTopicHooks* hooks, std::uint32_t command, proto::ByteView message);
+  // Hands a decoded record to a topic's hook, when the window has a frame for the topic.
+  template <class Hooks, class Record>
+  void toHook(Hooks* hooks, void (Hooks::*member)(const Record&), const Record& m) {
+    if (hooks) (hooks->*member)(m);
+  }
+
+  // One handler per record the client receives on the room channel; a row of the command
+  // table without its handler leaves the class abstract and the build fails.
+  // Session and room state (room_session_handlers.cpp):
+  void onRoomKeepAliveAck(const proto::RoomKeepAliveAck& m) override;
+  void onRoomJoinAck(const proto::RoomJoinAck& m) override;
+  void onRoomInfoChanged(const proto::RoomInfoChanged& m) override;
+  void onRoomRestartNotice(const proto::RoomRestartNotice& m) override;
+  void onRoomSystemNotice(const proto::RoomSystemNotice& m) override;
+  void onRoomNotice(const proto::RoomNotice& m) override;
+  void onRoomClearScreen(const proto::RoomClearScreen& m) override;
+  void onRoomForceClearDone(const proto::RoomForceClearDone& m) override;
+  void onRoomMediaServers(const proto::RoomMediaServers& m) override;
+  void onRoomCollectAck(const proto::RoomCollectAck& m) override;
+  void onRoomKickAck(const proto::RoomKickAck& m) override;
+  void onRoomKicked(const proto::RoomKicked& m) override;
+  // Users (room_user_handlers.cpp):
+  void onRoomUserList(const proto::RoomUserList& m) override;
+  void onRoomUserEntered(const proto::RoomUserEntered& m) override;
+  void onRoomUserLeft(const proto::RoomUserLeft& m) override;
+  void onRoomUserInfo(const proto::RoomUserInfo& m) override;
+  void onRoomUserIP(const proto::RoomUserIP& m) override;
+  // Chat and fun (room_chat_handlers.cpp):
+  void onRoomChat(const proto::RoomChat& m) override;
+  void onRoomWhisper(const proto::RoomWhisper& m) override;
+  void onRoomChatRefused(const proto::RoomChatRefused& m) override;
+  void onRoomFunWord(const proto::RoomFunWord& m) override;
+  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) override;
+  void onRoomDice(const proto::RoomDice& m) override;
+  // Gifts, seals, horn and balances (room_gift_handlers.cpp):
+  void onRoomGift(const proto::RoomGift& m) override;
+  void onRoomSendGiftAck(const proto::RoomSendGiftAck& m) override;
+  void onRoomShowGiftList(const proto::RoomShowGiftList& m) override;
+  void onRoomPointsAdded(const proto::RoomPointsAdded& m) override;
+  void onRoomBalance(const proto::RoomBalance& m) override;
+  void onRoomExchangeAck(const proto::RoomExchangeAck& m) override;
+  void onRoomAddSealAck(const proto::RoomAddSealAck& m) override;
+  void onRoomClearSealAck(const proto::RoomClearSealAck& m) override;
+  void onRoomSealAdded(const proto::RoomSealAdded& m) override;
+  void onRoomSealRemoved(const proto::RoomSealRemoved& m) override;
+  void onRoomHorn(const proto::RoomHorn& m) override;
+  void onRoomGiftNews(const proto::RoomGiftNews& m) override;
+  void onRoomHornEx(const proto::RoomHornEx& m) override;
+  void onRoomSendHornAck(const proto::RoomSendHornAck& m) override;
+  void onRoomLuckGift(const proto::RoomLuckGift& m) override;
+  void onRoomGameWin(const proto::RoomGameWin& m) override;
+  void onRoomGameResult(const proto::RoomGameResult& m) override;
+  void onRoomGiftValue(const proto::RoomGiftValue& m) override;
+  // Microphones (room_mic_handlers.cpp):
+  void onRoomConnectMic(const proto::RoomConnectMic& m) override;
+  void onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer& m) override;
+  void onRoomStopWatch(const proto::RoomStopWatch& m) override;
+  void onRoomForbidWatch(const proto::RoomForbidWatch& m) override;
+  void onRoomFriendRequest(const proto::RoomFriendRequest& m) override;
+  void onRoomFriendAnswer(const proto::RoomFriendAnswer& m) override;
+  void onRoomRecordRequest(const proto::RoomRecordRequest& m) override;
+  void onRoomRecordAnswer(const proto::RoomRecordAnswer& m) override;
+  void onRoomMicAck(const proto::RoomMicAck& m) override;
+  void onRoomMicChanged(const proto::RoomMicChanged& m) override;
+  void onRoomMicStates(const proto::RoomMicStates& m) override;
+  void onRoomMicQueue(const proto::RoomMicQueue& m) override;
+  void onRoomMicQueueAlt(const proto::RoomMicQueueAlt& m) override;
+  void onRoomPublicMicStream(const proto::RoomPublicMicStream& m) override;
+  void onRoomMicPanelSwitch(const proto::RoomMicPanelSwitch& m) override;
+  void onRoomPrivateMicDropped(const proto::RoomPrivateMicDropped& m) override;
+  void onRoomMicTimeAdded(const proto::RoomMicTimeAdded& m) override;
+  void onRoomQueueMoved(const proto::RoomQueueMoved& m) override;
+  void onRoomHoldMicAck(const proto::RoomHoldMicAck& m) override;
+  void onRoomAddMicTimeAck(const proto::RoomAddMicTimeAck& m) override;
+  void onRoomMoveQueueAck(const proto::RoomMoveQueueAck& m) override;
+  void onRoomVideoClosed(const proto::RoomVideoClosed& m) override;
+  void onRoomConnectMicFailed(const proto::RoomConnectMicFailed& m) override;
+  void onRoomConnectMicGranted(const proto::RoomConnectMicGranted& m) override;
+  void onRoomFriendFailed(const proto::RoomFriendFailed& m) override;
+  void onRoomFriendResult(const proto::RoomFriendResult& m) override;
+  void onRoomFriendRemoved(const proto::RoomFriendRemoved& m) override;
+  void onRoomForbidWatchAck(const proto::RoomForbidWatchAck& m) override;
+  void onRoomPaidMicOffer(const proto::RoomPaidMicOffer& m) override;
+  void onRoomBuyPaidMicAck(const proto::RoomBuyPaidMicAck& m) override;
+  void onRoomPaidViewEnded(const proto::RoomPaidViewEnded& m) override;
+  // Administration (room_admin_handlers.cpp):
+  void onRoomChatBanned(const proto::RoomChatBanned& m) override;
+  void onRoomBanChatAck(const proto::RoomBanChatAck& m) override;
+  void onRoomManagerAdded(const proto::RoomManagerAdded& m) override;
+  void onRoomTempManagerAdded(const proto::RoomTempManagerAdded& m) override;
+  void onRoomManagerRemoved(const proto::RoomManagerRemoved& m) override;
+  void onRoomTempManagerRemoved(const proto::RoomTempManagerRemoved& m) override;
+  void onRoomSettings(const proto::RoomSettings& m) override;
+  void onRoomBlackUsers(const proto::RoomBlackUsers& m) override;
+  void onRoomManagers(const proto::RoomManagers& m) override;
+  void onRoomTempManagers(const proto::RoomTempManagers& m) override;
+  void onRoomBlackIPs(const proto::RoomBlackIPs& m) override;
+  void onRoomSetViceOwnerAck(const proto::RoomSetViceOwnerAck& m) override;
+  void onRoomEditBlackIPAck(const proto::RoomEditBlackIPAck& m) override;
+  void onRoomCloseRoomAck(const proto::RoomCloseRoomAck& m) override;
+  void onRoomAddManagerAck(const proto::RoomAddManagerAck& m) override;
+  void onRoomDelManagerAck(const proto::RoomDelManagerAck& m) override;
+  void onRoomAddBlackUserAck(const proto::RoomAddBlackUserAck& m) override;
+  void onRoomDelBlackUserAck(const proto::RoomDelBlackUserAck& m) override;
+
+  // A listed user left or was put out: his panels close and the lists lose him.
+  void userGone(std::uint32_t userId);
 
   struct GiftLineEntry {
     proto::Bytes notice;
@@ -176,9 +267,11 @@ class RoomSession {
   std::vector<proto::GiftShowRecord> luxuryShows_;
   std::vector<proto::GiftShowRecord> runwayShows_;
   std::uint64_t strangers_ = 0;
-  std::uint64_t dispatched_ = 0;
   std::uint64_t keepAliveAnswers_ = 0;
 };
+
+static_assert(!std::is_abstract_v<RoomSession>, "every room record the client receives needs its "
+                                                "handler");
 
 // The room server port for a room record's line number; any other line keeps `current`.
 std::uint16_t roomServerPort(std::uint16_t line, std::uint16_t current);

@@ -1,8 +1,7 @@
 #pragma once
-// What a room session tells its window. RoomView carries what the room itself decides (system
-// lines, welcome lines, the lists of users arriving and leaving, balances, the exit); the
-// per-topic hooks carry decoded records to the frames that own the topic (chat, gifts,
-// microphones, administration), which fill them in their own issues. Every member has a
+// What a room session tells its window: what the room itself decides (system lines, welcome
+// lines, the lists of users arriving and leaving, balances, profiles, the exit). The records
+// of the topics with frames of their own go to the hooks of room_hooks.h. Every member has a
 // do-nothing default, so a window sets up only the frames it has.
 
 #include <cstdint>
@@ -10,10 +9,10 @@
 #include <vector>
 
 #include "proto/hall_records.h"
+#include "proto/room_admin_records.h"
 #include "proto/room_entry_records.h"
 #include "proto/room_types.h"
 #include "session/system_line.h"
-#include "session/user_command.h"
 
 namespace session {
 
@@ -87,6 +86,9 @@ class RoomView {
   virtual void mediaServersChanged(const std::vector<std::string>& servers) { (void)servers; }
   // 8013: the new room record (labels, panels' modes).
   virtual void roomInfoChanged(const proto::RoomInfo& room) { (void)room; }
+  // 19002: the profile dialog for the profile's user (the window keeps one per user and
+  // brings an open one forward, see OpenProfiles).
+  virtual void showUserProfile(const proto::UserProfile& profile) { (void)profile; }
   // The scrolling castle label and the castle line of the chat frame.
   virtual void castleNotice(const CastleNotice& notice) { (void)notice; }
   // `OnExitRoom`: the owner destroys the session after the current call returns.
@@ -95,36 +97,5 @@ class RoomView {
     (void)message;
   }
 };
-
-// Decoded room records of one topic, handed to the frame that owns it. Until the topic's
-// records are declared in the shared record headers, a hook gets the whole received message
-// with its command number; its issue turns it into one typed member per record.
-class RoomTopicHooks {
- public:
-  virtual ~RoomTopicHooks() = default;
-  virtual void onRoomMessage(std::uint32_t command, proto::ByteView message) {
-    (void)command;
-    (void)message;
-  }
-};
-
-// Chat and fun: 9013, 19014, 19015, 9084, 20023, 8006.
-class RoomChatHooks : public RoomTopicHooks {};
-// Gifts, seals, horn and balances: 9083, 20021, 8002, 8014, 9082, 9089, 8020, 8003, 8004,
-// 8008, 81020, 20019, 20219, 8009, 8010, 10140, 20221, 20031.
-class RoomGiftHooks : public RoomTopicHooks {
- public:
-  // The own seal ran out: the seal frame sends the clearing request the command describes.
-  virtual void ownSealRanOut(const UserCommand& command) { (void)command; }
-};
-// Microphones: 40102, 8101, 8000, 8011, 18011, 20122, 9015, 8032, 8034, 8035, 30032, 30034,
-// 30036, 8098, 20090..20106, 21098..21106, 19013, 81014, 81015.
-class RoomMicHooks : public RoomTopicHooks {
- public:
-  // A member of type 2 entering a room whose honoured guests go on a private mic at once.
-  virtual void requestPrivateMic(std::uint8_t kind) { (void)kind; }
-};
-// Users and administration: 19002, 19010, 8007, 19112, 9018..9020, 8028, 80002..80108.
-class RoomAdminHooks : public RoomTopicHooks {};
 
 }  // namespace session

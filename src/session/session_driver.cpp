@@ -10,11 +10,27 @@ PeerCheck onlyFrom(std::uint32_t ip, std::uint16_t port) {
   };
 }
 
+std::size_t drainMessages(const base::Clock& clock, const DispatchLimit& limit,
+                          const TakeMessage& take, const HandleMessage& handle) {
+  const base::TickMs started = limit.budgetMs > 0 ? clock.now() : 0;
+  std::size_t taken = 0;
+  while (limit.maxMessages == 0 || taken < limit.maxMessages) {
+    std::optional<net::InboundMessage> message = take();
+    if (!message) break;
+    ++taken;
+    handle(*message);
+    if (limit.budgetMs > 0 && base::elapsedMs(clock.now(), started) >= limit.budgetMs) break;
+  }
+  return taken;
+}
+
 SessionDriver::SessionDriver(const net::PacketCipher& cipher, const base::Clock& clock,
-                             PeerCheck believe, MessageSink deliver)
-    : channel_(std::make_unique<net::MessageChannel>(cipher, proto::isMessage, clock)),
+                             PeerCheck believe, MessageSink deliver, DispatchLimit limit)
+    : clock_(clock),
+      channel_(std::make_unique<net::MessageChannel>(cipher, proto::isMessage, clock)),
       believe_(std::move(believe)),
-      deliver_(std::move(deliver)) {}
+      deliver_(std::move(deliver)),
+      limit_(limit) {}
 
 SessionDriver::~SessionDriver() {
   stop();
@@ -35,16 +51,15 @@ std::size_t SessionDriver::step(base::TickMs now) {
     lastTransportStep_ = now;
     channel_->tick(now);
   }
-  auto batch = channel_->takeBatch(kMaxMessagesPerStep);
-  for (auto& message : batch) {
-    if (!believe_ || !believe_(message.ip, message.port, message.data)) {
-      ++droppedFromStrangers_;
-      continue;
-    }
-    deliver_(now, message.ip, message.port, message.data);
-  }
-  const std::size_t taken = batch.size();
-  return taken;
+  return drainMessages(
+      clock_, limit_, [this] { return channel_->takeOne(); },
+      [this, now](net::InboundMessage& message) {
+        if (!believe_ || !believe_(message.ip, message.port, message.data)) {
+          ++droppedFromStrangers_;
+          return;
+        }
+        deliver_(now, message.ip, message.port, message.data);
+      });
 }
 
 void SessionDriver::send(std::uint32_t ip, std::uint16_t port,

@@ -14,6 +14,7 @@
 #include "proto/record.h"
 #include "proto/room_entry_records.h"
 #include "session/room_session.h"
+#include "session/session_driver.h"
 
 namespace session_test {
 
@@ -32,6 +33,7 @@ struct RecordingView : session::RoomView {
   std::vector<std::uint32_t> left;
   std::vector<std::pair<std::size_t, bool>> panels;
   std::vector<session::CastleNotice> castle;
+  std::vector<proto::UserProfile> profiles;
   std::size_t luxury = 0;
   std::size_t runway = 0;
   int clears = 0;
@@ -56,24 +58,50 @@ struct RecordingView : session::RoomView {
   }
   void createPublicPanel(std::size_t index, bool open) override { panels.emplace_back(index, open); }
   void roomInfoChanged(const proto::RoomInfo&) override { ++roomChanges; }
+  void showUserProfile(const proto::UserProfile& p) override { profiles.push_back(p); }
   void castleNotice(const session::CastleNotice& n) override { castle.push_back(n); }
   void exitRoom(std::uint32_t, const std::string& message) override { exits.push_back(message); }
 };
 
+// The chat frame's hook: the decoded records in arrival order, with their commands.
 struct RecordingHooks : session::RoomChatHooks {
   std::vector<std::uint32_t> commands;
-  void onRoomMessage(std::uint32_t command, proto::ByteView) override {
-    commands.push_back(command);
+  std::vector<proto::RoomChat> chats;
+  std::vector<proto::RoomWhisper> whispers;
+  std::vector<proto::RoomChatRefused> refusals;
+  std::vector<proto::RoomFunWord> funWords;
+  std::vector<proto::RoomSendFunWordAck> funWordAcks;
+  std::vector<proto::RoomDice> dice;
+  template <class Record>
+  void keep(std::vector<Record>& list, const Record& m) {
+    commands.push_back(Record::wire().command);
+    list.push_back(m);
   }
+  void onRoomChat(const proto::RoomChat& m) override { keep(chats, m); }
+  void onRoomWhisper(const proto::RoomWhisper& m) override { keep(whispers, m); }
+  void onRoomChatRefused(const proto::RoomChatRefused& m) override { keep(refusals, m); }
+  void onRoomFunWord(const proto::RoomFunWord& m) override { keep(funWords, m); }
+  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) override { keep(funWordAcks, m); }
+  void onRoomDice(const proto::RoomDice& m) override { keep(dice, m); }
 };
 
 struct RecordingMicHooks : session::RoomMicHooks {
   std::vector<std::uint32_t> commands;
   std::vector<std::uint8_t> privateRequests;
-  void onRoomMessage(std::uint32_t command, proto::ByteView) override {
-    commands.push_back(command);
+  void onRoomMicStates(const proto::RoomMicStates&) override {
+    commands.push_back(proto::cmdRoomMicStates);
+  }
+  void onRoomConnectMicGranted(const proto::RoomConnectMicGranted&) override {
+    commands.push_back(proto::cmdRoomConnectMicGranted);
   }
   void requestPrivateMic(std::uint8_t kind) override { privateRequests.push_back(kind); }
+};
+
+struct RecordingAdminHooks : session::RoomAdminHooks {
+  std::vector<proto::RoomKicked> kicked;
+  std::vector<proto::RoomBanChatAck> banAcks;
+  void onRoomKicked(const proto::RoomKicked& m) override { kicked.push_back(m); }
+  void onRoomBanChatAck(const proto::RoomBanChatAck& m) override { banAcks.push_back(m); }
 };
 
 struct SentRecord {
@@ -129,6 +157,7 @@ class RoomHarness {
   explicit RoomHarness(const base::Clock& clock, session::RoomHooks hooks = {},
                        session::RoomSessionOptions options = {})
       : clock_(clock),
+        limit_{0, options.dispatchBudgetMs},
         room_(std::make_unique<session::RoomSession>(
             clock,
             [this](std::uint32_t ip, std::uint16_t port, proto::ByteView record) {
@@ -146,15 +175,22 @@ class RoomHarness {
     inbound.push_back(net::InboundMessage{room_->serverIp(), room_->serverPort(),
                                           std::move(message)});
   }
-  // One 30 ms tick at the clock's time.
+  // One 30 ms tick at the clock's time, as RoomDriver steps the room: the session's timers,
+  // then the queued messages within the room's dispatch budget.
   void tick() {
-    if (!room_) return;
-    room_->tick(clock_.now(), [this]() -> std::optional<net::InboundMessage> {
-      if (inbound.empty()) return std::nullopt;
-      net::InboundMessage m = std::move(inbound.front());
-      inbound.pop_front();
-      return m;
-    });
+    if (!room_ || room_->ended()) return;
+    const base::TickMs now = clock_.now();
+    room_->tick(now);
+    if (room_->ended()) return;
+    session::drainMessages(
+        clock_, limit_,
+        [this]() -> std::optional<net::InboundMessage> {
+          if (inbound.empty()) return std::nullopt;
+          net::InboundMessage m = std::move(inbound.front());
+          inbound.pop_front();
+          return m;
+        },
+        [this, now](net::InboundMessage& m) { room_->dispatch(now, m.ip, m.port, m.data); });
   }
   std::vector<std::uint32_t> sentCommands() const {
     std::vector<std::uint32_t> out;
@@ -168,6 +204,7 @@ class RoomHarness {
 
  private:
   const base::Clock& clock_;
+  session::DispatchLimit limit_;
   std::unique_ptr<session::RoomSession> room_;
 };
 

@@ -63,7 +63,7 @@ TEST_F(RoomSessionTest, EnterPicksTheServerPortByLineAndSendsTheJoin) {
   };
   for (const Case c : {Case{1, 20011}, Case{2, 20022}, Case{3, 20033}, Case{7, 23000}}) {
     base::FakeClock c2;
-    RoomHarness room(c2, {}, session::RoomSessionOptions{10, 9, "0011223344AA", {}});
+    RoomHarness room(c2, {}, session::RoomSessionOptions{10, 9, "0011223344AA", {}, {}});
     room.enter(session_test::demoSelf(), session_test::demoRoom(c.line));
     ASSERT_EQ(room.sent.size(), 1u) << c.line;
     EXPECT_EQ(room.sent[0].ip, kServerIp);
@@ -543,7 +543,7 @@ TEST(RoomDispatchBudget, FiveThousandQueuedMessagesAreHandledWithinASecondInOrde
 
 TEST(RoomDispatchBudget, ATickStopsWhenItsBudgetIsUsed) {
   session_test::CostClock clock(1);  // every read costs 1 ms
-  RoomHarness h(clock, {}, session::RoomSessionOptions{4, 0, {}, {}});
+  RoomHarness h(clock, {}, session::RoomSessionOptions{4, 0, {}, {}, {}});
   h.enter();
   for (int i = 0; i < 100; ++i) h.queue(mediaServers("x"));
   h.tick();

@@ -1,9 +1,11 @@
-// The shared driver: a bounded batch per step, senders checked before dispatch, strangers
-// counted, nothing sent to address 0.
+// The shared driver: a bounded batch or a time budget per step, senders checked before
+// dispatch, strangers counted, nothing sent to address 0.
 
 #include "session/session_driver.h"
 
 #include <gtest/gtest.h>
+
+#include <deque>
 
 #include "config/keys.h"
 #include "hall_harness.h"
@@ -100,6 +102,72 @@ TEST(SessionDriver, TransportStepsEvery500msHoweverOftenItIsStepped) {
   d.clock.advance(100);
   d.driver.step(d.clock.now());
   EXPECT_EQ(resends(), 1u);
+}
+
+// A clock that moves one millisecond every `readsPerMs` reads, so draining costs time.
+class ReadCostClock final : public base::Clock {
+ public:
+  explicit ReadCostClock(std::uint64_t readsPerMs) : readsPerMs_(readsPerMs) {}
+  base::TickMs now() const override { return static_cast<base::TickMs>(++reads_ / readsPerMs_); }
+
+ private:
+  std::uint64_t readsPerMs_;
+  mutable std::uint64_t reads_ = 0;
+};
+
+TEST(DrainMessages, ATimeBudgetStopsTheDrainButTakesAtLeastOne) {
+  struct Case {
+    const char* what;
+    std::uint64_t readsPerMs;
+    DispatchLimit limit;
+    std::size_t queued;
+    std::size_t taken;
+  };
+  const Case cases[] = {
+      {"every read costs 1 ms, budget 3", 1, {0, 3}, 10, 3},
+      {"the budget is used by the first", 1, {0, 1}, 10, 1},
+      {"the clock stands still", 1'000'000, {0, 3}, 500, 500},
+      {"a count bound and a budget", 1'000'000, {16, 3}, 500, 16},
+      {"nothing queued", 1, {0, 3}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ReadCostClock clock(c.readsPerMs);
+    std::deque<net::InboundMessage> queue(c.queued);
+    for (std::size_t i = 0; i < c.queued; ++i) queue[i].port = static_cast<std::uint16_t>(i);
+    std::vector<std::uint16_t> handled;
+    const std::size_t taken = drainMessages(
+        clock, c.limit,
+        [&]() -> std::optional<net::InboundMessage> {
+          if (queue.empty()) return std::nullopt;
+          net::InboundMessage m = queue.front();
+          queue.pop_front();
+          return m;
+        },
+        [&](net::InboundMessage& m) { handled.push_back(m.port); });
+    EXPECT_EQ(taken, c.taken) << c.what;
+    ASSERT_EQ(handled.size(), c.taken) << c.what;
+    for (std::size_t i = 0; i < handled.size(); ++i) EXPECT_EQ(handled[i], i) << c.what;
+  }
+}
+
+TEST(SessionDriver, ATimeBudgetTakesMoreThanTheCountBoundWhenTimeAllows) {
+  net::PacketCipher cipher(config::Keys{}.packetKey);
+  base::FakeClock clock;  // stands still: the budget is never used up
+  std::vector<std::int32_t> delivered;
+  SessionDriver driver(
+      cipher, clock, onlyFrom(kServerA, kHallPort),
+      [&](base::TickMs, std::uint32_t, std::uint16_t, std::span<const std::uint8_t> record) {
+        delivered.push_back(proto::read<proto::HallKicked>(record)->userId);
+      },
+      DispatchLimit{0, 10});
+  const std::size_t total = SessionDriver::kMaxMessagesPerStep * 3;
+  for (std::size_t i = 0; i < total; ++i) {
+    const auto wire = cipher.encrypt(proto::build(proto::HallKicked{static_cast<std::int32_t>(i)}));
+    ASSERT_TRUE(driver.channel().acceptOnRecvThread(kServerA, kHallPort, wire.data(), wire.size()));
+  }
+  EXPECT_EQ(driver.step(clock.now()), total);
+  ASSERT_EQ(delivered.size(), total);
+  for (std::size_t i = 0; i < total; ++i) EXPECT_EQ(delivered[i], static_cast<std::int32_t>(i));
 }
 
 }  // namespace

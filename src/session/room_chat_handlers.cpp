@@ -1,0 +1,50 @@
+// The chat and fun records: all go to the chat frame's hook. The room itself shows why the
+// server refused a line (19015) and settles the fun word's timed request.
+
+#include "session/room_session.h"
+
+namespace session {
+
+namespace {
+
+// 19015: the reasons the room explains; the others show nothing.
+const char* chatRefusedText(std::int32_t reason) {
+  switch (reason) {
+    case 1: return "用户等级小于本房间公聊最低用户等级,请升级会员！";
+    case 2: return "用户等级小于本房间私聊最低用户等级,请升级会员！";
+    case 3: return "巡管号码禁止聊天！";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void RoomSession::onRoomChat(const proto::RoomChat& m) {
+  toHook(hooks_.chat, &RoomChatHooks::onRoomChat, m);
+}
+
+void RoomSession::onRoomWhisper(const proto::RoomWhisper& m) {
+  toHook(hooks_.chat, &RoomChatHooks::onRoomWhisper, m);
+}
+
+void RoomSession::onRoomChatRefused(const proto::RoomChatRefused& m) {
+  if (const char* text = chatRefusedText(m.reason)) {
+    view_.showSystemLine(SystemLine{2, ChatScreen::Public, text});
+  }
+  toHook(hooks_.chat, &RoomChatHooks::onRoomChatRefused, m);
+}
+
+void RoomSession::onRoomFunWord(const proto::RoomFunWord& m) {
+  toHook(hooks_.chat, &RoomChatHooks::onRoomFunWord, m);
+}
+
+void RoomSession::onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) {
+  watcher_.settle(proto::cmdRoomSendFunWordAck, m.addressee);
+  toHook(hooks_.chat, &RoomChatHooks::onRoomSendFunWordAck, m);
+}
+
+void RoomSession::onRoomDice(const proto::RoomDice& m) {
+  toHook(hooks_.chat, &RoomChatHooks::onRoomDice, m);
+}
+
+}  // namespace session
