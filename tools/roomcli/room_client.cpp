@@ -60,24 +60,26 @@ class ChatPrinter : public session::RoomChatHooks {
  public:
   ChatPrinter(std::uint32_t ownId, std::function<void(const Incoming&)>& addressed)
       : ownId_(ownId), addressed_(addressed) {}
-  void onRoomMessage(std::uint32_t command, proto::ByteView message) override {
-    if (auto m = proto::read<proto::RoomChat>(message); m && command == proto::cmdRoomChat) {
-      say("chat from=" + id(m->sender) + " to=" + id(m->addressee) + " whisper=" + id(m->whisper) +
-          " auto=" + id(m->autoReply) + ": " + m->text);
-      if (m->addressee == ownId_ && addressed_) addressed_({m->sender, m->text, m->whisper, m->autoReply});
-    } else if (auto w = proto::read<proto::RoomWhisper>(message); w && command == proto::cmdRoomWhisper) {
-      say("whisper from=" + id(w->sender) + " to=" + id(w->addressee) + " auto=" + id(w->autoReply) + ": " +
-          w->text);
-      if (w->addressee == ownId_ && addressed_) addressed_({w->sender, w->text, true, w->autoReply});
-    } else if (auto r = proto::read<proto::RoomChatRefused>(message)) {
-      say("chat refused reason=" + std::to_string(r->reason));
-    } else if (auto d = proto::read<proto::RoomDice>(message)) {
-      say("dice by=" + id(d->thrower) + ": " + std::to_string(d->dice1) + " " + std::to_string(d->dice2));
-    } else if (auto f = proto::read<proto::RoomFunWord>(message)) {
-      say("fun word from=" + id(f->sender) + " to=" + id(f->addressee) + " code=" + std::to_string(f->code));
-    } else if (auto a = proto::read<proto::RoomSendFunWordAck>(message)) {
-      say("fun word answer result=" + std::to_string(a->result));
-    }
+  void onRoomChat(const proto::RoomChat& m) override {
+    say("chat from=" + id(m.sender) + " to=" + id(m.addressee) + " whisper=" + id(m.whisper) +
+        " auto=" + id(m.autoReply) + ": " + m.text);
+    if (m.addressee == ownId_ && addressed_) addressed_({m.sender, m.text, m.whisper, m.autoReply});
+  }
+  void onRoomWhisper(const proto::RoomWhisper& w) override {
+    say("whisper from=" + id(w.sender) + " to=" + id(w.addressee) + " auto=" + id(w.autoReply) + ": " + w.text);
+    if (w.addressee == ownId_ && addressed_) addressed_({w.sender, w.text, true, w.autoReply});
+  }
+  void onRoomChatRefused(const proto::RoomChatRefused& r) override {
+    say("chat refused reason=" + std::to_string(r.reason));
+  }
+  void onRoomDice(const proto::RoomDice& d) override {
+    say("dice by=" + id(d.thrower) + ": " + std::to_string(d.dice1) + " " + std::to_string(d.dice2));
+  }
+  void onRoomFunWord(const proto::RoomFunWord& f) override {
+    say("fun word from=" + id(f.sender) + " to=" + id(f.addressee) + " code=" + std::to_string(f.code));
+  }
+  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& a) override {
+    say("fun word answer result=" + std::to_string(a.result));
   }
 
  private:
@@ -87,13 +89,12 @@ class ChatPrinter : public session::RoomChatHooks {
 
 class AdminPrinter : public session::RoomAdminHooks {
  public:
-  void onRoomMessage(std::uint32_t, proto::ByteView message) override {
-    if (auto b = proto::read<proto::RoomChatBanned>(message)) {
-      say("chat ban user=" + id(b->user) + " by=" + id(b->operatorId) + " lifted=" + id(b->lifted) +
-          " minutes=" + std::to_string(b->minutes));
-    } else if (auto a = proto::read<proto::RoomBanChatAck>(message)) {
-      say("ban answer result=" + std::to_string(a->result) + " user=" + id(a->user));
-    }
+  void onRoomChatBanned(const proto::RoomChatBanned& b) override {
+    say("chat ban user=" + id(b.user) + " by=" + id(b.operatorId) + " lifted=" + id(b.lifted) +
+        " minutes=" + std::to_string(b.minutes));
+  }
+  void onRoomBanChatAck(const proto::RoomBanChatAck& a) override {
+    say("ban answer result=" + std::to_string(a.result) + " user=" + id(a.user));
   }
 };
 
