@@ -32,8 +32,9 @@ BotScript parseBotScript(const std::string& text) {
   while (std::getline(in, raw)) {
     const std::string line = trimmed(raw);
     if (line.empty() || line[0] == '#') continue;
-    if (line.rfind("> ", 0) == 0) {
-      if (auto answer = trimmed(line.substr(2)); !answer.empty()) script.answers.push_back(answer);
+    // Trimming has taken the space of an empty answer ("> "): it is still an answer line.
+    if (line == ">" || line.rfind("> ", 0) == 0) {
+      if (auto answer = trimmed(line.substr(1)); !answer.empty()) script.answers.push_back(answer);
     } else {
       script.lines.push_back(line);
     }
