@@ -30,6 +30,7 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
   PendingEntry taken = *sessions.takePending(m.sessionValue);
   RoomMember member{taken.sessionKey, m.sessionValue, req.in.ip, req.in.port, req.in.localPort,
                     req.now, taken.user};
+  member.joinedAt = req.now;
   RoomMembers& members = sessions.members(m.roomId);
   members[m.userId] = member;
 

@@ -1,0 +1,123 @@
+// Chat end to end: RoomServer and roomcli clients as real processes on loopback. Every wait
+// is for a line a client prints, never for a stretch of time.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../session/server_process.h"
+#include "roomcli_process.h"
+
+namespace server_test {
+namespace {
+
+class RoomChatE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("roomchat-e2e-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    server_ = std::make_unique<session::test::ServerProcess>(dir_ / "server", "pw", "door");
+  }
+  void TearDown() override {
+    clients_.clear();
+    server_.reset();
+    if (!HasFailure()) std::filesystem::remove_all(dir_);
+  }
+  // A client of room 1001 as `userId`, taking commands on its input.
+  RoomcliProcess& session(int userId) {
+    clients_.push_back(std::make_unique<RoomcliProcess>(
+        std::vector<std::string>{"--server", server_->address(), "session", "1001", std::to_string(userId), "pw"},
+        dir_ / ("client-" + std::to_string(userId) + ".log")));
+    return *clients_.back();
+  }
+  RoomcliProcess& bot(int userId, const std::filesystem::path& script) {
+    clients_.push_back(std::make_unique<RoomcliProcess>(
+        std::vector<std::string>{"--server", server_->address(), "--interval", "1", "--script", script.string(),
+                                 "bot", "1001", std::to_string(userId), "pw"},
+        dir_ / ("bot-" + std::to_string(userId) + ".log")));
+    return *clients_.back();
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<session::test::ServerProcess> server_;
+  std::vector<std::unique_ptr<RoomcliProcess>> clients_;
+};
+
+TEST_F(RoomChatE2E, LinesWhispersAndBansBetweenThreeClients) {
+  // A manager (no chat interval, may ban) and two registered users.
+  RoomcliProcess& manager = session(10003);
+  ASSERT_TRUE(manager.waitFor("room joined")) << manager.output();
+  RoomcliProcess& bob = session(10005);
+  ASSERT_TRUE(bob.waitFor("room joined")) << bob.output();
+  RoomcliProcess& carol = session(10006);
+  ASSERT_TRUE(carol.waitFor("room joined")) << carol.output();
+
+  // The join listed the others with their roles.
+  carol.send("users");
+  ASSERT_TRUE(carol.waitFor("users: 3")) << carol.output();
+  EXPECT_TRUE(carol.contains("user 10003 演示3 level=15 role=13 管理员")) << carol.output();
+  EXPECT_TRUE(carol.contains("user 10005 演示5 level=15 role=0")) << carol.output();
+  ASSERT_TRUE(manager.waitFor("user entered: 演示6(10006)"));
+  ASSERT_TRUE(bob.waitFor("user entered: 演示6(10006)"));
+
+  manager.send("say 大家好");
+  EXPECT_TRUE(bob.waitFor("chat from=10003 to=0 whisper=0 auto=0: 大家好")) << bob.output();
+  EXPECT_TRUE(carol.waitFor("chat from=10003 to=0 whisper=0 auto=0: 大家好")) << carol.output();
+
+  // Bob waits out the room's chat interval himself, then talks to carol in the open.
+  bob.send("say-to 10006 你好卡罗尔");
+  EXPECT_TRUE(carol.waitFor("chat from=10005 to=10006 whisper=0 auto=0: 你好卡罗尔")) << carol.output();
+  EXPECT_TRUE(manager.waitFor("chat from=10005 to=10006 whisper=0 auto=0: 你好卡罗尔")) << manager.output();
+
+  carol.send("whisper 10005 只告诉你");
+  EXPECT_TRUE(bob.waitFor("whisper from=10006 to=10005 auto=0: 只告诉你")) << bob.output();
+
+  // Once the ban reaches everybody, the whisper (sent before it) would have reached the
+  // manager too, had the server sent it to him.
+  manager.send("ban 10006");
+  ASSERT_TRUE(manager.waitFor("ban answer result=0 user=10006")) << manager.output();
+  for (RoomcliProcess* c : {&manager, &bob, &carol}) {
+    EXPECT_TRUE(c->waitFor("chat ban user=10006 by=10003 lifted=0")) << c->output();
+  }
+  carol.send("say 我还能说话吗");
+  EXPECT_TRUE(carol.waitFor("chat refused reason=3")) << carol.output();
+  EXPECT_TRUE(carol.waitFor("sent line to=0: 我还能说话吗"));
+
+  // The refused line reached nobody; nobody heard himself; the whisper reached bob alone.
+  bob.send("say 最后一句");
+  EXPECT_TRUE(manager.waitFor("chat from=10005 to=0 whisper=0 auto=0: 最后一句")) << manager.output();
+  EXPECT_TRUE(carol.waitFor("chat from=10005 to=0 whisper=0 auto=0: 最后一句")) << carol.output();
+  EXPECT_FALSE(manager.contains("我还能说话吗"));
+  EXPECT_FALSE(bob.contains("我还能说话吗"));
+  EXPECT_FALSE(manager.contains("chat from=10003"));
+  EXPECT_FALSE(bob.contains("chat from=10005"));
+  EXPECT_FALSE(carol.contains("chat from=10006"));
+  EXPECT_FALSE(manager.contains("只告诉你"));
+  EXPECT_FALSE(carol.contains("whisper from="));
+}
+
+TEST_F(RoomChatE2E, ABotTalksAnswersWhispersAndLeavesOnSigterm) {
+  const auto script = dir_ / "bot.txt";
+  std::ofstream(script) << "# a test bot\n欢迎来到一号房间！\n\n> 我是机器人，稍后回复你。\n";
+  RoomcliProcess& listener = session(10003);
+  ASSERT_TRUE(listener.waitFor("room joined"));
+  RoomcliProcess& robot = bot(10007, script);
+  EXPECT_TRUE(listener.waitFor("user entered: 演示7(10007)")) << listener.output();
+  EXPECT_TRUE(listener.waitFor("chat from=10007 to=0 whisper=0 auto=0: 欢迎来到一号房间！")) << listener.output();
+  listener.send("whisper 10007 你是谁？");
+  EXPECT_TRUE(listener.waitFor("whisper from=10007 to=10003 auto=1: 我是机器人，稍后回复你。"))
+      << listener.output() << robot.output();
+  robot.signal(SIGTERM);
+  EXPECT_EQ(robot.wait(), 0) << robot.output();
+  // Seen at once, not after the server's time-out: the bot sent its leave.
+  EXPECT_TRUE(listener.waitFor("user left: 演示7(10007)")) << listener.output();
+  EXPECT_TRUE(robot.contains("bot stopping"));
+}
+
+}  // namespace
+}  // namespace server_test

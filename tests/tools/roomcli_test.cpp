@@ -1,0 +1,65 @@
+// roomcli's own rules: the commands it takes on standard input and the bot's script.
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "bot.h"
+#include "line_command.h"
+
+namespace roomcli {
+namespace {
+
+TEST(LineCommand, WordsAndTheirArguments) {
+  using K = LineCommandKind;
+  struct Case {
+    const char* line;
+    bool valid;
+    K kind;
+    std::uint32_t user;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"say 大家好 晚上好", true, K::Say, 0, "大家好 晚上好"},
+      {"say-to 10006 你好", true, K::SayTo, 10006, "你好"},
+      {"whisper 10006 只告诉你 一个人", true, K::Whisper, 10006, "只告诉你 一个人"},
+      {"ban 10006", true, K::Ban, 10006, ""},
+      {"users", true, K::Users, 0, ""},
+      {"quit", true, K::Quit, 0, ""},
+      {"say", false, K::Invalid, 0, ""},
+      {"say-to 10006", false, K::Invalid, 0, ""},
+      {"whisper bob hi", false, K::Invalid, 0, ""},
+      {"whisper 0 hi", false, K::Invalid, 0, ""},
+      {"whisper 99999999999 hi", false, K::Invalid, 0, ""},
+      {"ban 10006 now", false, K::Invalid, 0, ""},
+      {"users now", false, K::Invalid, 0, ""},
+      {"dance", false, K::Invalid, 0, ""},
+      {"", false, K::Invalid, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const auto command = parseLineCommand(c.line);
+    ASSERT_EQ(command.has_value(), c.valid) << c.line;
+    if (!command) continue;
+    EXPECT_EQ(command->kind, c.kind) << c.line;
+    EXPECT_EQ(command->user, c.user) << c.line;
+    EXPECT_EQ(command->text, c.text) << c.line;
+  }
+}
+
+TEST(BotScript, LinesAnswersCommentsAndBlanks) {
+  const BotScript script = parseBotScript("# comment\n  大家好  \n\n> 我是机器人\r\n再见\n>   \n");
+  EXPECT_EQ(script.lines, (std::vector<std::string>{"大家好", "再见"}));
+  EXPECT_EQ(script.answers, (std::vector<std::string>{"我是机器人"}));
+}
+
+TEST(BotScript, WithoutAnswersTheBotStillAnswers) {
+  EXPECT_EQ(parseBotScript("hello\n").answers.size(), 1u);
+}
+
+TEST(BotScript, AScriptWithNothingToSayIsRefused) {
+  EXPECT_THROW(parseBotScript("# only a comment\n> an answer\n"), std::runtime_error);
+  EXPECT_THROW(loadBotScript("/nonexistent/script.txt"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace roomcli

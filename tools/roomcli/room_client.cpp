@@ -1,0 +1,188 @@
+#include "room_client.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "base/clock.h"
+#include "hall_login.h"
+#include "output.h"
+#include "proto/room_admin_records.h"
+#include "proto/room_chat_records.h"
+#include "session/own_user.h"
+
+namespace roomcli {
+
+namespace {
+
+constexpr std::uint8_t kLevelRegistered = 15;
+constexpr std::uint8_t kLevelGuest = 16;
+
+std::string id(std::uint32_t value) { return std::to_string(value); }
+
+// The send time a chat line carries: "H:mm:ss" of the local clock.
+std::string clockText() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::snprintf(text, sizeof text, "%d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+}  // namespace
+
+// What the room session tells its window, printed.
+class PrintingRoomView : public session::RoomView {
+ public:
+  void showSystemLine(const session::SystemLine& line) override {
+    say(std::string(line.screen == session::ChatScreen::Public ? "public" : "private") + " line: " + line.text);
+  }
+  void showHtmlLine(const std::string& html) override { say("html line: " + html); }
+  void clearChatScreens() override { say("screens cleared"); }
+  void userEntered(const proto::RoomUser& user) override {
+    say("user entered: " + user.nick + "(" + id(user.userId) + ")");
+  }
+  void userLeft(const proto::RoomUser& user, bool) override {
+    say("user left: " + user.nick + "(" + id(user.userId) + ")");
+  }
+  void mediaServersChanged(const std::vector<std::string>& servers) override {
+    say("media servers: " + std::to_string(servers.size()));
+  }
+  void exitRoom(std::uint32_t roomId, const std::string& message) override {
+    say("room " + id(roomId) + " ended" + (message.empty() ? "" : ": " + message));
+  }
+};
+
+// Chat records as they arrive, printed one line each; lines addressed to the own user also
+// go to the owner.
+class ChatPrinter : public session::RoomChatHooks {
+ public:
+  ChatPrinter(std::uint32_t ownId, std::function<void(const Incoming&)>& addressed)
+      : ownId_(ownId), addressed_(addressed) {}
+  void onRoomChat(const proto::RoomChat& m) override {
+    say("chat from=" + id(m.sender) + " to=" + id(m.addressee) + " whisper=" + id(m.whisper) +
+        " auto=" + id(m.autoReply) + ": " + m.text);
+    if (m.addressee == ownId_ && addressed_) addressed_({m.sender, m.text, m.whisper, m.autoReply});
+  }
+  void onRoomWhisper(const proto::RoomWhisper& w) override {
+    say("whisper from=" + id(w.sender) + " to=" + id(w.addressee) + " auto=" + id(w.autoReply) + ": " + w.text);
+    if (w.addressee == ownId_ && addressed_) addressed_({w.sender, w.text, true, w.autoReply});
+  }
+  void onRoomChatRefused(const proto::RoomChatRefused& r) override {
+    say("chat refused reason=" + std::to_string(r.reason));
+  }
+  void onRoomDice(const proto::RoomDice& d) override {
+    say("dice by=" + id(d.thrower) + ": " + std::to_string(d.dice1) + " " + std::to_string(d.dice2));
+  }
+  void onRoomFunWord(const proto::RoomFunWord& f) override {
+    say("fun word from=" + id(f.sender) + " to=" + id(f.addressee) + " code=" + std::to_string(f.code));
+  }
+  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& a) override {
+    say("fun word answer result=" + std::to_string(a.result));
+  }
+
+ private:
+  std::uint32_t ownId_;
+  std::function<void(const Incoming&)>& addressed_;
+};
+
+class AdminPrinter : public session::RoomAdminHooks {
+ public:
+  void onRoomChatBanned(const proto::RoomChatBanned& b) override {
+    say("chat ban user=" + id(b.user) + " by=" + id(b.operatorId) + " lifted=" + id(b.lifted) +
+        " minutes=" + std::to_string(b.minutes));
+  }
+  void onRoomBanChatAck(const proto::RoomBanChatAck& a) override {
+    say("ban answer result=" + std::to_string(a.result) + " user=" + id(a.user));
+  }
+};
+
+RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry)
+    : entry_(entry),
+      view_(std::make_unique<PrintingRoomView>()),
+      chat_(std::make_unique<ChatPrinter>(entry.self.userId, onAddressed)),
+      admin_(std::make_unique<AdminPrinter>()) {
+  session::RoomSessionOptions options;
+  options.clientId = hall.clientId();
+  options.adapterAddress = hall.adapterAddress();
+  options.localNow = [] { return session::localOleNow(); };
+  session::RoomHooks hooks;
+  hooks.chat = chat_.get();
+  hooks.admin = admin_.get();
+  driver_ = std::make_unique<session::RoomDriver>(hall.cipher(), base::SystemClock::instance(), *view_, hooks,
+                                                  options);
+  driver_->enter(entry.self, entry.room);
+}
+
+RoomClient::~RoomClient() = default;
+
+bool RoomClient::ended() const { return closed_ || driver_->ended(); }
+
+void RoomClient::step() {
+  if (ended()) return;
+  driver_->step();
+  if (!joined_ && driver_->session().state() == session::RoomState::Joined) {
+    joined_ = true;
+    intervalFrom_ = base::SystemClock::instance().now();
+    say("room joined");
+  }
+}
+
+bool RoomClient::listed(std::uint32_t userId) {
+  return driver_->session().users() && driver_->session().users()->store().listedUser(userId) != nullptr;
+}
+
+bool RoomClient::plainUser() const {
+  const auto& self = entry_.self;
+  return self.roomRole == 0 && (self.level == kLevelRegistered || self.level == kLevelGuest);
+}
+
+bool RoomClient::mayChat(std::uint32_t addressee) {
+  if (!joined_ || ended()) return false;
+  if (addressee != 0 && !listed(addressee)) return false;
+  if (!plainUser()) return true;
+  const auto needMs = static_cast<base::TickMs>(std::max(0, entry_.room.chatIntervalSeconds)) * 1000;
+  return base::elapsedMs(base::SystemClock::instance().now(), intervalFrom_) >= needMs;
+}
+
+void RoomClient::sendChat(std::uint32_t addressee, bool whisper, const std::string& text, bool autoReply) {
+  proto::RoomSendChat m;
+  m.prefix = driver_->session().prefix();
+  m.addressee = addressee;
+  m.time = clockText();
+  m.whisper = whisper && addressee != 0;
+  m.autoReply = autoReply;
+  m.fontName = "宋体";
+  m.fontSize = 10;
+  m.text = text;
+  driver_->channel().send(driver_->session().serverIp(), driver_->session().serverPort(), proto::build(m));
+  intervalFrom_ = base::SystemClock::instance().now();
+}
+
+void RoomClient::sendBan(std::uint32_t user) {
+  const proto::RoomUser* listedUser = driver_->session().users()->store().listedUser(user);
+  const bool bannedNow = listedUser && listedUser->chatBanned;
+  driver_->session().sendWatched(proto::build(proto::RoomBanChat{driver_->session().prefix(), bannedNow, user}),
+                                 proto::cmdRoomBanChat, user, base::SystemClock::instance().now());
+}
+
+void RoomClient::printUsers() {
+  const auto& store = driver_->session().users()->store();
+  say("users: " + std::to_string(store.count()));
+  for (std::size_t i = 0; i < store.count(); ++i) {
+    const proto::RoomUser* u = store.userAt(i);
+    if (!u) continue;
+    say("user " + id(u->userId) + " " + u->nick + " level=" + std::to_string(u->level) +
+        " role=" + std::to_string(u->roomRole) + " " + u->role.name);
+  }
+}
+
+void RoomClient::close() {
+  if (ended()) return;
+  driver_->close();
+  closed_ = true;
+  say("room left");
+}
+
+}  // namespace roomcli

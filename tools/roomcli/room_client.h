@@ -1,0 +1,71 @@
+#pragma once
+// One room for roomcli: the room driver with a view and hooks that print what arrives, and
+// the few things roomcli sends (chat lines, a chat ban) built with the record builders.
+// It keeps the room's rules a client keeps before sending: the chat interval of registered
+// users and guests without a role, and an addressee who is in the room.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "session/hall_view.h"
+#include "session/room_driver.h"
+
+namespace roomcli {
+
+class Hall;
+class PrintingRoomView;
+class ChatPrinter;
+class AdminPrinter;
+
+// A whisper or addressed line that reached the own user.
+struct Incoming {
+  std::uint32_t from = 0;
+  std::string text;
+  bool whisper = false;
+  bool autoReply = false;
+};
+
+class RoomClient {
+ public:
+  RoomClient(Hall& hall, const session::RoomEntry& entry);
+  ~RoomClient();
+  RoomClient(const RoomClient&) = delete;
+  RoomClient& operator=(const RoomClient&) = delete;
+
+  // One 30 ms step of the room; prints "room joined" once the join is answered.
+  void step();
+  bool joined() const { return joined_; }
+  bool ended() const;
+  std::uint32_t ownId() const { return entry_.self.userId; }
+  bool listed(std::uint32_t userId);
+
+  // True when a line to `addressee` (0: everybody) may leave now.
+  bool mayChat(std::uint32_t addressee);
+  // Sends the line; the caller asked mayChat first. The own line is not echoed by the room.
+  void sendChat(std::uint32_t addressee, bool whisper, const std::string& text, bool autoReply = false);
+  // Asks the room to ban `user` from chatting (or to lift his ban when he is banned).
+  void sendBan(std::uint32_t user);
+  // "user ID NICK level=L role=R ROLE-NAME", one line per listed user.
+  void printUsers();
+  // Leaves the room (mic release, leave) and shuts its endpoint.
+  void close();
+
+  // Lines addressed to the own user, for the bot.
+  std::function<void(const Incoming&)> onAddressed;
+
+ private:
+  bool plainUser() const;
+
+  session::RoomEntry entry_;
+  std::unique_ptr<PrintingRoomView> view_;
+  std::unique_ptr<ChatPrinter> chat_;
+  std::unique_ptr<AdminPrinter> admin_;
+  std::unique_ptr<session::RoomDriver> driver_;
+  bool joined_ = false;
+  bool closed_ = false;
+  base::TickMs intervalFrom_ = 0;  // the chat interval runs from the join, then each line
+};
+
+}  // namespace roomcli
