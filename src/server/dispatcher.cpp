@@ -45,7 +45,7 @@ Dispatcher::Dispatcher(Store& store, const ServerConfig& config, ServerLog& log,
       chat_(context_),
       mic_(context_),
       gift_(context_),
-      admin_(context_) {}
+      admin_(context_, chat_.bans()) {}
 
 bool Dispatcher::isRoomPort(std::uint16_t port) const {
   return std::find(config_.roomPorts.begin(), config_.roomPorts.end(), port) !=
@@ -171,6 +171,7 @@ std::vector<Datagram> Dispatcher::tick(base::TickMs now) {
   Out out;
   try {
     sessions_.expire(now, out);
+    chat_.tick(now, out);
     limits_.prune(now);
   } catch (const std::exception& e) {
     ++drops_.handlerFailures;

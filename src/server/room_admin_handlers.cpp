@@ -1,6 +1,12 @@
 #include "server/room_admin_handlers.h"
 
+#include <algorithm>
+#include <string>
+
 #include "proto/commands.h"
+#include "proto/room_session_records.h"
+#include "server/room_broadcast.h"
+#include "server/room_rights.h"
 
 namespace server {
 
@@ -16,8 +22,38 @@ void RoomAdminHandlers::onRoomKick(const proto::RoomKick&, const Request& req) {
   unhandled_.drop(proto::cmdRoomKick, req);
 }
 
-void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomBanChat, req);
+void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* actor = ctx_.sessions.checkedMember(p, req.in);
+  if (!actor) return;
+  // The client sends the user's flag as it knows it: set, it asks to lift the ban.
+  const bool lift = m.bannedNow;
+  auto answer = [&](std::int32_t result) {
+    req.reply(proto::build(proto::RoomBanChatAck{p.userId, p.roomId, result, lift, m.user}));
+  };
+  RoomMembers& members = ctx_.sessions.members(p.roomId);
+  auto target = members.find(m.user);
+  if (target == members.end()) return answer(kBanTargetGone);
+  const proto::Rights rights = memberRights(ctx_.store, ctx_.config, actor->user);
+  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user)) return answer(kBanNotAllowed);
+  std::int16_t minutes = 0;
+  if (lift) {
+    bans_.lift(p.roomId, m.user);
+  } else {
+    // The room record says after how many minutes (1 … 60) a ban ends by itself.
+    const auto room = ctx_.store.room(static_cast<std::int32_t>(p.roomId));
+    minutes = std::clamp<std::int16_t>(room ? room->info.banMinutes : kBanMaxMinutes, 1, kBanMaxMinutes);
+    if (!bans_.ban(p.roomId, m.user, minutes, req.now)) {
+      ++ctx_.drops.overCap;
+      return answer(kBanNotAllowed);
+    }
+  }
+  target->second.user.chatBanned = !lift;
+  answer(kBanDone);
+  toRoom(members, proto::build(proto::RoomChatBanned{p.userId, p.roomId, lift, minutes, m.user}), req.out);
+  ctx_.log.info(std::string(lift ? "chat ban lifted" : "chat ban") + " room=" + std::to_string(p.roomId) +
+                " target=" + std::to_string(m.user) + " " +
+                who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));
 }
 
 void RoomAdminHandlers::onRoomAddTempManager(const proto::RoomAddTempManager&, const Request& req) {
@@ -80,12 +116,37 @@ void RoomAdminHandlers::onRoomGetTempManagers(const proto::RoomGetTempManagers&,
   unhandled_.drop(proto::cmdRoomGetTempManagers, req);
 }
 
-void RoomAdminHandlers::onRoomPostNotice(const proto::RoomPostNotice&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomPostNotice, req);
+void RoomAdminHandlers::onRoomPostNotice(const proto::RoomPostNotice& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* poster = ctx_.sessions.checkedMember(p, req.in);
+  if (!poster) return;
+  // Nothing answers a refused notice: the client has refused it already, with its own text.
+  if (!memberRights(ctx_.store, ctx_.config, poster->user).postNotice) {
+    ctx_.log.info("notice refused (no right) room=" + std::to_string(p.roomId) + " " +
+                  who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));
+    return;
+  }
+  toRoom(ctx_.sessions.members(p.roomId),
+         proto::build(proto::RoomNotice{p.userId, p.roomId, poster->user.nick, cutToChatLimit(m.text)}),
+         req.out);
 }
 
-void RoomAdminHandlers::onRoomForceClear(const proto::RoomForceClear&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomForceClear, req);
+void RoomAdminHandlers::onRoomForceClear(const proto::RoomForceClear& m, const Request& req) {
+  RoomMember* actor =
+      ctx_.sessions.checkedMember(proto::RoomPrefix{m.userId, m.roomId, m.sessionValue, 0, 0}, req.in);
+  if (!actor) return;
+  if (!m.confirmed || !memberRights(ctx_.store, ctx_.config, actor->user).roomSettings) {
+    ctx_.log.info("force clear refused room=" + std::to_string(m.roomId) + " " +
+                  who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
+    return;
+  }
+  RoomMembers& members = ctx_.sessions.members(m.roomId);
+  if (m.user == 0) {
+    toRoom(members, proto::build(proto::RoomClearScreen{m.roomId}), req.out);
+    return;
+  }
+  // Only the cleared user's client acts on it; nobody else needs to hear of it.
+  toMember(members, m.user, proto::build(proto::RoomForceClearDone{m.user, m.roomId}), req.out);
 }
 
 }  // namespace server

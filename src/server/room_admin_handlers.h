@@ -5,14 +5,22 @@
 // as not handled.
 
 #include "proto/room_admin_records.h"
+#include "server/chat_bans.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
 namespace server {
 
+// 19112 results.
+inline constexpr std::int32_t kBanDone = 0;
+inline constexpr std::int32_t kBanTargetGone = 1;
+inline constexpr std::int32_t kBanNotAllowed = 2;
+inline constexpr std::int16_t kBanMaxMinutes = 60;
+
 class RoomAdminHandlers {
  public:
-  explicit RoomAdminHandlers(ServerContext& ctx) : unhandled_(ctx) {}
+  // `bans` are the room chat's bans (RoomChatHandlers), which the ban handler sets.
+  RoomAdminHandlers(ServerContext& ctx, ChatBans& bans) : ctx_(ctx), bans_(bans), unhandled_(ctx) {}
 
   void onRoomGetUserInfo(const proto::RoomGetUserInfo& m, const Request& req);
   void onRoomGetUserIP(const proto::RoomGetUserIP& m, const Request& req);
@@ -37,6 +45,8 @@ class RoomAdminHandlers {
   void onRoomForceClear(const proto::RoomForceClear& m, const Request& req);
 
  private:
+  ServerContext& ctx_;
+  ChatBans& bans_;
   UnhandledCommands unhandled_;
 };
 

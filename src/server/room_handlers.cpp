@@ -45,7 +45,12 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
   PendingEntry taken = *sessions.takePending(m.sessionValue);
   if (again) putOutEarlierPresence(sessions.members(m.roomId).at(m.userId), m, req);
   RoomMember member{taken.sessionKey, m.sessionValue, req.in.ip, req.in.port, req.in.localPort,
+<<<<<<< HEAD
                     req.now, user};
+=======
+                    req.now, taken.user};
+  member.joinedAt = req.now;
+>>>>>>> wt/roomchat
   RoomMembers& members = sessions.members(m.roomId);
   members[m.userId] = member;
 

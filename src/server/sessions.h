@@ -43,6 +43,7 @@ struct RoomMember {
   std::uint16_t localPort = 0;
   base::TickMs lastHeard = 0;
   proto::RoomUser user;
+  base::TickMs joinedAt = 0;  // the chat interval of plain users starts here
 };
 
 // user id in the room -> presence

@@ -50,7 +50,7 @@ void RoomUsers::setCastleRights(const proto::HallKingQueenRights* rights) {
 }
 
 proto::Rights RoomUsers::effectiveRights() const {
-  return session::effectiveRights(self_, {store_.kingId(), store_.queenId(), castleRights_});
+  return proto::effectiveRights(self_, {store_.kingId(), store_.queenId(), castleRights_});
 }
 
 void RoomUsers::rightsChanged() {

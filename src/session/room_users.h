@@ -12,7 +12,7 @@
 #include "base/clock.h"
 #include "proto/hall_records.h"
 #include "proto/room_types.h"
-#include "session/effective_rights.h"
+#include "proto/rights_rules.h"
 #include "session/seal_clock.h"
 #include "session/user_command.h"
 #include "session/user_store.h"

@@ -1,7 +1,7 @@
 #include "session/user_menu.h"
 
 #include "proto/commands.h"
-#include "session/effective_rights.h"
+#include "proto/rights_rules.h"
 #include "session/user_rules.h"
 
 namespace session {
@@ -96,7 +96,7 @@ bool menuItemShown(SubMenuEnum item, const MenuContext& context) {
     case S::HoldDownMic:
       return true;
     case S::SeeIP:
-      return grants(r.seeIP);
+      return proto::grants(r.seeIP);
     case S::AddFreind:
       return context.ownMicKind == 3;
     case S::AddSeal:
@@ -106,27 +106,27 @@ bool menuItemShown(SubMenuEnum item, const MenuContext& context) {
     case S::ReqVideo:
       return r.watchPrivateMic;
     case S::HoldUpMic:
-      return grants(r.holdMic);
+      return proto::grants(r.holdMic);
     case S::ForbidUserPriMic:
       return false;
     case S::AddManager:
-      return grants(r.managers) && u.roomRole == kRoleNone;
+      return proto::grants(r.managers) && u.roomRole == kRoleNone;
     case S::DelManager:
-      return grants(r.managers) && u.roomRole == kRoleManager;
+      return proto::grants(r.managers) && u.roomRole == kRoleManager;
     case S::AddTempManager:
-      return grants(r.tempManagers) && u.roomRole == kRoleNone;
+      return proto::grants(r.tempManagers) && u.roomRole == kRoleNone;
     case S::DelTempManager:
-      return grants(r.tempManagers) && u.roomRole == kRoleTempManager;
+      return proto::grants(r.tempManagers) && u.roomRole == kRoleTempManager;
     case S::DropUser:
-      return grants(r.kick);
+      return proto::grants(r.kick);
     case S::DropUserAndBlackUser:
-      return grants(r.blackUsers);
+      return proto::grants(r.blackUsers);
     case S::DropUserAndBlackIP:
-      return grants(r.blackIPs);
+      return proto::grants(r.blackIPs);
     case S::BannedChat:
-      return grants(r.banChat) && !u.chatBanned;
+      return proto::grants(r.banChat) && !u.chatBanned;
     case S::UnBannedChat:
-      return grants(r.banChat) && u.chatBanned;
+      return proto::grants(r.banChat) && u.chatBanned;
     case S::AddMicTime:
       return u.micKind == kMicKindPublic && r.addMicTime;
     case S::SetMicOrder:

@@ -120,7 +120,9 @@ TEST_F(DispatcherTest, CommandsAreRoutedByPortAndUnhandledRoomCommandsCounted) {
        &DropCounters::unknownCommand},
       {"chat on the hall port", true, proto::build(proto::RoomSendChat{}),
        &DropCounters::unknownCommand},
-      {"chat on a room port", false, proto::build(proto::RoomSendChat{}),
+      {"chat on a room port from nobody in the room", false, proto::build(proto::RoomSendChat{}),
+       &DropCounters::badSession},
+      {"seal clearing on a room port", false, proto::build(proto::RoomClearSeal{}),
        &DropCounters::unknownCommand},
       {"gift on a room port", false, proto::build(proto::RoomSendGift{}),
        &DropCounters::unknownCommand},
@@ -151,7 +153,7 @@ TEST(DispatcherLog, AnUnhandledRoomCommandIsLoggedOnceAndCountedEachTime) {
   ServerLog log(LogLevel::Info, file);
   Dispatcher dispatcher(store, config, log);
   for (int i = 0; i < 3; ++i) {
-    dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomSendChat{})}, 0);
+    dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomClearSeal{})}, 0);
   }
   dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomSendGift{})}, 0);
   EXPECT_EQ(dispatcher.drops().unknownCommand, 4u);
@@ -164,7 +166,7 @@ TEST(DispatcherLog, AnUnhandledRoomCommandIsLoggedOnceAndCountedEachTime) {
     for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(occurrences("not handled yet: cmdRoomSendChat"), 1u);
+  EXPECT_EQ(occurrences("not handled yet: cmdRoomClearSeal"), 1u);
   EXPECT_EQ(occurrences("not handled yet: cmdRoomSendGift"), 1u);
 }
 

@@ -1,20 +1,20 @@
-#include "session/effective_rights.h"
+#include "proto/rights_rules.h"
 
 #include <algorithm>
 
-namespace session {
+namespace proto {
 
 namespace {
 
-proto::RightSet unite(const proto::RightSet& a, const proto::RightSet& b) {
-  proto::RightSet out{};
+RightSet unite(const RightSet& a, const RightSet& b) {
+  RightSet out{};
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = a[i] | b[i];
   return out;
 }
 
 }  // namespace
 
-bool grants(const proto::RightSet& set) {
+bool grants(const RightSet& set) {
   if ((set[0] & 0xfe) != 0) return true;
   for (std::size_t i = 1; i < set.size(); ++i) {
     if (set[i] != 0) return true;
@@ -22,8 +22,8 @@ bool grants(const proto::RightSet& set) {
   return false;
 }
 
-proto::Rights uniteRights(const proto::Rights& a, const proto::Rights& b) {
-  proto::Rights r;
+Rights uniteRights(const Rights& a, const Rights& b) {
+  Rights r;
   r.roomSettings = a.roomSettings || b.roomSettings;
   r.postNotice = a.postNotice || b.postNotice;
   r.managers = unite(a.managers, b.managers);
@@ -50,12 +50,17 @@ proto::Rights uniteRights(const proto::Rights& a, const proto::Rights& b) {
   return r;
 }
 
-proto::Rights effectiveRights(const proto::SelfInfo& self, const Castle& castle) {
-  proto::Rights r = uniteRights(self.levelRights, self.roleRights);
-  if (castle.rights == nullptr || self.userId == 0) return r;
-  if (self.userId == castle.kingId) r = uniteRights(r, castle.rights->king);
-  if (self.userId == castle.queenId) r = uniteRights(r, castle.rights->queen);
+Rights effectiveRights(std::uint32_t userId, const Rights& levelRights, const Rights& roleRights,
+                       const Castle& castle) {
+  Rights r = uniteRights(levelRights, roleRights);
+  if (castle.rights == nullptr || userId == 0) return r;
+  if (userId == castle.kingId) r = uniteRights(r, castle.rights->king);
+  if (userId == castle.queenId) r = uniteRights(r, castle.rights->queen);
   return r;
 }
 
-}  // namespace session
+Rights effectiveRights(const SelfInfo& self, const Castle& castle) {
+  return effectiveRights(self.userId, self.levelRights, self.roleRights, castle);
+}
+
+}  // namespace proto

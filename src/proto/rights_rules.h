@@ -1,0 +1,36 @@
+#pragma once
+// What a room member may do: the rights of his level united with those of his room role,
+// and, while he holds the castle, with the castle lord's or lady's rights. Pure functions
+// over the rights record, shared by the client (which hides what the user may not do) and
+// the reference server (which refuses it), so both sides read the record the same way.
+
+#include <cstdint>
+
+#include "proto/hall_records.h"
+#include "proto/room_types.h"
+
+namespace proto {
+
+// A set grants its right when it holds a value other than 0. The set {0} is how the server
+// writes "nobody"; an all-zero set (what a short record leaves behind) grants nothing either.
+bool grants(const RightSet& set);
+
+// Booleans OR-ed, sets united, the int32 at +357 the larger, the mic-kind bits OR-ed.
+Rights uniteRights(const Rights& a, const Rights& b);
+
+struct Castle {
+  std::uint32_t kingId = 0;  // 0: nobody
+  std::uint32_t queenId = 0;
+  // The lord's and lady's rights as the hall received them; nullptr until they arrive.
+  const HallKingQueenRights* rights = nullptr;
+};
+
+// `EffectiveRights` of the member `userId` from his level's and his role's rights. An id of
+// 0 never holds the castle: a vacant castle is written as 0, and it must not hand its
+// rights to a user whose own id happens to be 0.
+Rights effectiveRights(std::uint32_t userId, const Rights& levelRights, const Rights& roleRights,
+                       const Castle& castle);
+// The same for the own record a room is entered with.
+Rights effectiveRights(const SelfInfo& self, const Castle& castle);
+
+}  // namespace proto
