@@ -148,8 +148,8 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   ServerContext context_;
   LoginHandlers login_;
   HallHandlers hall_;
-  RoomHandlers room_;
   RoomChatHandlers chat_;
+  RoomHandlers room_;  // after chat_: a joining member's record shows his chat ban
   RoomMicHandlers mic_;
   RoomGiftHandlers gift_;
   RoomAdminHandlers admin_;

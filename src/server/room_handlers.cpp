@@ -42,15 +42,12 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
   // Read the account before anything changes: a store failure leaves the room as it was.
   proto::RoomUser user = roomUserRecord(ctx_.store, ctx_.rooms, m.roomId, session->userId,
                                         m.userId, session->nick);
+  user.chatBanned = bans_.banned(m.roomId, m.userId, req.now);
   PendingEntry taken = *sessions.takePending(m.sessionValue);
   if (again) putOutEarlierPresence(sessions.members(m.roomId).at(m.userId), m, req);
   RoomMember member{taken.sessionKey, m.sessionValue, req.in.ip, req.in.port, req.in.localPort,
-<<<<<<< HEAD
                     req.now, user};
-=======
-                    req.now, taken.user};
   member.joinedAt = req.now;
->>>>>>> wt/roomchat
   RoomMembers& members = sessions.members(m.roomId);
   members[m.userId] = member;
 

@@ -6,6 +6,7 @@
 
 #include "proto/room_entry_records.h"
 #include "proto/room_session_records.h"
+#include "server/chat_bans.h"
 #include "server/server_context.h"
 
 namespace server {
@@ -16,7 +17,8 @@ inline constexpr std::int32_t kCollectRefused = 1;  // guests keep no favourites
 
 class RoomHandlers {
  public:
-  explicit RoomHandlers(ServerContext& ctx) : ctx_(ctx) {}
+  // `bans` are the room chat's: a ban outlives leaving, and the record shows it on return.
+  RoomHandlers(ServerContext& ctx, const ChatBans& bans) : ctx_(ctx), bans_(bans) {}
 
   void onRoomJoin(const proto::RoomJoin& m, const Request& req);
   void onRoomKeepAlive(const proto::RoomKeepAlive& m, const Request& req);
@@ -31,6 +33,7 @@ class RoomHandlers {
   void sendUserList(const RoomMembers& members, std::uint32_t roomId, const Request& req);
 
   ServerContext& ctx_;
+  const ChatBans& bans_;
 };
 
 }  // namespace server

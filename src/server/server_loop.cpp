@@ -46,8 +46,13 @@ void ServerLoop::start() {
     listeners_.push_back(std::move(listener));
   }
   if (!config_.controlSocket.empty()) {
-    control_ = std::make_unique<ControlSocket>(
-        config_.controlSocket, [this](const ControlCommand& c) { return runControl(c); }, log_);
+    // Without its socket the server still serves its users; the operator reads why here.
+    try {
+      control_ = std::make_unique<ControlSocket>(
+          config_.controlSocket, [this](const ControlCommand& c) { return runControl(c); }, log_);
+    } catch (const std::exception& e) {
+      log_.error(std::string("no operator commands: ") + e.what());
+    }
   }
   for (auto& listener : listeners_) {
     listener->pump = std::thread([this, l = listener.get()] { pump(*l); });

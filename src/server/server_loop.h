@@ -33,8 +33,8 @@ class ServerLoop {
   ServerLoop(const ServerLoop&) = delete;
   ServerLoop& operator=(const ServerLoop&) = delete;
 
-  // Binds every port and the operator's control socket when the configuration names one;
-  // throws std::runtime_error (or the socket's exception) on failure.
+  // Binds every port and the operator's control socket when the configuration names one
+  // (a socket that cannot be made is logged, not fatal); throws std::runtime_error (or the socket's exception) on failure.
   void start();
   // Runs on the caller's thread until `stop` turns true.
   void run(const std::atomic<bool>& stop);

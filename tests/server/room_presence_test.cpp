@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
+#include "proto/room_admin_records.h"
 #include "server/admin.h"
+#include "server/room_admin_handlers.h"
 #include "server/dispatcher.h"
 
 namespace server {
@@ -342,6 +345,94 @@ TEST_F(RoomPresence, ChangedRoomRecordReachesItsMembersWithoutThePassword) {
   auto empty = dispatcher_.roomChanged(1003);
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->empty());
+}
+
+
+// The address of a member goes only to a member whose rights name the target's standing.
+TEST_F(RoomPresence, UserAddressOnlyWithTheRight) {
+  std::map<std::int32_t, Window> in;
+  std::uint16_t port = 46000;
+  for (std::int32_t id : {10001, 10002, 10003, 10005}) {
+    in[id] = join(id, port, port + 1);
+    port += 2;
+  }
+  struct Case {
+    std::int32_t asker;
+    std::uint32_t target;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {10001, 10005, kUserIPDone},       // the owner may see everybody's
+      {10002, 10001, kUserIPDone},       // the vice owner too
+      {10003, 10005, kUserIPNotAllowed}, // a manager's template names no one
+      {10005, 10001, kUserIPNotAllowed}, // a registered user: never
+      {10001, 10009, kUserIPGone},       // not in the room
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asker) + " asks for " + std::to_string(c.target));
+    const Window& w = in[c.asker];
+    auto out = room(w.port, proto::build(proto::RoomGetUserIP{{w.self.userId, 1001, w.self.sessionValue}, c.target}));
+    ASSERT_EQ(out.size(), 1u);
+    auto answer = proto::read<proto::RoomUserIP>(out.front().data);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(out.front().port, w.port);
+    EXPECT_EQ(answer->user, c.target);
+    EXPECT_EQ(answer->result, c.result);
+    EXPECT_EQ(answer->address, c.result == kUserIPDone ? kClientIP : 0u);
+  }
+  // Someone who is not a member gets nothing at all.
+  auto out = room(46999, proto::build(proto::RoomGetUserIP{{10001, 1001, 12345}, 10005}));
+  EXPECT_TRUE(out.empty());
+}
+
+// The profile comes from the store; contact details only to their owner.
+TEST_F(RoomPresence, UserProfileFromTheStoreWithContactsOnlyForTheirOwner) {
+  Account a;
+  a.id = 10030;
+  a.nick = "资料齐全";
+  a.profile = Profile{3, 1, 28, "中国", "浙江", "0571-1234", "13800000000", "a@example.org", "12345", "你好"};
+  a.password = hashPassword(clientDigest("pw"), 1000);
+  ASSERT_EQ(store_.addAccount(a), 10030);
+  Window owner = join(10030, 47001, 47002);
+  Window other = join(10005, 47003, 47004);
+  Window guest = join(0, 47005, 47006);
+  auto ask = [&](const Window& w, std::uint32_t target) {
+    auto out = room(w.port, proto::build(proto::RoomGetUserInfo{w.prefix(), target}));
+    EXPECT_EQ(out.size(), 1u);
+    return out.empty() ? proto::UserProfile{} : proto::read<proto::RoomUserInfo>(out.front().data)->profile;
+  };
+  proto::UserProfile seen = ask(other, 10030);
+  EXPECT_EQ(seen.userId, 10030u);
+  EXPECT_EQ(seen.nick, "资料齐全");
+  EXPECT_EQ(seen.sex, 1);
+  EXPECT_EQ(seen.age, 28);
+  EXPECT_EQ(seen.country, "中国");
+  EXPECT_EQ(seen.province, "浙江");
+  EXPECT_EQ(seen.note, "你好");
+  EXPECT_EQ(seen.phone + seen.mobile + seen.email + seen.qq, "");
+  proto::UserProfile own = ask(owner, 10030);
+  EXPECT_EQ(own.phone, "0571-1234");
+  EXPECT_EQ(own.mobile, "13800000000");
+  EXPECT_EQ(own.email, "a@example.org");
+  EXPECT_EQ(own.qq, "12345");
+  // A guest has no account; someone gone has nothing to show: an empty profile under the id.
+  proto::UserProfile ofGuest = ask(other, guest.self.userId);
+  EXPECT_EQ(ofGuest.userId, guest.self.userId);
+  EXPECT_EQ(ofGuest.age, 0);
+  EXPECT_EQ(ask(other, 10009), (proto::UserProfile{10009, "", 0, 0, "", "", "", "", "", "", ""}));
+}
+
+// A chat ban belongs to the room: entering again shows the flag in the new record.
+TEST_F(RoomPresence, ChatBanShowsInTheRecordAfterEnteringAgain) {
+  Window owner = join(10001, 48001, 48002);
+  Window user = join(10005, 48003, 48004);
+  room(owner.port, proto::build(proto::RoomBanChat{owner.prefix(), false, 10005}));
+  room(user.port, proto::build(proto::RoomLeave{user.prefix()}));
+  std::vector<Datagram> out;
+  enterAndJoin(10005, login(10005, 48005), 48005, 48006, &out);
+  const Datagram* entered = find(out, proto::cmdRoomUserEntered, owner.port);
+  ASSERT_NE(entered, nullptr);
+  EXPECT_TRUE(proto::read<proto::RoomUserEntered>(entered->data)->user.chatBanned);
 }
 
 }  // namespace
