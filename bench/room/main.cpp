@@ -159,9 +159,16 @@ class Run {
     prepareDatabase();
     writeConfig();
     std::string program = ROOMSERVER_PROGRAM, config = (dir_ / "server.ini").string();
-    std::vector<char*> argv{program.data(), const_cast<char*>("--config"), config.data(),
-                            const_cast<char*>("--log-level"), const_cast<char*>("error"), nullptr};
-    if (::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    std::vector<char*> argv{program.data(), const_cast<char*>("--config"), config.data(), nullptr};
+    // The server's log goes to a file: a failed run shows its last lines.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    const std::string log = (dir_ / "server.log").string();
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    int spawned = ::posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return false;
     // Up when it answers a probe.
     Window probe(cipher_);
     for (int i = 0; i < 50; ++i) {
@@ -175,7 +182,8 @@ class Run {
   bool fill() {
     members_.resize(static_cast<std::size_t>(count_));
     for (auto& m : members_) m.client = std::make_unique<Window>(cipher_);
-    constexpr int kWave = 50;
+    // Logins wait in a lane where one address may hold 16: the waves stay within it.
+    constexpr int kWave = 16;
     for (int from = 0; from < count_; from += kWave) {
       int to = std::min(count_, from + kWave);
       for (int i = from; i < to; ++i) {
@@ -237,7 +245,14 @@ class Run {
 
  private:
   bool fail(const char* what, int i) {
-    std::printf("  %s of member %d got no answer (server %s)\n", what, i, alive(pid_) ? "running" : "gone");
+    std::printf("  %s of member %d got no answer (server %s); the server's log ends:\n", what, i,
+                alive(pid_) ? "running" : "gone");
+    std::ifstream log(dir_ / "server.log");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    for (std::size_t k = lines.size() > 5 ? lines.size() - 5 : 0; k < lines.size(); ++k) {
+      std::printf("    %s\n", lines[k].c_str());
+    }
     return false;
   }
 
@@ -261,7 +276,7 @@ class Run {
     std::ofstream ini(dir_ / "server.ini");
     ini << "[Server]\nDatabase=server.db\nHallPort=" << hallPort_ << "\nRoomPorts=" << roomPort_ << ","
         << freeUdpPort() << "," << freeUdpPort() << "\nPasswordIterations=1000\n"
-        << "HallTimeoutMs=3600000\nRoomTimeoutMs=3600000\n"  // the windows send no keep-alives here
+        << "LogLevel=info\nHallTimeoutMs=3600000\nRoomTimeoutMs=3600000\n"  // the windows send no keep-alives here
         << "[Limits]\nLoginPerAddress=0/0\nLoginPerUser=0/0\nInboundUnauthenticated=4096\n"
         << "InboundUnauthenticatedPerAddress=4096\nHashQueue=4096\nInboundQueue=65536\n";
   }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "server/admin.h"
@@ -173,11 +172,18 @@ TEST(DemoRooms, HallPageOffersTheDemoRoomsByTheirNames) {
   std::stringstream text;
   text << page.rdbuf();
   const std::string html = text.str();
+  // Each link reads  href="lumroomid:ID,FLAG">NAME (ID)</a>.
   std::map<std::int32_t, std::string> offered;
-  const std::regex link(R"re(href="lumroomid:(\d+),\d+">([^<]+) \((\d+)\)</a>)re");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it) {
-    EXPECT_EQ((*it)[1].str(), (*it)[3].str());  // the link and its caption name one room
-    offered[std::stoi((*it)[1].str())] = (*it)[2].str();
+  const std::string scheme = "href=\"lumroomid:";
+  for (auto at = html.find(scheme); at != std::string::npos; at = html.find(scheme, at + 1)) {
+    const std::size_t idStart = at + scheme.size();
+    const std::string id = html.substr(idStart, html.find(',', idStart) - idStart);
+    const std::size_t captionStart = html.find('>', idStart) + 1;
+    const std::string caption = html.substr(captionStart, html.find("</a>", captionStart) - captionStart);
+    const std::string suffix = " (" + id + ")";
+    ASSERT_GT(caption.size(), suffix.size()) << caption;
+    EXPECT_EQ(caption.substr(caption.size() - suffix.size()), suffix);  // the caption names the linked room
+    offered[std::stoi(id)] = caption.substr(0, caption.size() - suffix.size());
   }
   Store store(":memory:");
   initDemo(store, 1000, std::string("pw"), std::string("door"));
