@@ -2,10 +2,14 @@
 // loopback, with the synthetic camera and a 440 Hz tone as the source.
 //   (1) CPU of decoding one stream for N s: our player versus ffmpeg to bottom-up BGR24
 //   (2) CPU of publishing the same source with the same encoder settings
-//   (3) glass-to-glass latency from the frame counter: ours versus ffmpeg publishing and
-//       ffmpeg -fflags nobuffer -flags low_delay reading
-//   (4) how many simultaneous players of one stream keep at least 14 pictures a second
-//   (5) CPU of an idle player (its stream sends nothing) and an idle publisher (no frames
+//   (3) glass-to-glass latency from the frame counter, in both encoder tunings: ours with
+//       the library defaults versus ffmpeg with the same settings, and ours low-latency
+//       versus ffmpeg's own low-latency pipeline (-tune zerolatency publishing, -fflags
+//       nobuffer -flags low_delay reading); in our runs also the sound-to-picture offset
+//       at the viewer, from a tone burst on every 16th frame
+//   (4) time from starting a player to its first picture (low-latency stream)
+//   (5) how many simultaneous players of one stream keep at least 14 pictures a second
+//   (6) CPU of an idle player (its stream sends nothing) and an idle publisher (no frames
 //       or sound arrive) over the same seconds: what waiting costs
 // Run by hand; prints a table and one closing line of figures.
 #include <fcntl.h>
@@ -20,6 +24,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +58,7 @@ struct Options {
   int latencySeconds = 12;
   int maxStreams = 256;
   int idleSeconds = 10;
+  int firstPictureRuns = 9;
   bool idleOnly = false;
 };
 
@@ -120,35 +127,36 @@ std::string script() { return std::string(RC_SOURCE_DIR) + "/tests/e2e/nginx_rtm
 
 // ---- the source ------------------------------------------------------------------
 
-// Synthetic camera at 15 frames a second and a tone in 10 ms blocks, in real time, into
-// whatever takes them; remembers when each frame was captured.
+// Synthetic camera at 15 frames a second and sound in 10 ms blocks, in real time, into
+// whatever takes them; remembers when each frame was captured. Both run on one timeline:
+// frame i is taken at start + i/15 s, and a block goes out when its last sample is
+// recorded. The sound is a 440 Hz tone, or with `bursts` a 1 kHz burst on every 16th
+// frame and silence between, which marks the pictures for the sound-to-picture offset.
 class Source {
  public:
   using FrameSink = std::function<void(const std::uint8_t*, std::size_t)>;
 
-  Source(FrameSink onFrame, FrameSink onPcm) : onFrame_(std::move(onFrame)), onPcm_(std::move(onPcm)) {
+  Source(FrameSink onFrame, FrameSink onPcm, bool bursts = false)
+      : onFrame_(std::move(onFrame)), onPcm_(std::move(onPcm)), bursts_(bursts) {
     for (auto& t : captured_) t = 0;
-    video_ = std::thread([this] {
+    const auto start = Clock::now();
+    video_ = std::thread([this, start] {
       std::vector<std::uint8_t> frame(SyntheticCamera::kFrameBytes);
-      auto next = Clock::now();
       for (std::uint32_t i = 0; !stop_; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(std::int64_t{i} * 1000000 / 15));
         SyntheticCamera::render(i, frame.data());
         captured_[i % captured_.size()] = nowSeconds();
         onFrame_(frame.data(), frame.size());
-        next += std::chrono::microseconds(1000000 / 15);
-        std::this_thread::sleep_until(next);
       }
     });
     if (onPcm_) {
-      audio_ = std::thread([this] {
-        auto next = Clock::now();
+      audio_ = std::thread([this, start] {
         std::size_t at = 0;
-        while (!stop_) {
-          const auto tone = media::testing::makeTone(440, 441, at);
+        for (std::int64_t block = 1; !stop_; ++block) {
+          std::this_thread::sleep_until(start + block * 10ms);
+          const auto pcm = bursts_ ? media::testing::makeBurstTone(441, at) : media::testing::makeTone(440, 441, at);
           at += 441;
-          onPcm_(reinterpret_cast<const std::uint8_t*>(tone.data()), tone.size() * 2);
-          next += 10ms;
-          std::this_thread::sleep_until(next);
+          onPcm_(reinterpret_cast<const std::uint8_t*>(pcm.data()), pcm.size() * 2);
         }
       });
     }
@@ -162,20 +170,27 @@ class Source {
 
  private:
   FrameSink onFrame_, onPcm_;
+  bool bursts_;
   std::array<std::atomic<double>, 4096> captured_;
   std::atomic<bool> stop_{false};
   std::thread video_, audio_;
 };
 
+using media::EncoderTuning;
+
+const char* tuningName(EncoderTuning t) { return t == EncoderTuning::LowLatency ? "lowlatency" : "default"; }
+
 struct Publisher {
-  media::RtmpPublish publish{120, media::CaptureFactory{}};  // fed by Source
+  media::RtmpPublish publish;  // fed by Source
   std::unique_ptr<Source> source;
-  Publisher(const std::string& server, const std::string& name) {
+  Publisher(const std::string& server, const std::string& name, EncoderTuning tuning = EncoderTuning::LowLatency,
+            bool bursts = false)
+      : publish(120, media::CaptureFactory{}, tuning) {
     publish.setServers({server});
     publish.setStreamName(name);
     publish.start();
     source = std::make_unique<Source>([this](const std::uint8_t* d, std::size_t n) { publish.onVideoFrame(d, n); },
-                                      [this](const std::uint8_t* d, std::size_t n) { publish.onPcm(d, n); });
+                                      [this](const std::uint8_t* d, std::size_t n) { publish.onPcm(d, n); }, bursts);
   }
   ~Publisher() {
     source.reset();
@@ -188,15 +203,20 @@ std::string publishUrl(const Options& o, const std::string& name) {
   return media::RtmpWorkThread::publishUrl(o.server, name);
 }
 
-std::vector<std::string> ffmpegPublishArgs(const std::string& url, int seconds) {
-  // The same settings as our publisher: x264 defaults with one thread, 2 references, an
-  // IDR picture every 15 frames, 120 kbit/s ABR; AAC LC 44,100 Hz stereo at 16 kbit/s a
-  // channel without TNS. Frames come in on stdin as our bottom-up DIBs.
-  return {"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "320x240", "-r", "15",
-          "-i", "-", "-re", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-vf", "vflip",
-          "-c:v", "libx264", "-threads", "1", "-refs", "2", "-g", "15", "-keyint_min", "15", "-b:v", "120k",
-          "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", "-ar", "44100", "-ac", "2", "-aac_tns", "0",
-          "-t", std::to_string(seconds), "-f", "flv", url};
+std::vector<std::string> ffmpegPublishArgs(const std::string& url, int seconds,
+                                           EncoderTuning tuning = EncoderTuning::LibraryDefault) {
+  // The same settings as our publisher: x264 (defaults, or its zero-latency tuning) with
+  // one thread, 2 references, an IDR picture every 15 frames, 120 kbit/s ABR; AAC LC
+  // 44,100 Hz stereo at 16 kbit/s a channel without TNS. Frames come in on stdin as our
+  // bottom-up DIBs.
+  std::vector<std::string> args{"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "320x240",
+                                "-r", "15", "-i", "-", "-re", "-f", "lavfi", "-i",
+                                "sine=frequency=440:sample_rate=44100", "-vf", "vflip", "-c:v", "libx264"};
+  if (tuning == EncoderTuning::LowLatency) args.insert(args.end(), {"-tune", "zerolatency"});
+  args.insert(args.end(), {"-threads", "1", "-refs", "2", "-g", "15", "-keyint_min", "15", "-b:v", "120k",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "32k", "-ar", "44100", "-ac", "2",
+                           "-aac_tns", "0", "-t", std::to_string(seconds), "-f", "flv", url});
+  return args;
 }
 
 // Feeds frames into an ffmpeg publisher's stdin at 15 a second until it stops taking them.
@@ -229,7 +249,8 @@ int childPlay(const std::string& server, const std::string& name, int seconds) {
 }
 
 int childPublish(const std::string& server, const std::string& name, int seconds) {
-  Publisher p(server, name);
+  // The library defaults, as the ffmpeg publisher it is compared with.
+  Publisher p(server, name, EncoderTuning::LibraryDefault);
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   return 0;
 }
@@ -342,10 +363,31 @@ PublishResult benchPublish(const Options& o) {
   return r;
 }
 
-Percentiles benchLatencyOurs(const Options& o) {
-  Publisher pub(o.server, "bench_lat");
+struct OurLatency {
+  Percentiles latency;
+  Percentiles avOffset;  // sound onset minus the time its picture was shown, ms
+};
+
+// Sound-to-picture offsets: for each picture that carries a burst, the onset heard
+// nearest to it (within half a burst period).
+std::vector<double> pairOffsets(const std::vector<double>& pictures, const std::vector<double>& onsets) {
+  std::vector<double> out;
+  const double halfPeriodMs = 1000.0 * media::testing::kBurstEveryFrames / 15 / 2;
+  for (const double shown : pictures) {
+    double best = 1e9;
+    for (const double heard : onsets)
+      if (std::abs(heard - shown) < std::abs(best)) best = heard - shown;
+    if (std::abs(best) < halfPeriodMs) out.push_back(best);
+  }
+  return out;
+}
+
+OurLatency benchLatencyOurs(const Options& o, EncoderTuning tuning) {
+  const std::string name = std::string("bench_lat_") + tuningName(tuning);
+  Publisher pub(o.server, name, tuning, true);
   std::mutex lock;
-  std::vector<double> latencies;
+  std::vector<double> latencies, burstPictures;
+  media::testing::BurstOnsets sound;
   const double warmUntil = nowSeconds() + 3;
   media::RtmpLive live;
   live.setOnVideo([&](const std::uint8_t* d, std::size_t n) {
@@ -354,20 +396,58 @@ Percentiles benchLatencyOurs(const Options& o) {
     if (!counter || now < warmUntil) return;
     std::lock_guard<std::mutex> g(lock);
     latencies.push_back((now - pub.source->capturedAt(*counter)) * 1000);
+    if (*counter % media::testing::kBurstEveryFrames == 0) burstPictures.push_back(now * 1000);
   });
-  live.start({o.server}, "bench_lat");
+  live.setOnAudio([&](const std::uint8_t* d, std::size_t n) {
+    // The player hands each block on when it is due: that is when its first sample plays.
+    const double now = nowSeconds();
+    std::lock_guard<std::mutex> g(lock);
+    if (now >= warmUntil) sound.feed(reinterpret_cast<const std::int16_t*>(d), n / 2, now * 1000);
+  });
+  live.start({o.server}, name);
   std::this_thread::sleep_for(std::chrono::seconds(o.latencySeconds));
   live.stop();
   std::lock_guard<std::mutex> g(lock);
-  return percentiles(latencies);
+  return {percentiles(latencies), percentiles(pairOffsets(burstPictures, sound.onsets()))};
 }
 
-Percentiles benchLatencyFfmpeg(const Options& o) {
-  Child pub = spawn(ffmpegPublishArgs(publishUrl(o, "bench_lat_ff"), o.latencySeconds + 4), true, false);
+// Milliseconds from starting a player to its first picture, one fresh player at a time,
+// on a low-latency stream that is already running.
+Percentiles benchFirstPicture(const Options& o) {
+  Publisher pub(o.server, "bench_first");
+  std::this_thread::sleep_for(2s);
+  std::vector<double> times;
+  for (int i = 0; i < o.firstPictureRuns; ++i) {
+    std::mutex lock;
+    std::condition_variable shown;
+    double firstAt = 0;
+    media::RtmpLive live;
+    live.setOnVideo([&](const std::uint8_t*, std::size_t) {
+      std::lock_guard<std::mutex> g(lock);
+      if (firstAt == 0) firstAt = nowSeconds();
+      shown.notify_all();
+    });
+    live.setOnAudio([](const std::uint8_t*, std::size_t) {});
+    const double started = nowSeconds();
+    live.start({o.server}, "bench_first");
+    {
+      std::unique_lock<std::mutex> g(lock);
+      if (shown.wait_for(g, 10s, [&] { return firstAt != 0; })) times.push_back((firstAt - started) * 1000);
+    }
+    live.stop();
+    // Start the next one at another point of the key-frame interval.
+    std::this_thread::sleep_for(std::chrono::milliseconds(137 * (i % 7)));
+  }
+  return percentiles(times);
+}
+
+Percentiles benchLatencyFfmpeg(const Options& o, EncoderTuning tuning) {
+  const std::string name = std::string("bench_lat_ff_") + tuningName(tuning);
+  Child pub = spawn(ffmpegPublishArgs(publishUrl(o, name), o.latencySeconds + 4, tuning), true, false);
   auto feeder = feedFfmpeg(pub);
   std::this_thread::sleep_for(1s);
   Child reader = spawn({"ffmpeg", "-v", "error", "-fflags", "nobuffer", "-flags", "low_delay", "-i",
-                        playUrl(o, "bench_lat_ff"), "-map", "0:v", "-vf", "vflip", "-pix_fmt", "bgr24", "-f",
+                        playUrl(o, name), "-map", "0:v", "-vf", "vflip", "-pix_fmt", "bgr24", "-f",
                         "rawvideo", "-"},
                        false, true);
   std::vector<double> latencies;
@@ -467,13 +547,15 @@ int benchMaxStreams(const Options& o) {
 void usage() {
   std::puts(
       "usage: bench_media [--server ADDR] [--no-nginx] [--decode-seconds N] [--publish-seconds N]\n"
-      "                   [--latency-seconds N] [--max-streams N] [--idle-seconds N] [--idle-only]\n"
+      "                   [--latency-seconds N] [--first-picture-runs N] [--max-streams N]\n"
+      "                   [--idle-seconds N] [--idle-only]\n"
       "Measures our RTMP player and publisher next to ffmpeg over nginx-rtmp on loopback.\n"
       "  --server ADDR        loopback address of the server (default 127.0.0.3)\n"
       "  --no-nginx           use an nginx-rtmp already listening on ADDR:6665 and ADDR:1935\n"
       "  --decode-seconds N   length of the decoding run (default 30)\n"
       "  --publish-seconds N  length of the publishing run (default 20)\n"
       "  --latency-seconds N  length of each latency run (default 12)\n"
+      "  --first-picture-runs N  players started one after another for the first picture (default 9)\n"
       "  --max-streams N      upper bound of the player search (default 256)\n"
       "  --idle-seconds N     length of the idle player and publisher run (default 10)\n"
       "  --idle-only          measure only the idle player and publisher\n"
@@ -514,6 +596,8 @@ int main(int argc, char** argv) {
       o.publishSeconds = std::max(5, std::atoi(next().c_str()));
     } else if (a == "--latency-seconds") {
       o.latencySeconds = std::max(6, std::atoi(next().c_str()));
+    } else if (a == "--first-picture-runs") {
+      o.firstPictureRuns = std::max(1, std::atoi(next().c_str()));
     } else if (a == "--max-streams") {
       o.maxStreams = std::max(1, std::atoi(next().c_str()));
     } else if (a == "--idle-seconds") {
@@ -537,24 +621,30 @@ int main(int argc, char** argv) {
   std::printf("bench_media: nginx-rtmp on %s, synthetic camera 320x240 at 15/s + 440 Hz tone\n", o.server.c_str());
   DecodeResult dec;
   PublishResult pub;
-  Percentiles ours, ff;
+  OurLatency ours, oursLow;
+  Percentiles ff, ffLow, first;
   int maxStreams = -1;
   if (!o.idleOnly) {
-    std::printf("[1/5] decoding one stream for %d s ...\n", o.decodeSeconds);
+    std::printf("[1/6] decoding one stream for %d s ...\n", o.decodeSeconds);
     std::fflush(stdout);
     dec = benchDecode(o);
-    std::printf("[2/5] publishing for %d s ...\n", o.publishSeconds);
+    std::printf("[2/6] publishing for %d s ...\n", o.publishSeconds);
     std::fflush(stdout);
     pub = benchPublish(o);
-    std::printf("[3/5] glass-to-glass latency, %d s each ...\n", o.latencySeconds);
+    std::printf("[3/6] glass-to-glass latency and sound-to-picture offset, %d s each ...\n", o.latencySeconds);
     std::fflush(stdout);
-    ours = benchLatencyOurs(o);
-    ff = benchLatencyFfmpeg(o);
-    std::printf("[4/5] simultaneous players of one stream ...\n");
+    ours = benchLatencyOurs(o, EncoderTuning::LibraryDefault);
+    ff = benchLatencyFfmpeg(o, EncoderTuning::LibraryDefault);
+    oursLow = benchLatencyOurs(o, EncoderTuning::LowLatency);
+    ffLow = benchLatencyFfmpeg(o, EncoderTuning::LowLatency);
+    std::printf("[4/6] first picture after a player starts, %d players ...\n", o.firstPictureRuns);
+    std::fflush(stdout);
+    first = benchFirstPicture(o);
+    std::printf("[5/6] simultaneous players of one stream ...\n");
     std::fflush(stdout);
     maxStreams = benchMaxStreams(o);
   }
-  std::printf("[5/5] idle player and idle publisher for %d s ...\n", o.idleSeconds);
+  std::printf("[6/6] idle player and idle publisher for %d s ...\n", o.idleSeconds);
   std::fflush(stdout);
   const IdleResult idle = benchIdle(o);
   if (o.startNginx) {
@@ -564,6 +654,8 @@ int main(int argc, char** argv) {
   }
 
   auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : -1.0; };
+  double load[3] = {-1, -1, -1};
+  getloadavg(load, 3);
   std::printf("\n%-40s %12s %12s %8s\n", "measure", "ours", "ffmpeg", "ratio");
   if (!o.idleOnly) {
     std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU seconds (one stream)", dec.ours, dec.ffmpeg,
@@ -571,9 +663,19 @@ int main(int argc, char** argv) {
     std::printf("%-40s %12d %12s\n", "  pictures our player delivered", dec.ourPictures, "-");
     std::printf("%-40s %12.2f %12.2f %8.2f\n", "publish CPU seconds (source taken off)", pub.ours, pub.ffmpeg,
                 ratio(pub.ours, pub.ffmpeg));
-    std::printf("%-40s %12.0f %12.0f\n", "latency p50 ms", ours.p50, ff.p50);
-    std::printf("%-40s %12.0f %12.0f\n", "latency p95 ms", ours.p95, ff.p95);
-    std::printf("%-40s %12zu %12zu\n", "  pictures measured", ours.n, ff.n);
+    std::printf("%-40s %12.0f %12.0f %8.2f\n", "latency p50 ms, library defaults", ours.latency.p50, ff.p50,
+                ratio(ours.latency.p50, ff.p50));
+    std::printf("%-40s %12.0f %12.0f\n", "latency p95 ms, library defaults", ours.latency.p95, ff.p95);
+    std::printf("%-40s %12zu %12zu\n", "  pictures measured", ours.latency.n, ff.n);
+    std::printf("%-40s %12.0f %12.0f %8.2f\n", "latency p50 ms, low latency", oursLow.latency.p50, ffLow.p50,
+                ratio(oursLow.latency.p50, ffLow.p50));
+    std::printf("%-40s %12.0f %12.0f\n", "latency p95 ms, low latency", oursLow.latency.p95, ffLow.p95);
+    std::printf("%-40s %12zu %12zu\n", "  pictures measured", oursLow.latency.n, ffLow.n);
+    std::printf("%-40s %12.0f %12s\n", "sound after picture p50 ms, defaults", ours.avOffset.p50, "-");
+    std::printf("%-40s %12.0f %12s\n", "sound after picture p50 ms, low latency", oursLow.avOffset.p50, "-");
+    std::printf("%-40s %12zu %12s\n", "  bursts measured (low latency)", oursLow.avOffset.n, "-");
+    std::printf("%-40s %12.0f %12s\n", "first picture p50 ms", first.p50, "-");
+    std::printf("%-40s %12.0f %12s\n", "first picture p95 ms", first.p95, "-");
     std::printf("%-40s %12d %12s\n", "players keeping >= 14 pictures/s", maxStreams, "-");
   }
   const std::string idleSecs = std::to_string(o.idleSeconds);
@@ -582,10 +684,13 @@ int main(int argc, char** argv) {
   std::printf("%-40s %12.3f %12s\n", ("idle publisher CPU s, process (" + idleSecs + " s)").c_str(), idle.publisher,
               "-");
   std::printf("%-40s %12.4f %12s\n", ("  of it while idle (" + idleSecs + " s)").c_str(), idle.publisherWindow, "-");
-  std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f max_streams=%d "
-              "idle_player_cpu_s=%.3f idle_publisher_cpu_s=%.3f idle_player_window_cpu_s=%.4f "
-              "idle_publisher_window_cpu_s=%.4f\n",
-              ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.p50, ff.p50, maxStreams, idle.player,
-              idle.publisher, idle.playerWindow, idle.publisherWindow);
+  std::printf("%-40s %12.2f %12.2f %12.2f\n", "load average 1/5/15 min at the end", load[0], load[1], load[2]);
+  std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f "
+              "lowlat_p50_ms=%.0f ffmpeg_lowlat_p50_ms=%.0f first_picture_p50_ms=%.0f av_offset_ms=%.0f "
+              "av_offset_default_ms=%.0f max_streams=%d idle_player_cpu_s=%.3f idle_publisher_cpu_s=%.3f "
+              "idle_player_window_cpu_s=%.4f idle_publisher_window_cpu_s=%.4f load_avg_1m=%.2f\n",
+              ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.latency.p50, ff.p50, oursLow.latency.p50,
+              ffLow.p50, first.p50, oursLow.avOffset.p50, ours.avOffset.p50, maxStreams, idle.player, idle.publisher,
+              idle.playerWindow, idle.publisherWindow, load[0]);
   return 0;
 }

@@ -28,6 +28,10 @@ struct PendingFragment {
   std::uint8_t wire[kFragmentHeaderBytes + kFragmentDataBytes];
 };
 
+void bump(std::atomic<std::uint64_t>& counter) {
+  counter.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Age of a stamp taken on another thread or just after `now` was read: never negative.
 base::TickMs ageOf(base::TickMs now, base::TickMs at) {
   const base::TickMs age = base::elapsedMs(now, at);
@@ -68,10 +72,7 @@ void PackEngine::emit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
 
 void PackEngine::deliver(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                          std::size_t len) {
-  {
-    std::lock_guard guard(statsLock_);
-    ++counters_.delivered;
-  }
+  bump(counters_.delivered);
   if (!onData_) return;
   try {
     onData_(ip, port, data, len);
@@ -117,10 +118,7 @@ bool PackEngine::send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
     std::lock_guard guard(sendLock_);
     pending_.add(static_cast<std::uint32_t>(nextFragId_), block);
     emit(ip, port, f->wire, f->wireLen);
-    {
-      std::lock_guard stats(statsLock_);
-      ++counters_.fragmentsSent;
-    }
+    bump(counters_.fragmentsSent);
     offset += fragLen;
   }
   return true;
@@ -136,8 +134,7 @@ void PackEngine::input(std::uint32_t ip, std::uint16_t port, const std::uint8_t*
       } else if (kind == kKindAck) {
         receiveAck(ip, port, data, len);
       } else {
-        std::lock_guard stats(statsLock_);
-        ++counters_.malformed;
+        bump(counters_.malformed);
       }
       return;
     }
@@ -150,8 +147,7 @@ void PackEngine::input(std::uint32_t ip, std::uint16_t port, const std::uint8_t*
 void PackEngine::receiveAck(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                             std::size_t len) {
   if (len != kAckBytes) {
-    std::lock_guard stats(statsLock_);
-    ++counters_.malformed;
+    bump(counters_.malformed);
     return;
   }
   const std::uint32_t fragId = loadLe32(data + kOffFragId);
@@ -169,17 +165,13 @@ void PackEngine::receiveAck(std::uint32_t ip, std::uint16_t port, const std::uin
       fragPool_.releaseBlock(block);
     }
   }
-  if (forged) {
-    std::lock_guard stats(statsLock_);
-    ++counters_.forgedAcks;
-  }
+  if (forged) bump(counters_.forgedAcks);
 }
 
 void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                                  std::size_t len, base::TickMs now) {
   if (len < kFragmentHeaderBytes) {
-    std::lock_guard stats(statsLock_);
-    ++counters_.malformed;
+    bump(counters_.malformed);
     return;
   }
   const std::size_t fragLen = loadLe16(data + kOffFragLen);
@@ -188,8 +180,7 @@ void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std
   // A fragment reaching past its own message would be written outside the buffer; one
   // without data carries nothing (every fragment has 1 to 800 bytes).
   if (len != fragLen + kFragmentHeaderBytes || fragOffset + fragLen > msgLen || fragLen == 0) {
-    std::lock_guard stats(statsLock_);
-    ++counters_.malformed;
+    bump(counters_.malformed);
     return;
   }
   const std::uint32_t fragId = loadLe32(data + kOffFragId);
@@ -201,8 +192,7 @@ void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std
   }
   if (recent_.contains(ip, port, fragId)) {
     sendAck(ip, port, fragId);
-    std::lock_guard stats(statsLock_);
-    ++counters_.duplicates;
+    bump(counters_.duplicates);
     return;
   }
   reassemble(ip, port, data, now);
@@ -212,10 +202,7 @@ bool PackEngine::rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t
                              base::TickMs now) {
   const bool fresh = recent_.remember(ip, port, fragId, now);
   recentCountShown_.store(recent_.count(), std::memory_order_relaxed);
-  if (!fresh) {
-    std::lock_guard stats(statsLock_);
-    ++counters_.duplicates;
-  }
+  if (!fresh) bump(counters_.duplicates);
   return fresh;
 }
 
@@ -227,8 +214,7 @@ void PackEngine::sendAck(std::uint32_t ip, std::uint16_t port, std::uint32_t fra
   storeLe32(ack + kOffFragId, fragId);
   emit(ip, port, ack, kAckBytes);
   ackPool_.releaseBlock(ack);
-  std::lock_guard stats(statsLock_);
-  ++counters_.acksSent;
+  bump(counters_.acksSent);
 }
 
 void PackEngine::reassemble(std::uint32_t ip, std::uint16_t port, const std::uint8_t* frag,
@@ -272,14 +258,12 @@ void PackEngine::tick(base::TickMs now) {
         emit(f->ip, f->port, f->wire, f->wireLen);
         f->lastSend = now;
         ++f->sendCount;
-        std::lock_guard stats(statsLock_);
-        ++counters_.resends;
+        bump(counters_.resends);
       }
       if (f->sendCount >= kMaxSends) {
         pending_.remove(n->key);
         fragPool_.releaseBlock(block);
-        std::lock_guard stats(statsLock_);
-        ++counters_.expiredPending;
+        bump(counters_.expiredPending);
       }
       n = next;
     }
@@ -359,8 +343,15 @@ PackEngineCounters PackEngine::counters() const {
     std::lock_guard guard(recvLock_);
     r = reassembly_.counters();
   }
-  std::lock_guard guard(statsLock_);
-  PackEngineCounters c = counters_;
+  PackEngineCounters c;
+  c.fragmentsSent = counters_.fragmentsSent.load(std::memory_order_relaxed);
+  c.resends = counters_.resends.load(std::memory_order_relaxed);
+  c.expiredPending = counters_.expiredPending.load(std::memory_order_relaxed);
+  c.acksSent = counters_.acksSent.load(std::memory_order_relaxed);
+  c.duplicates = counters_.duplicates.load(std::memory_order_relaxed);
+  c.malformed = counters_.malformed.load(std::memory_order_relaxed);
+  c.forgedAcks = counters_.forgedAcks.load(std::memory_order_relaxed);
+  c.delivered = counters_.delivered.load(std::memory_order_relaxed);
   c.partialsEvicted = r.evicted;
   c.partialsExpired = r.expired;
   c.partialsRefused = r.refused;

@@ -123,7 +123,6 @@ class PackEngine {
 
   mutable std::mutex sendLock_;  // pending_, counters of sending
   mutable std::mutex recvLock_;  // reassembly_
-  mutable std::mutex statsLock_;
 
   BlockMemoryMng fragPool_;
   BlockMemoryMng ackPool_;
@@ -139,7 +138,13 @@ class PackEngine {
   std::int32_t nextFragId_ = 0;
   int tickCount_ = 0;
   bool inTick_ = false;
-  PackEngineCounters counters_;
+  // Counted from both threads without a lock: each figure is exact, a snapshot of all of
+  // them need not be taken at one instant.
+  struct Tally {
+    std::atomic<std::uint64_t> fragmentsSent{0}, resends{0}, expiredPending{0}, acksSent{0},
+        duplicates{0}, malformed{0}, forgedAcks{0}, delivered{0};
+  };
+  Tally counters_;
 };
 
 }  // namespace net

@@ -5,15 +5,58 @@
 namespace net {
 
 namespace {
-// The endpoint whose batch the current thread is reading, if any: its output goes into that
-// batch instead of straight out.
-thread_local const void* tBatching = nullptr;
+// The endpoint and the batch the current thread collects output in, if any: the engine's
+// output goes there instead of straight out.
+struct Collecting {
+  const void* endpoint = nullptr;
+  void* batch = nullptr;
+};
+thread_local Collecting tCollecting;
+
+// Sets the thread's collecting batch for one scope and puts back the one before.
+class CollectInto {
+ public:
+  CollectInto(const void* endpoint, void* batch) : saved_(tCollecting) {
+    tCollecting = {endpoint, batch};
+  }
+  ~CollectInto() { tCollecting = saved_; }
+  CollectInto(const CollectInto&) = delete;
+  CollectInto& operator=(const CollectInto&) = delete;
+
+ private:
+  Collecting saved_;
+};
 }  // namespace
+
+PackUdp::OutputBatch::OutputBatch(int slots, std::size_t slotBytes)
+    : slots_(slots),
+      slotBytes_(slotBytes),
+      bytes_(std::make_unique<std::uint8_t[]>(std::size_t(slots) * slotBytes)),
+      items_(std::make_unique<OutgoingDatagram[]>(std::size_t(slots))) {}
+
+void PackUdp::OutputBatch::add(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
+                               std::size_t len) {
+  std::uint8_t* copy = bytes_.get() + std::size_t(count_) * slotBytes_;
+  std::memcpy(copy, data, len);
+  items_[count_++] = OutgoingDatagram{copy, len, ip, port};
+}
+
+void PackUdp::OutputBatch::flushTo(UdpSocket& socket) {
+  const int n = count_;
+  count_ = 0;
+  if (n == 0) return;
+  try {
+    socket.sendBatch(items_.get(), n);
+  } catch (...) {
+    // Swallowed like every send error of this layer.
+  }
+}
 
 PackUdp::PackUdp(const base::Clock& clock, PackEngineLimits limits)
     : clock_(clock),
       inBuffers_(std::make_unique<std::uint8_t[]>(kBatch * kMaxDatagramBytes)),
-      outBytes_(std::make_unique<std::uint8_t[]>(kBatch * kBatchedOutputBytes)),
+      acks_(kBatch, kAckBytes),
+      fragments_(kFragmentsPerMessage, kFragmentHeaderBytes + kFragmentDataBytes),
       engine_(limits) {
   for (int i = 0; i < kBatch; ++i) {
     inSlots_[i].data = inBuffers_.get() + std::size_t(i) * kMaxDatagramBytes;
@@ -25,7 +68,9 @@ PackUdp::PackUdp(const base::Clock& clock, PackEngineLimits limits)
       [this](std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len) {
         if (onData_) onData_(ip, port, data, len);
       });
-  socket_.setOnReadOnRecvThread([this](UdpSocket& s) { readDatagrams(s); });
+  socket_.setOnBatchOnRecvThread(inSlots_, kBatch,
+                                 [this](UdpSocket& s, int filled) { takeBatch(s, filled); });
+  socket_.setMinRecvBufBytes(kMinRecvBufBytes);
 }
 
 PackUdp::~PackUdp() {
@@ -61,7 +106,12 @@ std::uint16_t PackUdp::boundPort() const {
 void PackUdp::sendData(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, bool reliable) {
   try {
-    engine_.send(ip, port, data, len, reliable, clock_.now());
+    std::lock_guard guard(sendBatchLock_);
+    {
+      CollectInto collect(this, &fragments_);
+      engine_.send(ip, port, data, len, reliable, clock_.now());
+    }
+    fragments_.flushTo(socket_);
   } catch (...) {
     // The caller never learns of send failures.
   }
@@ -74,11 +124,10 @@ void PackUdp::tick(base::TickMs now) {
 void PackUdp::transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len) {
   if (!socket_.active()) return;
-  if (tBatching == this && len <= kBatchedOutputBytes) {
-    if (outCount_ == kBatch) flushOutput();
-    std::uint8_t* copy = outBytes_.get() + std::size_t(outCount_) * kBatchedOutputBytes;
-    std::memcpy(copy, data, len);
-    outItems_[outCount_++] = OutgoingDatagram{copy, len, ip, port};
+  auto* batch = static_cast<OutputBatch*>(tCollecting.batch);
+  if (tCollecting.endpoint == this && batch->fits(len)) {
+    if (batch->full()) batch->flushTo(socket_);
+    batch->add(ip, port, data, len);
     return;
   }
   try {
@@ -88,37 +137,14 @@ void PackUdp::transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t*
   }
 }
 
-void PackUdp::flushOutput() {
-  const int n = outCount_;
-  outCount_ = 0;
-  try {
-    socket_.sendBatch(outItems_, n);
-  } catch (...) {
-    // Swallowed like every send error of this layer.
-  }
-}
-
-void PackUdp::readDatagrams(UdpSocket& socket) {
-  // Everything already waiting is read before the thread waits again, a bounded number of
-  // batches at a time so that stopping is still noticed under a flood.
-  constexpr int kBatchesPerWake = 16;
-  tBatching = this;
-  for (int round = 0; round < kBatchesPerWake; ++round) {
-    int n = 0;
-    try {
-      n = socket.recvBatch(inSlots_, kBatch);
-    } catch (...) {
-      n = 0;
-    }
-    const base::TickMs now = clock_.now();
-    for (int i = 0; i < n; ++i)
-      if (inSlots_[i].len > 0)
-        engine_.input(inSlots_[i].peer.ip, inSlots_[i].peer.port, inSlots_[i].data, inSlots_[i].len,
-                      now);
-    flushOutput();
-    if (n < kBatch) break;
-  }
-  tBatching = nullptr;
+void PackUdp::takeBatch(UdpSocket& socket, int filled) {
+  CollectInto collect(this, &acks_);
+  const base::TickMs now = clock_.now();
+  for (int i = 0; i < filled; ++i)
+    if (inSlots_[i].len > 0)
+      engine_.input(inSlots_[i].peer.ip, inSlots_[i].peer.port, inSlots_[i].data, inSlots_[i].len,
+                    now);
+  acks_.flushTo(socket);
 }
 
 }  // namespace net

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "base/net_address.h"
 #include "base/text.h"
 
@@ -155,8 +156,8 @@ sockaddr_in associate(int& controlFd, const ProxyInfo& proxy, std::uint32_t loca
   std::vector<std::uint8_t> request{5, 3, 0, kAddrIPv4};
   const auto* a = reinterpret_cast<const std::uint8_t*>(&localIp);
   request.insert(request.end(), a, a + 4);
-  request.push_back(std::uint8_t(localPort >> 8));
-  request.push_back(std::uint8_t(localPort));
+  request.resize(request.size() + 2);
+  base::storeBe16(request.data() + request.size() - 2, localPort);
   // Version, answer, reserved, address type; then the address, whose length the type
   // tells, and the port.
   std::uint8_t head[4];
@@ -185,7 +186,7 @@ sockaddr_in associate(int& controlFd, const ProxyInfo& proxy, std::uint32_t loca
 
   sockaddr_in relay{};
   relay.sin_family = AF_INET;
-  relay.sin_port = htons(std::uint16_t(port[0] << 8 | port[1]));
+  relay.sin_port = htons(base::loadBe16(port));
   if (head[3] == kAddrIPv4) {
     std::memcpy(&relay.sin_addr.s_addr, address, 4);
   } else if (head[3] == kAddrName) {
@@ -220,8 +221,7 @@ bool readRelayHeader(const std::uint8_t* data, std::size_t len, RelayedSender& s
     return false;
   }
   std::memcpy(&sender.ip, ipBytes, 4);
-  const std::uint8_t* port = data + sender.headerBytes - 2;
-  sender.port = std::uint16_t(port[0] << 8 | port[1]);
+  sender.port = base::loadBe16(data + sender.headerBytes - 2);
   return true;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/byte_order.h"
+
 namespace net {
 namespace {
 
@@ -40,6 +42,13 @@ UdpSocket::~UdpSocket() {
 void UdpSocket::setOnReadOnRecvThread(ReadHandlerOnRecvThread h) {
   onRead_ = std::move(h);
 }
+void UdpSocket::setOnBatchOnRecvThread(ReceivedDatagram* slots, int count,
+                                       BatchHandlerOnRecvThread h) {
+  if (active_) return;
+  batchSlots_ = slots;
+  batchCount_ = count;
+  onBatch_ = std::move(h);
+}
 void UdpSocket::setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread h) {
   onTimeout_ = std::move(h);
 }
@@ -62,6 +71,17 @@ void UdpSocket::setTimeoutMs(int timeoutMs) {
 void UdpSocket::applyBufSize(int option, int bytes, const char* format) {
   if (fd_ >= 0 && ::setsockopt(fd_, SOL_SOCKET, option, &bytes, sizeof bytes) != 0)
     throw UdpException(withCode(format, errno));
+}
+
+void UdpSocket::enlargeRecvBuf() {
+  // The system reports twice the size asked for (the other half is its bookkeeping).
+  int current = 0;
+  socklen_t len = sizeof current;
+  if (minRecvBufBytes_ <= 0 || ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &current, &len) != 0 ||
+      current / 2 >= minRecvBufBytes_)
+    return;
+  // Best effort: a smaller buffer only loses more datagrams in a burst, which are resent.
+  ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &minRecvBufBytes_, sizeof minRecvBufBytes_);
 }
 
 void UdpSocket::setRecvBufSize(int bytes) {
@@ -115,6 +135,7 @@ void UdpSocket::open() {
     }
   }
 
+  enlargeRecvBuf();
   active_ = true;
   try {
     // The stored sizes start as 8192 without being applied: the system's defaults (far
@@ -138,6 +159,9 @@ void UdpSocket::close() {
     stopping_ = true;
     std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
+    // Ends a wait inside a batched read (the call reports "not connected" for an
+    // unconnected datagram socket, and still wakes the reader).
+    ::shutdown(fd_, SHUT_RD);
     recvThread_.join();
   }
   closeFd(stopFd_);
@@ -146,7 +170,21 @@ void UdpSocket::close() {
   active_ = false;
 }
 
+void UdpSocket::receiveBatchesLoop() {
+  while (!stopping_) {
+    try {
+      const int n = readBatch(batchSlots_, batchCount_, MSG_WAITFORONE);
+      if (stopping_) break;
+      if (n > 0) onBatch_(*this, n);
+    } catch (...) {
+      // A datagram that fails to be read or handled is lost; the thread goes on.
+    }
+  }
+}
+
 void UdpSocket::receiveLoop() {
+  const bool relayed = proxy_.enabled && proxyFd_ >= 0;
+  if (onBatch_ && !relayed && timeoutMs_ < 0) return receiveBatchesLoop();
   pollfd fds[2] = {{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
   while (!stopping_) {
     fds[0].revents = fds[1].revents = 0;
@@ -157,7 +195,10 @@ void UdpSocket::receiveLoop() {
       if (r == 0) {
         if (onTimeout_) onTimeout_(*this);
       } else if (fds[0].revents & (POLLIN | POLLERR)) {
-        if (onRead_) {
+        if (onBatch_) {
+          const int n = recvBatch(batchSlots_, batchCount_);
+          if (n > 0) onBatch_(*this, n);
+        } else if (onRead_) {
           onRead_(*this);
         } else {
           std::uint8_t discard[1];
@@ -204,6 +245,10 @@ int UdpSocket::receiveFailed(int code) {
 }
 
 int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
+  return readBatch(slots, count, MSG_DONTWAIT);
+}
+
+int UdpSocket::readBatch(ReceivedDatagram* slots, int count, int flags) {
   constexpr int kMaxBatch = 64;
   count = std::min(count, kMaxBatch);
   if (count <= 0) return 0;
@@ -228,7 +273,7 @@ int UdpSocket::recvBatch(ReceivedDatagram* slots, int count) {
     msgs[i].msg_hdr.msg_iov = &iov[i];
     msgs[i].msg_hdr.msg_iovlen = 1;
   }
-  const int n = ::recvmmsg(fd_, msgs, unsigned(count), MSG_DONTWAIT, nullptr);
+  const int n = ::recvmmsg(fd_, msgs, unsigned(count), flags, nullptr);
   if (n < 0) {
     return receiveFailed(errno);
   }
@@ -328,8 +373,7 @@ bool UdpSocket::sendTo(const std::uint8_t* data, std::size_t len, std::uint16_t 
   if (proxy_.enabled && proxyFd_ >= 0) {
     std::uint8_t header[socks5::kIPv4HeaderBytes] = {0, 0, 0, 1};
     std::memcpy(header + 4, &ip, 4);
-    header[8] = std::uint8_t(port >> 8);
-    header[9] = std::uint8_t(port);
+    base::storeBe16(header + 8, port);
     iovec iov[2] = {{header, sizeof header}, {const_cast<std::uint8_t*>(data), len}};
     msghdr msg{};
     sockaddr_in to = relayAddr_;

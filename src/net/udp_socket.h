@@ -1,8 +1,11 @@
 #pragma once
 // One IPv4 UDP socket with its receive thread, optionally sending and receiving through a
-// SOCKS5 proxy's UDP relay (see socks5.h). The receive thread waits
-// with poll() on the socket and an eventfd that stopping writes to, and calls the read
-// handler once per readable datagram; the handler reads it with recvFrom().
+// SOCKS5 proxy's UDP relay (see socks5.h). The receive thread waits with poll() on the
+// socket and an eventfd that stopping writes to, and calls the read handler once per
+// readable datagram; the handler reads it with recvFrom(). An owner that takes datagrams in
+// batches instead has the thread wait in the batched read itself (no poll between batches)
+// whenever there is no relay and no wait limit; stopping then shuts the socket's receiving
+// side down, which ends that wait.
 
 #include <netinet/in.h>
 
@@ -54,6 +57,9 @@ class UdpSocket {
  public:
   // Called on the receive thread when a datagram can be read.
   using ReadHandlerOnRecvThread = std::function<void(UdpSocket&)>;
+  // Called on the receive thread with the number of slots a batched read filled (at least
+  // one; a slot of length 0 holds nothing).
+  using BatchHandlerOnRecvThread = std::function<void(UdpSocket&, int filled)>;
   // Called on the receive thread when timeoutMs passes without a datagram.
   using TimeoutHandlerOnRecvThread = std::function<void(UdpSocket&)>;
   // Setting errorCode to 0 suppresses the exception that would follow. Receiving errors
@@ -69,6 +75,9 @@ class UdpSocket {
 
   void setOnReadOnRecvThread(ReadHandlerOnRecvThread handler);
   void setOnTimeoutOnRecvThread(TimeoutHandlerOnRecvThread handler);
+  // Only while inactive. Batches are read into `slots` (which must outlive the socket's
+  // activity) and handed over; this replaces the read handler.
+  void setOnBatchOnRecvThread(ReceivedDatagram* slots, int count, BatchHandlerOnRecvThread handler);
   void setOnError(ErrorHandler handler);
 
   // Only while inactive. 0 = any; after activation port() is the port actually bound.
@@ -84,6 +93,10 @@ class UdpSocket {
   // Receive thread wait limit; -1 waits without limit.
   void setTimeoutMs(int timeoutMs);
 
+  // Only while inactive. At activation the receive buffer is made at least this large, as
+  // far as the system lets an ordinary user (net.core.rmem_max); a larger system default
+  // stays. 0 leaves the system's default alone.
+  void setMinRecvBufBytes(int bytes) { minRecvBufBytes_ = bytes; }
   void setRecvBufSize(int bytes);
   void setSendBufSize(int bytes);
   int recvBufSize() const { return recvBufSize_; }
@@ -123,7 +136,10 @@ class UdpSocket {
   void setUpRelay();
   int recvRelayed(std::uint8_t* buf, std::size_t size, PeerAddr& peer);
   void applyBufSize(int option, int bytes, const char* format);
+  void enlargeRecvBuf();
   void receiveLoop();
+  void receiveBatchesLoop();
+  int readBatch(ReceivedDatagram* slots, int count, int flags);
   void raiseOpenError(int code, bool closeFirst);
 
   int fd_ = -1;
@@ -133,6 +149,7 @@ class UdpSocket {
   std::uint32_t bindIP_ = 0;
   int sendBufSize_ = kDefaultBufSize;
   int recvBufSize_ = kDefaultBufSize;
+  int minRecvBufBytes_ = 0;
   int timeoutMs_ = -1;
   bool broadcast_ = false;
   bool active_ = false;
@@ -144,6 +161,9 @@ class UdpSocket {
   std::thread recvThread_;
 
   ReadHandlerOnRecvThread onRead_;
+  BatchHandlerOnRecvThread onBatch_;
+  ReceivedDatagram* batchSlots_ = nullptr;
+  int batchCount_ = 0;
   TimeoutHandlerOnRecvThread onTimeout_;
   ErrorHandler onError_;
 };

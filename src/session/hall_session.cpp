@@ -170,8 +170,12 @@ bool HallSession::roomOpen(std::int32_t roomId) const {
   return false;
 }
 
+bool HallSession::mayEnterFromPage(base::TickMs now) const {
+  return base::elapsedMs(now, lastEnterTick_) >= kEnterRoomSpacingMs;
+}
+
 void HallSession::enterFromPage(base::TickMs now, std::int32_t roomId) {
-  if (base::elapsedMs(now, lastEnterTick_) < kEnterRoomSpacingMs) {
+  if (!mayEnterFromPage(now)) {
     view_.showMessage(kEnterTitle, "进入房间过快，请稍后再试！", false);
     return;
   }

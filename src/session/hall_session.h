@@ -68,6 +68,8 @@ class HallSession : private proto::HallClientHandlers {
   const RoomRequests& roomRequests() const { return requests_; }
   int keepAliveAnswers() const { return keepAliveAnswers_; }
   std::int32_t myUserId() const;
+  // Room links are refused for 2 s after the session started and after each room link.
+  bool mayEnterFromPage(base::TickMs now) const;
 
  private:
   void enterFromPage(base::TickMs now, std::int32_t roomId);

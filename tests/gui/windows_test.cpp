@@ -259,7 +259,16 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   EXPECT_TRUE(url.contains("/hall/index.html?UserID=10001&password=" + QString::fromStdString(digest) +
                            "&IsHide=0"))
       << url.toStdString();
-  QTest::qWait(500);
+  // Two animation frames after the check above, the page has been painted at least once.
+  bool painted = false;
+  hall.webView()->page()->runJavaScript(
+      "window.rcPainted = false;"
+      "requestAnimationFrame(() => requestAnimationFrame(() => { window.rcPainted = true; }));");
+  ASSERT_TRUE(waitFor([&] {
+    hall.webView()->page()->runJavaScript("window.rcPainted === true",
+                                          [&painted](const QVariant& v) { painted = v.toBool(); });
+    return painted;
+  }));
   screenshot(&hall, "hall.png");
 
   // A script of the page tries to enter a room without a click (checked once the clicked
@@ -267,7 +276,7 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   hall.webView()->page()->runJavaScript("location.href='lumroomid:1002,0';");
 
   // A room link of the page opens the room's window (the hall refuses links in its first 2 s).
-  QTest::qWait(1500);
+  ASSERT_TRUE(waitFor([&] { return hall.hallSession().mayEnterFromPage(gui::nowMs()); }));
   // A real click: the page may only leave for the hall's own schemes on a user's gesture.
   QPoint link;
   ASSERT_TRUE(waitFor([&] {

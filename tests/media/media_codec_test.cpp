@@ -78,7 +78,7 @@ TEST(TagDecoder, PublishedFramesComeBackAsBottomUpPicturesOfThePattern) {
   ASSERT_TRUE(enc.open(320, 240, 15, 120));
   std::vector<Bytes> pictures;
   Bytes pcm;
-  TagDecoder decoder([&](const std::uint8_t* d, std::uint32_t n, std::uint8_t type) {
+  TagDecoder decoder([&](const std::uint8_t* d, std::uint32_t n, std::uint8_t type, std::int64_t) {
     if (type == 9) pictures.emplace_back(d, d + n);
     if (type == 8) pcm.insert(pcm.end(), d, d + n);
   });
@@ -145,7 +145,7 @@ TEST(TagDecoder, PublishedFramesComeBackAsBottomUpPicturesOfThePattern) {
 
 TEST(TagDecoder, OtherCodecsHeadersAndGarbageAreSurvivedWithoutOutput) {
   int outputs = 0;
-  TagDecoder decoder([&](const std::uint8_t*, std::uint32_t, std::uint8_t) { ++outputs; });
+  TagDecoder decoder([&](const std::uint8_t*, std::uint32_t, std::uint8_t, std::int64_t) { ++outputs; });
   std::vector<Bytes> audio = {
       {0x2F, 0x01, 0xFF, 0xFB},       // MP3
       {0xAF, 0x00, 0x12, 0x10},       // AAC sequence header: no output, no error

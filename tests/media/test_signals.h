@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "media/video/synthetic_camera.h"
@@ -36,6 +37,44 @@ inline std::vector<std::int16_t> makeTone(double hz, std::size_t frames, std::si
   }
   return pcm;
 }
+
+// Sound that marks the pictures: 100 ms of a 1 kHz tone starting with every 16th frame of
+// a 15 frames/s camera (sample 0 goes with frame 0), silence between. Interleaved stereo,
+// continuing from sample `start`.
+inline constexpr std::size_t kSamplesPerFrame = 44100 / 15;
+inline constexpr std::uint32_t kBurstEveryFrames = 16;
+inline std::vector<std::int16_t> makeBurstTone(std::size_t frames, std::size_t start) {
+  constexpr std::size_t kPeriod = kBurstEveryFrames * kSamplesPerFrame;
+  constexpr std::size_t kBurstSamples = 4410;
+  std::vector<std::int16_t> pcm(frames * 2, 0);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::size_t at = start + i;
+    if (at % kPeriod >= kBurstSamples) continue;
+    const auto v = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(at) / 44100));
+    pcm[2 * i] = pcm[2 * i + 1] = v;
+  }
+  return pcm;
+}
+
+// Finds where bursts start in sound handed on in blocks: feed each block with the time
+// (ms) its first sample is heard; onsets() are the times of the first loud sample after at
+// least 50 ms of quiet.
+class BurstOnsets {
+ public:
+  void feed(const std::int16_t* pcm, std::size_t samples, double blockStartMs, int rateHz = 44100) {
+    for (std::size_t i = 0; i + 1 < samples; i += 2) {
+      const bool loud = std::abs(int{pcm[i]}) > 3000;
+      if (loud && quietSamples_ >= static_cast<std::size_t>(rateHz / 20))
+        onsets_.push_back(blockStartMs + 1000.0 * static_cast<double>(i / 2) / rateHz);
+      quietSamples_ = loud ? 0 : quietSamples_ + 1;
+    }
+  }
+  const std::vector<double>& onsets() const { return onsets_; }
+
+ private:
+  std::size_t quietSamples_ = 0;
+  std::vector<double> onsets_;
+};
 
 // Frequency (Hz, on a 5 Hz grid from 50 to 5,000) with the most energy in the left
 // channel of interleaved stereo PCM.

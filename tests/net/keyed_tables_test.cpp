@@ -83,5 +83,36 @@ TEST(RecentFragmentKeys, ChosenIdsFillTheCapAndStillForgetInOrder) {
   EXPECT_TRUE(keys.remember(0x0200007F, 9, std::uint32_t(2 * kRecentKeyCap - 1) << 8, now));
 }
 
+// At the cap the host holding the most keys gives way: a flooding host ends up forgetting
+// its own keys, and takes from a heavier host only until it holds as many as that one.
+TEST(RecentFragmentKeys, AtTheCapTheHostHoldingTheMostForgetsItsOldest) {
+  struct Case {
+    const char* what;
+    std::uint32_t peerKeys;
+    std::size_t peerKeepsAtLeast;
+  };
+  const std::uint32_t peer = 0x0100007F, flooder = 0x0200007F;
+  for (const Case& c : {Case{"a light peer keeps every key", 1000, 1000},
+                        Case{"a heavy peer keeps half the memory", 50000, kRecentKeyCap / 2 - 1}}) {
+    RecentFragmentKeys keys;
+    const base::TickMs now = 1000;  // all within the hold time: only the cap forgets
+    for (std::uint32_t id = 0; id < c.peerKeys; ++id)
+      ASSERT_TRUE(keys.remember(peer, 4000, id, now)) << c.what;
+    for (std::uint32_t id = 0; id < 3 * kRecentKeyCap; ++id)
+      ASSERT_TRUE(keys.remember(flooder, 5000, id, now)) << c.what;
+    EXPECT_EQ(keys.count(), kRecentKeyCap) << c.what;
+    EXPECT_GE(keys.countOfHost(peer), c.peerKeepsAtLeast) << c.what;
+    EXPECT_EQ(keys.countOfHost(peer) + keys.countOfHost(flooder), kRecentKeyCap) << c.what;
+    // The peer forgets oldest first; its newest key is always still there.
+    EXPECT_TRUE(keys.contains(peer, 4000, c.peerKeys - 1)) << c.what;
+    // The flooder's newest keys are held, its oldest gone.
+    EXPECT_TRUE(keys.contains(flooder, 5000, 3 * kRecentKeyCap - 1)) << c.what;
+    EXPECT_FALSE(keys.contains(flooder, 5000, 0)) << c.what;
+    // Once everything is old, the memory shrinks back to 5001 keys as before.
+    EXPECT_TRUE(keys.remember(peer, 4000, 0xFFFFFF, now + kRecentKeyHoldMs));
+    EXPECT_EQ(keys.count(), kRecentKeyLimit + 1) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace net

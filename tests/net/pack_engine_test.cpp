@@ -333,6 +333,33 @@ TEST_F(PackEngineTest, KeysOfABurstAreKeptWhileTheirSendersMayResend) {
   EXPECT_EQ(b.engine.recentKeyCount(), 5001);
 }
 
+// A second host sending new single-fragment messages as fast as it can fills the key
+// memory to its cap within a second; the keys it pushes out must be its own, or a peer's
+// message resent within its resend time would be delivered twice.
+TEST_F(PackEngineTest, AFloodOfNewKeysFromAnotherHostNeverForgetsAPeersKeys) {
+  for (std::uint32_t id = 1; id <= 100; ++id) {
+    auto f = fragment(id, std::uint16_t(id), 1, 0, {std::uint8_t(id)});
+    b.engine.input(a.ip, a.port, f.data(), f.size(), now);
+  }
+  const std::uint32_t flooder = kIpA + 0x01000000;  // the next address up
+  for (std::uint32_t id = 1; id <= 3 * kRecentKeyCap; ++id) {
+    auto f = fragment(id, 1, 1, 0, {9});
+    b.engine.input(flooder, 6000, f.data(), f.size(), now + id / 200);  // within 1 s
+  }
+  EXPECT_EQ(b.engine.recentKeyCount(), int(kRecentKeyCap));
+  EXPECT_EQ(b.delivered.size(), 100 + 3 * kRecentKeyCap);
+  a.out.clear();
+  b.out.clear();
+  // Every message of the peer comes again, as after lost acknowledgements: each is
+  // acknowledged again and none is delivered twice.
+  for (std::uint32_t id = 1; id <= 100; ++id) {
+    auto f = fragment(id, std::uint16_t(id), 1, 0, {std::uint8_t(id)});
+    b.engine.input(a.ip, a.port, f.data(), f.size(), now + 2000);
+  }
+  EXPECT_EQ(b.delivered.size(), 100 + 3 * kRecentKeyCap);
+  EXPECT_EQ(b.out.size(), 100u);
+}
+
 TEST_F(PackEngineTest, AResentPartWhoseKeyIsForgottenDoesNotCountTwice) {
   const auto m = pattern(1700);
   send(m);

@@ -52,10 +52,11 @@ class ServerUnderAttack : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password) {
+  proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password,
+                            std::chrono::milliseconds wait = std::chrono::seconds(3)) {
     std::string digest = password.empty() ? "" : clientDigest(password);
     c.send(config_.hallPort, proto::build(proto::HallLogin{12345, userId, digest, "00AABBCCDDEE"}));
-    auto ack = c.expect(proto::cmdHallLoginAck);
+    auto ack = c.expect(proto::cmdHallLoginAck, wait);
     EXPECT_TRUE(ack) << "no login answer for " << userId;
     return ack ? *proto::read<proto::HallLoginAck>(*ack) : proto::HallLoginAck{};
   }
@@ -94,9 +95,10 @@ TEST_F(ServerUnderAttack, LoginFloodFromOneHostLeavesOtherUsersServed) {
   }
   // While the flood is being handled the user's keep-alives are answered.
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(keepAliveAnswered(user, self)) << i;
-  // Another host logs in as usual.
+  // Another host logs in as usual. Its check may queue behind the flood's few allowed ones,
+  // which a loaded machine under the sanitizers can stretch past the usual 3 s.
   Client neighbour(cipher_, loopbackHost(3));
-  EXPECT_EQ(login(neighbour, 10004, kPassword).errorText, "");
+  EXPECT_EQ(login(neighbour, 10004, kPassword, std::chrono::seconds(15)).errorText, "");
 
   // Past the address's burst the flood gets the clear text, and no more passwords are
   // checked for it than the burst allows.

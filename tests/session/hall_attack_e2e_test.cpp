@@ -17,18 +17,13 @@
 #include "net/message_channel.h"
 #include "proto/record.h"
 #include "server_process.h"
+#include "server_test_env.h"
 #include "session/hall_driver.h"
 
 namespace session::test {
 namespace {
 
 const std::uint32_t kForgerHost = inet_addr("127.0.0.2");
-
-class WallFakeClock : public base::Clock {
- public:
-  base::TickMs now() const override { return clock.now(); }
-  base::FakeClock clock{70000};
-};
 
 // A raw sender on the forger's host, on the port a real server would answer from.
 struct Forger {
@@ -42,10 +37,7 @@ struct Forger {
 
 struct Attack : ::testing::Test {
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("rc-hall-attack-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    dir = scratchDir("rc-hall-attack");
     server = std::make_unique<ServerProcess>(dir / "server", "demo123", "door");
     cipher = std::make_unique<net::PacketCipher>(config::Keys{}.packetKey);
     LoginSettings s;
@@ -66,19 +58,13 @@ struct Attack : ::testing::Test {
   }
   template <class Done>
   bool runUntil(Done done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      clock.clock.advance(10);
-      driver->step();
-    }
-    return done();
+    return stepUntil(clock, [&] { driver->step(); }, done);
   }
 
   std::filesystem::path dir;
   std::unique_ptr<ServerProcess> server;
   std::unique_ptr<net::PacketCipher> cipher;
-  WallFakeClock clock;
+  WallFakeClock clock{70000};
   HallShared shared;
   RecordingView view;
   RecordingStore store;

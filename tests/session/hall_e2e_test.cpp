@@ -13,25 +13,16 @@
 #include "config/saved_logins.h"
 #include "hall_harness.h"
 #include "server_process.h"
+#include "server_test_env.h"
 #include "session/chat_cfg_login_store.h"
 #include "session/hall_driver.h"
 
 namespace session::test {
 namespace {
 
-// Follows real time: the transport's resends need it.
-class WallFakeClock : public base::Clock {
- public:
-  base::TickMs now() const override { return clock.now(); }
-  base::FakeClock clock{50000};
-};
-
 struct E2e : ::testing::Test {
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("rc-hall-e2e-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
+    dir = scratchDir("rc-hall-e2e");
     server = std::make_unique<ServerProcess>(dir / "server", "demo123", "door");
     std::filesystem::create_directories(dir / "home");
     cfg = std::make_unique<config::ChatCfg>((dir / "home").string() + "/", config::Keys{},
@@ -58,13 +49,7 @@ struct E2e : ::testing::Test {
   // Steps the hall every 10 ms of real time until `done` or 10 s have passed.
   template <class Done>
   bool runUntil(Done done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      clock.clock.advance(10);
-      driver->step();
-    }
-    return done();
+    return stepUntil(clock, [&] { driver->step(); }, done);
   }
 
   std::filesystem::path dir;
@@ -72,7 +57,7 @@ struct E2e : ::testing::Test {
   std::unique_ptr<config::ChatCfg> cfg;
   std::unique_ptr<ChatCfgLoginStore> store;
   std::unique_ptr<net::PacketCipher> cipher;
-  WallFakeClock clock;
+  WallFakeClock clock{50000};
   HallShared shared;
   RecordingView view;
   std::unique_ptr<HallDriver> driver;

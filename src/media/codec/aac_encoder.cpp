@@ -20,6 +20,7 @@ bool AacEncoder::open(int sampleRateHz, int channels, int bitRatePerChannel) {
   if (!ctx_) return false;
   ctx_->sample_fmt = AV_SAMPLE_FMT_FLTP;
   ctx_->sample_rate = sampleRateHz;
+  ctx_->time_base = AVRational{1, sampleRateHz};  // frame and packet times in samples
   av_channel_layout_default(&ctx_->ch_layout, channels);
   ctx_->bit_rate = static_cast<std::int64_t>(bitRatePerChannel) * channels;
   ctx_->profile = FF_PROFILE_AAC_LOW;
@@ -45,6 +46,7 @@ bool AacEncoder::open(int sampleRateHz, int channels, int bitRatePerChannel) {
   }
   inputSamples_ = static_cast<std::size_t>(ctx_->frame_size) * static_cast<std::size_t>(channels);
   pts_ = 0;
+  sampleRateHz_ = sampleRateHz;
   return true;
 }
 
@@ -56,8 +58,10 @@ void AacEncoder::close() {
 }
 
 bool AacEncoder::encode(const std::int16_t* pcm, std::size_t samples,
-                        std::vector<std::vector<std::uint8_t>>& frames) {
+                        std::vector<std::vector<std::uint8_t>>& frames,
+                        std::vector<std::int64_t>* framePts) {
   frames.clear();
+  if (framePts) framePts->clear();
   if (!ctx_ || !pcm || samples != inputSamples_) return false;
   if (av_frame_make_writable(frame_) < 0) return false;
   const int channels = ctx_->ch_layout.nb_channels;
@@ -74,6 +78,7 @@ bool AacEncoder::encode(const std::int16_t* pcm, std::size_t samples,
     if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
     if (rc < 0) return false;
     frames.emplace_back(packet_->data, packet_->data + packet_->size);
+    if (framePts) framePts->push_back(packet_->pts);
     av_packet_unref(packet_);
   }
   return true;

@@ -30,15 +30,20 @@ class AacEncoder {
   std::size_t inputBytes() const { return inputSamples_ * 2; }
 
   // Encodes one chunk; `frames` gets the raw AAC frames that came out (the encoder starts
-  // a little behind its input, so the first calls give none). False on an encoder failure.
+  // a little behind its input, so the first calls give none). When asked, `framePts`
+  // gets where each frame's decoded sound starts in the input, in samples per channel
+  // from the first chunk: negative for the encoder's priming. False on an encoder failure.
   bool encode(const std::int16_t* pcm, std::size_t samples,
-              std::vector<std::vector<std::uint8_t>>& frames);
+              std::vector<std::vector<std::uint8_t>>& frames,
+              std::vector<std::int64_t>* framePts = nullptr);
+  int sampleRateHz() const { return sampleRateHz_; }
 
  private:
   AVCodecContext* ctx_ = nullptr;
   AVFrame* frame_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::size_t inputSamples_ = 0;
+  int sampleRateHz_ = 0;
   std::int64_t pts_ = 0;
 };
 

@@ -41,7 +41,8 @@ H264Decoder::~H264Decoder() {
   avcodec_free_context(&ctx_);
 }
 
-std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> annexB) {
+std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> annexB, std::int64_t pts,
+                                                  bool convert) {
   if (annexB.empty()) return {};
   for (const auto nal : splitAnnexB(annexB)) {
     const auto size = spsPictureSize(nal);
@@ -55,12 +56,13 @@ std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> 
   // libavcodec reads a little past the end of a packet: give it its own padded copy.
   if (av_new_packet(packet_, static_cast<int>(annexB.size())) < 0) return {};
   std::copy(annexB.begin(), annexB.end(), packet_->data);
+  packet_->pts = pts;
   const int sent = avcodec_send_packet(ctx_, packet_);
   av_packet_unref(packet_);
   if (sent < 0 && sent != AVERROR(EAGAIN)) return {};
   bool got = false;
   while (avcodec_receive_frame(ctx_, frame_) == 0) {
-    if (frame_->width > 0 && frame_->height > 0) {
+    if (convert && frame_->width > 0 && frame_->height > 0) {
       toRgb_ = sws_getCachedContext(toRgb_, frame_->width, frame_->height,
                                     static_cast<AVPixelFormat>(frame_->format), width_, height_,
                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -71,6 +73,7 @@ std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> 
         const int dstStride[1] = {-rowBytes};
         sws_scale(toRgb_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
         got = true;
+        pictureTime_ = frame_->pts != AV_NOPTS_VALUE ? frame_->pts : pts;
       }
     }
     av_frame_unref(frame_);

@@ -26,9 +26,16 @@ class H264Decoder {
   H264Decoder(const H264Decoder&) = delete;
   H264Decoder& operator=(const H264Decoder&) = delete;
 
-  // Decodes one access unit (or parameter sets alone). Returns the picture when one came
-  // out, valid until the next call; empty otherwise, also for bytes that do not decode.
-  std::span<const std::uint8_t> decode(std::span<const std::uint8_t> annexB);
+  // Decodes one access unit (or parameter sets alone) shown at `pts`. Returns the picture
+  // when one came out, valid until the next call; empty otherwise, also for bytes that do
+  // not decode. With B-frames the picture may be an earlier unit's: pictureTime() says
+  // which.
+  // With `convert` false the unit is decoded (later pictures refer to it) but no picture is
+  // made: what a player does while nobody looks at its pictures.
+  std::span<const std::uint8_t> decode(std::span<const std::uint8_t> annexB, std::int64_t pts = 0,
+                                       bool convert = true);
+  // The presentation time given with the unit of the picture decode() last returned.
+  std::int64_t pictureTime() const { return pictureTime_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -44,6 +51,7 @@ class H264Decoder {
   SwsContext* toRgb_ = nullptr;
   std::vector<std::uint8_t> picture_;
   std::size_t refused_ = 0;
+  std::int64_t pictureTime_ = 0;
 };
 
 }  // namespace media

@@ -13,7 +13,7 @@ X264Encoder::X264Encoder() = default;
 
 X264Encoder::~X264Encoder() { close(); }
 
-bool X264Encoder::open(int width, int height, int fps, int kbps) {
+bool X264Encoder::open(int width, int height, int fps, int kbps, EncoderTuning tuning) {
   close();
   if (width <= 0 || height <= 0 || width % 2 || height % 2 || fps <= 0 || kbps <= 0) return false;
   width_ = width;
@@ -21,7 +21,11 @@ bool X264Encoder::open(int width, int height, int fps, int kbps) {
   yuv_.assign(static_cast<std::size_t>(width) * height * 3 / 2, 0);
 
   x264_param_t p;
-  x264_param_default(&p);
+  if (tuning == EncoderTuning::LowLatency) {
+    if (x264_param_default_preset(&p, nullptr, "zerolatency") < 0) return false;
+  } else {
+    x264_param_default(&p);
+  }
   p.i_threads = 1;
   p.i_width = width;
   p.i_height = height;
@@ -46,7 +50,10 @@ bool X264Encoder::open(int width, int height, int fps, int kbps) {
     close();
     return false;
   }
+  fps_ = fps;
+  delayFrames_ = x264_encoder_maximum_delayed_frames(encoder_);
   frameCounter_ = 0;
+  lastPts_ = lastDts_ = 0;
   return true;
 }
 
@@ -101,6 +108,10 @@ bool X264Encoder::encode(const std::uint8_t* rgb, std::size_t sizeBytes,
     }
   }
   keyFrame = bytes > 0 && pic.b_keyframe && pic.i_type == X264_TYPE_IDR;
+  if (bytes > 0) {
+    lastPts_ = pic.i_pts;
+    lastDts_ = pic.i_dts;
+  }
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "media/rtmp/flv_tags.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/byte_order.h"
@@ -56,13 +57,39 @@ void buildAudioBody(std::vector<std::uint8_t>& out, std::span<const std::uint8_t
 }
 
 void buildVideoBody(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> nalUnits,
-                    bool keyFrame) {
+                    bool keyFrame, std::int32_t compositionMs) {
   out.clear();
   out.reserve(nalUnits.size() + 5);
   out.push_back(keyFrame ? kAvcKeyFrameByte : kAvcInterFrameByte);
   out.push_back(0x01);  // NAL units
-  out.insert(out.end(), 3, 0x00);  // composition time 0: no B-frames reordering
+  out.insert(out.end(), 3, 0x00);
+  // Two's complement in 24 bits: the low three bytes of the 32-bit value.
+  base::storeBe24(out.data() + 2, static_cast<std::uint32_t>(compositionMs) & 0xFFFFFF);
   out.insert(out.end(), nalUnits.begin(), nalUnits.end());
+}
+
+std::int32_t videoCompositionMs(std::span<const std::uint8_t> videoBody) {
+  if (videoBody.size() < 5) return 0;
+  const std::uint32_t raw = base::loadBe24(videoBody.data() + 2);
+  return static_cast<std::int32_t>(raw & 0x800000 ? raw | 0xFF000000u : raw);
+}
+
+std::int64_t frameTimeMs(std::int64_t frames, int fps) {
+  if (fps <= 0) return 0;
+  return std::llround(static_cast<double>(frames) * 1000.0 / fps);
+}
+
+std::int32_t compositionOffsetMs(std::int64_t ptsFrames, std::int64_t dtsFrames, int fps) {
+  return static_cast<std::int32_t>(frameTimeMs(ptsFrames, fps) - frameTimeMs(dtsFrames, fps));
+}
+
+void storeFlvTimestamp(std::uint8_t* at, std::uint32_t ms) {
+  base::storeBe24(at, ms & 0xFFFFFF);
+  base::storeBeBytes(at + 3, 1, ms >> 24);
+}
+
+std::uint32_t loadFlvTimestamp(const std::uint8_t* at) {
+  return base::loadBe24(at) | static_cast<std::uint32_t>(base::loadBeBytes(at + 3, 1) << 24);
 }
 
 std::array<std::uint8_t, kPacketRecordHeaderBytes> encodePacketRecordHeader(
@@ -81,6 +108,20 @@ PacketRecordHeader decodePacketRecordHeader(
   h.keyFrame = base::loadLe32(bytes.data() + 1);
   h.sizeBytes = base::loadLe32(bytes.data() + 5);
   return h;
+}
+
+std::array<std::uint8_t, kPacketTimingBytes> encodePacketTiming(const PacketTiming& t) {
+  std::array<std::uint8_t, kPacketTimingBytes> out{};
+  base::storeLe32(out.data(), t.decodeTickMs);
+  base::storeLe32(out.data() + 4, static_cast<std::uint32_t>(t.compositionMs));
+  return out;
+}
+
+PacketTiming decodePacketTiming(std::span<const std::uint8_t, kPacketTimingBytes> bytes) {
+  PacketTiming t;
+  t.decodeTickMs = base::loadLe32(bytes.data());
+  t.compositionMs = static_cast<std::int32_t>(base::loadLe32(bytes.data() + 4));
+  return t;
 }
 
 std::size_t avccToAnnexB(std::span<std::uint8_t> nalUnits) {
@@ -153,7 +194,7 @@ void FlvTagReader::feed(std::span<const std::uint8_t> chunk) {
     if (type != kFlvTagScript) {
       FlvTag t;
       t.type = type;
-      t.timestampMs = base::loadBe24(tag + 4) | (std::uint32_t{tag[7]} << 24);
+      t.timestampMs = loadFlvTimestamp(tag + 4);
       t.data = std::span<std::uint8_t>(tag + kTagHeaderBytes, dataSize);
       onTag_(t);
     }

@@ -32,11 +32,25 @@ std::array<std::uint8_t, 4> aacSequenceHeader();
 std::vector<std::uint8_t> avcSequenceHeader(std::span<const std::uint8_t> sps,
                                             std::span<const std::uint8_t> pps);
 
-// Message bodies for one coded frame: AF 01 + raw AAC, or 17/27 01 00 00 00 + NAL units
-// in 4-byte length-prefixed form.
+// Message bodies for one coded frame: AF 01 + raw AAC, or 17/27 01 + composition offset
+// (signed 24-bit, big-endian) + NAL units in 4-byte length-prefixed form.
 void buildAudioBody(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> aacFrame);
 void buildVideoBody(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> nalUnits,
-                    bool keyFrame);
+                    bool keyFrame, std::int32_t compositionMs = 0);
+// The composition offset of a video body (0 when it is too short to carry one).
+std::int32_t videoCompositionMs(std::span<const std::uint8_t> videoBody);
+
+// A time in frames at `fps`, rounded to FLV's whole milliseconds (also before frame 0).
+std::int64_t frameTimeMs(std::int64_t frames, int fps);
+// How long after its decoding time a picture is shown, in FLV's milliseconds. Both times
+// are rounded to milliseconds first and then subtracted: rounding the difference instead
+// puts a third of the pictures at 15 frames a second one millisecond off the time their
+// tag plus offset should give.
+std::int32_t compositionOffsetMs(std::int64_t ptsFrames, std::int64_t dtsFrames, int fps);
+
+// A tag's timestamp as FLV keeps it: the low 24 bits big-endian, then the top 8 bits.
+void storeFlvTimestamp(std::uint8_t* at, std::uint32_t ms);
+std::uint32_t loadFlvTimestamp(const std::uint8_t* at);
 
 // The publisher's queue record header: type (1 byte), key frame (4), size (4), little-endian.
 struct PacketRecordHeader {
@@ -50,6 +64,16 @@ std::array<std::uint8_t, kPacketRecordHeaderBytes> encodePacketRecordHeader(
 PacketRecordHeader decodePacketRecordHeader(
     std::span<const std::uint8_t, kPacketRecordHeaderBytes> bytes);
 
+// Behind the header, when the frame was captured: the tick (publisher's clock) of its
+// decoding time, and for video how much later it is shown. Little-endian, 8 bytes.
+struct PacketTiming {
+  std::uint32_t decodeTickMs = 0;
+  std::int32_t compositionMs = 0;
+};
+inline constexpr std::size_t kPacketTimingBytes = 8;
+std::array<std::uint8_t, kPacketTimingBytes> encodePacketTiming(const PacketTiming& t);
+PacketTiming decodePacketTiming(std::span<const std::uint8_t, kPacketTimingBytes> bytes);
+
 // Rewrites 4-byte big-endian NAL lengths into 00 00 00 01 start codes, in place. Stops at
 // a length that would run past the end or when fewer than 4 bytes remain; returns how
 // many leading bytes now hold whole Annex-B units (only those go to the decoder).
@@ -62,7 +86,7 @@ std::vector<std::uint8_t> avcConfigToAnnexB(std::span<const std::uint8_t> record
 
 struct FlvTag {
   std::uint8_t type = 0;
-  std::uint32_t timestampMs = 0;
+  std::uint32_t timestampMs = 0;  // decoding time; a video tag's picture is shown later by its offset
   std::span<std::uint8_t> data;  // valid only during the callback; may be rewritten in place
 };
 

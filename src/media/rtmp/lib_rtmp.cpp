@@ -26,6 +26,7 @@
 #include "base/clock.h"
 #include "media/core/stop_signal.h"
 #include "media/log/media_log.h"
+#include "media/rtmp/flv_tags.h"
 
 namespace media {
 
@@ -109,8 +110,7 @@ void appendFlvTag(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32
   // Type, 24-bit size, 24-bit timestamp and its top byte, 24-bit stream id 0.
   std::uint8_t header[11] = {type};
   base::storeBe24(header + 1, size);
-  base::storeBe24(header + 4, ts);
-  header[7] = static_cast<std::uint8_t>(ts >> 24);
+  storeFlvTimestamp(header + 4, ts);
   out.insert(out.end(), header, header + 11);
   out.insert(out.end(), body, body + size);
   std::uint8_t trailer[4];

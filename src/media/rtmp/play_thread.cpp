@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <span>
 
 #include "media/log/media_log.h"
@@ -12,8 +13,15 @@ namespace {
 constexpr MediaLogger kLog{"rtmp-decode"};
 }  // namespace
 
-PlayThread::PlayThread(TagDecoder::Dispatch dispatch, std::size_t queueLimitBytes)
-    : queue_(queueLimitBytes), decoder_(std::move(dispatch)) {
+PlayThread::PlayThread(Deliver deliver, std::size_t queueLimitBytes, const base::Clock& clock,
+                       std::function<bool()> picturesWanted)
+    : queue_(queueLimitBytes),
+      deliver_(std::move(deliver)),
+      clock_(clock),
+      picturesWanted_(std::move(picturesWanted)),
+      decoder_([this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type, std::int64_t shownAtMs) {
+        schedule_.push(type, shownAtMs, std::span<const std::uint8_t>(data, size), clock_.now());
+      }) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-decode");
     run();
@@ -52,24 +60,39 @@ std::size_t PlayThread::droppedChunks() {
   return queue_.droppedChunks();
 }
 
+void PlayThread::deliverDue() {
+  while (auto item = schedule_.popDue(clock_.now())) {
+    if (deliver_) deliver_(item->bytes.data(), static_cast<std::uint32_t>(item->bytes.size()), item->type);
+    schedule_.recycle(item->type, std::move(item->bytes));
+  }
+}
+
 void PlayThread::run() {
   std::unique_lock<std::mutex> g(lock_);
-  // Pre-buffer once so that the first pictures do not stutter.
-  changed_.wait(g, [this] { return stopping_ || queue_.dataBytes() > kPrebufferBytes; });
   bool warned = false;
   while (!stopping_) {
-    changed_.wait(g, [this] { return stopping_ || !queue_.empty(); });
-    if (stopping_) break;
-    const std::size_t queued = queue_.dataBytes();
-    if (queued > kQueueWarnBytes && !warned) kLog.debugf("缓冲数据过大:%zu", queued);
-    warned = queued > kQueueWarnBytes;
-    std::optional<PlayQueue::Chunk> chunk = queue_.pop();
-    g.unlock();
-    if (chunk->kind == PlayQueue::Kind::NewStream) {
-      decoder_.newStream();
+    const auto ready = [this] { return stopping_ || !queue_.empty(); };
+    if (const auto waitMs = schedule_.waitMs(clock_.now())) {
+      changed_.wait_for(g, std::chrono::milliseconds(*waitMs), ready);
     } else {
+      changed_.wait(g, ready);
+    }
+    if (stopping_) break;
+    std::optional<PlayQueue::Chunk> chunk = queue_.pop();
+    if (chunk) {
+      const std::size_t queued = queue_.dataBytes();
+      if (queued > kQueueWarnBytes && !warned) kLog.debugf("缓冲数据过大:%zu", queued);
+      warned = queued > kQueueWarnBytes;
+    }
+    g.unlock();
+    if (chunk && chunk->kind == PlayQueue::Kind::NewStream) {
+      decoder_.newStream();
+      schedule_.reset();
+    } else if (chunk) {
+      decoder_.setPicturesWanted(!picturesWanted_ || picturesWanted_());
       decoder_.pushChunk(chunk->bytes);
     }
+    deliverDue();
     g.lock();
   }
 }

@@ -1,25 +1,35 @@
 #pragma once
 // The player's decoding thread: takes the chunks the network thread queued, walks their
-// FLV tags and decodes them. It sleeps on the queue while nothing is queued; stopping
-// wakes it.
+// FLV tags and decodes them, and hands sound and pictures on at their presentation times
+// (PlayoutSchedule), so they reach the viewer in step. It sleeps on the queue until a
+// chunk comes or the next item is due; stopping wakes it. The schedule's delay replaces
+// a fixed pre-buffer: it holds back only as much as the stream's own timing needs.
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 
+#include "base/clock.h"
 #include "media/rtmp/play_queue.h"
+#include "media/rtmp/playout_schedule.h"
 #include "media/rtmp/tag_decoder.h"
 
 namespace media {
 
 class PlayThread {
  public:
-  static constexpr std::size_t kPrebufferBytes = 10240;
   static constexpr std::size_t kQueueWarnBytes = 51200;
 
-  explicit PlayThread(TagDecoder::Dispatch dispatch,
-                      std::size_t queueLimitBytes = PlayQueue::kDefaultLimitBytes);
+  // (data, size, tag type 8 or 9) at the time each is due; runs on the decoding thread.
+  using Deliver = std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t)>;
+
+  // `picturesWanted`, asked on the decoding thread before each chunk, says whether anyone
+  // looks at the pictures (unset: always); while not, none are made.
+  explicit PlayThread(Deliver deliver, std::size_t queueLimitBytes = PlayQueue::kDefaultLimitBytes,
+                      const base::Clock& clock = base::SystemClock::instance(),
+                      std::function<bool()> picturesWanted = {});
   ~PlayThread();  // stops and joins
 
   // Network thread: queues one chunk and wakes the decoding thread. A chunk of no bytes
@@ -32,11 +42,16 @@ class PlayThread {
 
  private:
   void run();
+  void deliverDue();
 
   std::mutex lock_;  // guards queue_ and stopping_
   std::condition_variable changed_;
   PlayQueue queue_;
   bool stopping_ = false;
+  Deliver deliver_;
+  const base::Clock& clock_;
+  std::function<bool()> picturesWanted_;
+  PlayoutSchedule schedule_;  // decoding thread only
   TagDecoder decoder_;
   std::thread thread_;
 };

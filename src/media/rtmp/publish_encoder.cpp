@@ -6,7 +6,6 @@
 
 #include "media/log/media_log.h"
 #include "media/rtmp/flv_tags.h"
-#include "media/rtmp/rtmp_work_thread.h"
 
 namespace media {
 
@@ -14,8 +13,11 @@ namespace {
 constexpr MediaLogger kLog{"publish-encode"};
 }  // namespace
 
-PublishEncoder::PublishEncoder(int bitrateKbps) {
-  if (!video_.open(kWidth, kHeight, kFps, bitrateKbps)) throw std::runtime_error("x264 encoder cannot be opened");
+PublishEncoder::PublishEncoder(int bitrateKbps, EncoderTuning tuning) {
+  if (!video_.open(kWidth, kHeight, kFps, bitrateKbps, tuning))
+    throw std::runtime_error("x264 encoder cannot be opened");
+  if (static_cast<std::size_t>(video_.delayFrames()) + 1 >= captureTicks_.size())
+    throw std::runtime_error("x264 encoder holds back more frames than are tracked");
   videoOut_.reserve(kFrameBytes);
   if (!audio_.open(kSampleRateHz, kChannels, kAacBitRatePerChannel))
     throw std::runtime_error("AAC encoder cannot be opened");
@@ -28,7 +30,8 @@ std::vector<std::uint8_t> PublishEncoder::avcSequenceHeader() {
   return media::avcSequenceHeader(sps_, pps_);
 }
 
-void PublishEncoder::encodeVideo(const std::uint8_t* data, std::size_t size, RtmpWorkThread& sender) {
+void PublishEncoder::encodeVideo(const std::uint8_t* data, std::size_t size, base::TickMs capturedMs,
+                                 PacketSink& sender) {
   std::lock_guard<std::mutex> v(videoLock_);
   if (size != kFrameBytes) {
     // A camera that keeps another format: its frames cannot go to a 320 × 240 encoder.
@@ -38,6 +41,9 @@ void PublishEncoder::encodeVideo(const std::uint8_t* data, std::size_t size, Rtm
   }
   bool keyFrame = false;
   try {
+    // The encoder numbers the frames it takes 1, 2, ...: this one gets the next number.
+    const std::int64_t frame = video_.framesIn() + 1;
+    captureTicks_[static_cast<std::size_t>(frame) % captureTicks_.size()] = capturedMs;
     if (!video_.encode(data, size, videoOut_, keyFrame)) {
       kLog.error("x264编码错误2");
       return;
@@ -54,18 +60,28 @@ void PublishEncoder::encodeVideo(const std::uint8_t* data, std::size_t size, Rtm
     }
   }
   // While the encoder still looks ahead a frame gives no NAL units: nothing to send.
-  if (!videoOut_.empty()) sender.enqueue(kFlvTagVideo, videoOut_, keyFrame);
+  if (videoOut_.empty()) return;
+  PacketTiming timing;
+  timing.compositionMs = compositionOffsetMs(video_.lastPts(), video_.lastDts(), video_.fps());
+  const std::size_t shown = static_cast<std::size_t>(video_.lastPts()) % captureTicks_.size();
+  timing.decodeTickMs = captureTicks_[shown] - static_cast<base::TickMs>(timing.compositionMs);
+  sender.enqueue(kFlvTagVideo, videoOut_, keyFrame, timing);
 }
 
-void PublishEncoder::encodePcm(const std::uint8_t* data, std::size_t size, RtmpWorkThread& sender) {
+void PublishEncoder::encodePcm(const std::uint8_t* data, std::size_t size, base::TickMs recordedMs,
+                               PacketSink& sender) {
   std::lock_guard<std::mutex> a(audioLock_);
+  const std::int64_t frames = static_cast<std::int64_t>(size / (2 * kChannels));
+  anchorSample_ = samplesIn_;
+  anchorTick_ = recordedMs - static_cast<base::TickMs>(frames * 1000 / kSampleRateHz);
+  samplesIn_ += frames;
   pcmRing_.write(data, size);
   const std::size_t chunkBytes = audio_.inputBytes();
   while (pcmRing_.count() >= chunkBytes) {
     pcmRing_.peek(pcmChunk_.data(), chunkBytes);
     pcmRing_.skip(chunkBytes);
     try {
-      if (!audio_.encode(pcmChunk_.data(), pcmChunk_.size(), aacFrames_)) {
+      if (!audio_.encode(pcmChunk_.data(), pcmChunk_.size(), aacFrames_, &aacFramePts_)) {
         kLog.error("AAC编码错误:encode failed");
         continue;
       }
@@ -73,7 +89,12 @@ void PublishEncoder::encodePcm(const std::uint8_t* data, std::size_t size, RtmpW
       kLog.error(std::string("AAC编码错误:") + e.what());
       continue;
     }
-    for (const auto& frame : aacFrames_) sender.enqueue(kFlvTagAudio, frame, false);
+    for (std::size_t i = 0; i < aacFrames_.size(); ++i) {
+      PacketTiming timing;
+      const std::int64_t sinceAnchorMs = (aacFramePts_[i] - anchorSample_) * 1000 / kSampleRateHz;
+      timing.decodeTickMs = anchorTick_ + static_cast<base::TickMs>(sinceAnchorMs);
+      sender.enqueue(kFlvTagAudio, aacFrames_[i], false, timing);
+    }
   }
 }
 

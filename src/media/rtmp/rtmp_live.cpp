@@ -33,6 +33,7 @@ void RtmpLive::setCallback(DataCallback& slot, DataCallback cb) {
     std::lock_guard<std::mutex> g(callbackLock_);
     std::swap(slot, cb);
     wanted_ = onAudio_ || onVideo_;
+    picturesWanted_ = static_cast<bool>(onVideo_);
   }
 }
 
@@ -45,7 +46,8 @@ void RtmpLive::dispatch(const std::uint8_t* data, std::uint32_t size, std::uint8
 void RtmpLive::start(const std::vector<std::string>& servers, const std::string& streamName) {
   stop();
   play_ = std::make_unique<PlayThread>(
-      [this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type) { dispatch(data, size, type); });
+      [this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type) { dispatch(data, size, type); },
+      PlayQueue::kDefaultLimitBytes, base::SystemClock::instance(), [this] { return picturesWanted_.load(); });
   PlayThread* play = play_.get();
   network_ = std::make_unique<RtmpLiveWorkThread>(
       servers, streamName,

@@ -1,8 +1,8 @@
 #pragma once
 // Plays one remote stream: a network thread keeps a play connection open and reads the
 // FLV byte stream (blocking reads; stopping cuts them); a decoding thread walks its tags,
-// decodes AAC to PCM and H.264 to bottom-up 24-bit pictures, and hands them on as soon as
-// they are decoded.
+// decodes AAC to PCM and H.264 to bottom-up 24-bit pictures, and hands them on at their
+// presentation times against one clock, so sound and pictures stay in step.
 
 #include <atomic>
 #include <cstdint>
@@ -55,6 +55,7 @@ class RtmpLive {
   DataCallback onAudio_;
   DataCallback onVideo_;
   std::atomic<bool> wanted_{false};  // either callback set: the network thread queues
+  std::atomic<bool> picturesWanted_{false};  // a picture callback set: pictures are made
   std::unique_ptr<PlayThread> play_;
   std::unique_ptr<RtmpLiveWorkThread> network_;
   bool active_ = false;

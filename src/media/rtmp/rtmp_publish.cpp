@@ -8,8 +8,9 @@ namespace {
 constexpr MediaLogger kLog{"rtmp-publish"};
 }  // namespace
 
-RtmpPublish::RtmpPublish(int publishBitrateKbps, CaptureFactory capture)
-    : capture_(std::move(capture)), encoder_(publishBitrateKbps) {}
+RtmpPublish::RtmpPublish(int publishBitrateKbps, CaptureFactory capture, EncoderTuning tuning,
+                         const base::Clock& clock)
+    : capture_(std::move(capture)), clock_(clock), encoder_(publishBitrateKbps, tuning) {}
 
 RtmpPublish::~RtmpPublish() { stop(); }
 
@@ -78,16 +79,18 @@ std::vector<float> RtmpPublish::Spectrum::fftSpectrum() const {
 
 void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::size_t size) {
   if (!videoEnabled_) return;
+  const base::TickMs captured = clock_.now();
   if (onVideoData_) onVideoData_(data, size);
   std::shared_lock<std::shared_mutex> g(handlerLock_);
-  if (work_) encoder_.encodeVideo(data, size, *work_);
+  if (work_) encoder_.encodeVideo(data, size, captured, *work_);
 }
 
 void RtmpPublish::onPcm(const std::uint8_t* data, std::size_t size) {
   if (!audioEnabled_) return;
+  const base::TickMs recorded = clock_.now();
   if (onAudioData_) onAudioData_(data, size);
   std::shared_lock<std::shared_mutex> g(handlerLock_);
-  if (work_) encoder_.encodePcm(data, size, *work_);
+  if (work_) encoder_.encodePcm(data, size, recorded, *work_);
 }
 
 }  // namespace media

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.h"
 #include "media/core/audio_fft_data.h"
 #include "media/core/capture_source.h"
 #include "media/core/media_callback.h"
@@ -29,8 +30,11 @@ class RtmpPublish {
   // `publishBitrateKbps` is the bit rate the login reply gave (120 before login).
   // `capture` starts the camera and microphone (deviceCapture() for the real devices); an
   // empty factory starts none: the owner then calls the two data handlers itself.
-  // Throws when an encoder cannot be opened.
-  RtmpPublish(int publishBitrateKbps, CaptureFactory capture);
+  // `tuning` comes from Config.ini's [Video] EncoderTuning; `clock` stamps captured frames
+  // and sound. Throws when an encoder cannot be opened.
+  RtmpPublish(int publishBitrateKbps, CaptureFactory capture,
+              EncoderTuning tuning = EncoderTuning::LowLatency,
+              const base::Clock& clock = base::SystemClock::instance());
   ~RtmpPublish();
   RtmpPublish(const RtmpPublish&) = delete;
   RtmpPublish& operator=(const RtmpPublish&) = delete;
@@ -72,6 +76,7 @@ class RtmpPublish {
   DataCallback onVideoData_;
   RtmpWorkThread::SentObserver sentObserver_;
   CaptureFactory capture_;
+  const base::Clock& clock_;
   PublishEncoder encoder_;
 
   // Handlers hold it shared while they touch the encoder and the work thread; start and

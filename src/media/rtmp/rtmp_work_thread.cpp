@@ -51,21 +51,23 @@ void RtmpWorkThread::stop() {
 }
 
 void RtmpWorkThread::enqueue(std::uint8_t type, std::span<const std::uint8_t> payload,
-                             bool keyFrame) {
+                             bool keyFrame, const PacketTiming& timing) {
   PacketRecordHeader h;
   h.type = type;
   h.keyFrame = keyFrame ? 1 : 0;
   h.sizeBytes = static_cast<std::uint32_t>(payload.size());
   const auto header = encodePacketRecordHeader(h);
+  const auto when = encodePacketTiming(timing);
   {
     std::lock_guard<std::mutex> g(queueLock_);
-    if (queue_.count() + header.size() + payload.size() > kQueueLimitBytes) {
+    if (queue_.count() + header.size() + when.size() + payload.size() > kQueueLimitBytes) {
       if (!dropNoticeLogged_) kLog.error("发送队列已满,丢弃数据");
       dropNoticeLogged_ = true;
       return;
     }
     dropNoticeLogged_ = false;
     queue_.write(header.data(), header.size());
+    queue_.write(when.data(), when.size());
     queue_.write(payload.data(), payload.size());
   }
   queued_.notify_one();
@@ -92,7 +94,7 @@ bool RtmpWorkThread::connectNext(bool reconnect) {
   if (reconnect) kLog.error("重新连接RTMP服务器:" + url);
   aacHeaderSent_ = false;
   avcHeaderSent_ = false;
-  haveTimestampBase_ = false;
+  timestamps_.reset();
   lastAttempt_ = nowMs();
   attempted_ = true;
   // A fresh handle for every attempt: a librtmp handle that failed is not reused.
@@ -111,35 +113,34 @@ bool RtmpWorkThread::waitForRecord() {
   return !stopping_;
 }
 
-bool RtmpWorkThread::takeRecord(std::uint8_t& type, std::vector<std::uint8_t>& body) {
+bool RtmpWorkThread::takeRecord(Record& record) {
   std::lock_guard<std::mutex> g(queueLock_);
-  std::uint8_t raw[kPacketRecordHeaderBytes];
+  constexpr std::size_t kPrefixBytes = kPacketRecordHeaderBytes + kPacketTimingBytes;
+  std::uint8_t raw[kPrefixBytes];
   const std::size_t stored = queue_.count();
   if (stored == 0) return false;
-  if (stored < kPacketRecordHeaderBytes) {
+  if (stored < kPrefixBytes) {
     // Records are written whole under this lock, so this means the queue is corrupt.
-    kLog.errorf("读取数据长度错误1 %zu %zu", stored, kPacketRecordHeaderBytes);
+    kLog.errorf("读取数据长度错误1 %zu %zu", stored, kPrefixBytes);
     queue_.skip(stored);
     return false;
   }
-  queue_.peek(raw, kPacketRecordHeaderBytes);
-  queue_.skip(kPacketRecordHeaderBytes);
-  const PacketRecordHeader h = decodePacketRecordHeader(std::span<const std::uint8_t, 9>(raw));
+  queue_.peek(raw, kPrefixBytes);
+  queue_.skip(kPrefixBytes);
+  const PacketRecordHeader h =
+      decodePacketRecordHeader(std::span<const std::uint8_t, kPacketRecordHeaderBytes>(raw, kPacketRecordHeaderBytes));
   if ((h.type != kFlvTagAudio && h.type != kFlvTagVideo) || h.sizeBytes > queue_.count() ||
       h.sizeBytes + 5 > kBodyBufferBytes) {
     kLog.error("读取的数据头数据错误");
     queue_.skip(std::min<std::size_t>(h.sizeBytes, queue_.count()));
     return false;
   }
-  std::vector<std::uint8_t> payload(h.sizeBytes);
-  queue_.peek(payload.data(), payload.size());
-  queue_.skip(payload.size());
-  type = h.type;
-  if (type == kFlvTagAudio) {
-    buildAudioBody(body, payload);
-  } else {
-    buildVideoBody(body, payload, h.keyFrame != 0);
-  }
+  record.header = h;
+  record.timing = decodePacketTiming(
+      std::span<const std::uint8_t, kPacketTimingBytes>(raw + kPacketRecordHeaderBytes, kPacketTimingBytes));
+  record.payload.resize(h.sizeBytes);
+  queue_.peek(record.payload.data(), record.payload.size());
+  queue_.skip(record.payload.size());
   return true;
 }
 
@@ -151,22 +152,17 @@ bool RtmpWorkThread::send(std::span<const std::uint8_t> body, std::uint8_t type,
   return ok;
 }
 
-void RtmpWorkThread::sendRecord(std::uint8_t type, const std::vector<std::uint8_t>& body) {
+void RtmpWorkThread::sendRecord(const Record& record) {
   const auto aacHeader = aacSequenceHeader();
-  auto takeBase = [this] {
-    if (!haveTimestampBase_) {
-      timestampBase_ = nowMs();
-      haveTimestampBase_ = true;
-    }
-  };
-  auto timestamp = [this] { return base::elapsedMs(nowMs(), timestampBase_); };
-  if (type == kFlvTagAudio) {
+  std::int32_t compositionMs = 0;
+  if (record.header.type == kFlvTagAudio) {
     if (!aacHeaderSent_) {
       kLog.debug("发送AAC");
       aacHeaderSent_ = send(aacHeader, kFlvTagAudio, 0);
-      if (aacHeaderSent_) takeBase();
     }
-    if (aacHeaderSent_) send(body, kFlvTagAudio, timestamp());
+    if (!aacHeaderSent_) return;
+    buildAudioBody(body_, record.payload);
+    send(body_, kFlvTagAudio, timestamps_.next(kFlvTagAudio, record.timing, compositionMs));
     return;
   }
   if (!avcHeaderSent_) {
@@ -178,12 +174,12 @@ void RtmpWorkThread::sendRecord(std::uint8_t type, const std::vector<std::uint8_
     if (avc.empty()) return;  // no SPS/PPS yet: the frame cannot be decoded anyway
     kLog.debug("发送AVC");
     avcHeaderSent_ = send(avc, kFlvTagVideo, 0);
-    if (avcHeaderSent_) {
-      aacHeaderSent_ = send(aacHeader, kFlvTagAudio, 0);
-      takeBase();
-    }
+    if (avcHeaderSent_) aacHeaderSent_ = send(aacHeader, kFlvTagAudio, 0);
   }
-  if (avcHeaderSent_) send(body, kFlvTagVideo, timestamp());
+  if (!avcHeaderSent_) return;
+  const std::uint32_t ts = timestamps_.next(kFlvTagVideo, record.timing, compositionMs);
+  buildVideoBody(body_, record.payload, record.header.keyFrame != 0, compositionMs);
+  send(body_, kFlvTagVideo, ts);
 }
 
 void RtmpWorkThread::run() {
@@ -207,16 +203,16 @@ void RtmpWorkThread::run() {
       kLog.error(std::string("重连服务器错误:") + e.what());
     }
   }
-  std::vector<std::uint8_t> body;
-  body.reserve(kBodyBufferBytes);
+  body_.reserve(kBodyBufferBytes);
+  Record record;
   while (connected && waitForRecord()) {
-    std::uint8_t type = 0;
-    if (!takeRecord(type, body)) continue;
+    if (!takeRecord(record)) continue;
     if (connection_ && connection_->connected()) {
       try {
-        sendRecord(type, body);
+        sendRecord(record);
       } catch (const std::exception& e) {
-        kLog.error(std::string(type == kFlvTagAudio ? "发送音频数据出错:" : "发送视频数据出错:") + e.what());
+        kLog.error(std::string(record.header.type == kFlvTagAudio ? "发送音频数据出错:" : "发送视频数据出错:") +
+                   e.what());
       }
       continue;
     }

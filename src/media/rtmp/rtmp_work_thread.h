@@ -17,12 +17,14 @@
 #include "base/clock.h"
 #include "media/core/circular_buffer.h"
 #include "media/core/stop_signal.h"
+#include "media/rtmp/packet_sink.h"
+#include "media/rtmp/stream_timestamps.h"
 
 namespace media {
 
 class LibRtmp;
 
-class RtmpWorkThread {
+class RtmpWorkThread final : public PacketSink {
  public:
   static constexpr std::size_t kQueueStartBytes = 0x80000;
   // Before the first connection nothing is taken from the queue; past this much a
@@ -40,7 +42,7 @@ class RtmpWorkThread {
                                           std::span<const std::uint8_t> body)>;
 
   RtmpWorkThread(std::vector<std::string> servers, std::string streamName);
-  ~RtmpWorkThread();  // stops and joins
+  ~RtmpWorkThread() override;  // stops and joins
   RtmpWorkThread(const RtmpWorkThread&) = delete;
   RtmpWorkThread& operator=(const RtmpWorkThread&) = delete;
 
@@ -48,11 +50,12 @@ class RtmpWorkThread {
   void start();
   void stop();
 
-  // Encoder threads: one record (type, key frame, size, payload) under the queue lock;
-  // wakes the work thread.
-  void enqueue(std::uint8_t type, std::span<const std::uint8_t> payload, bool keyFrame);
+  // Encoder threads: one record (type, key frame, size, timing, payload) under the queue
+  // lock; wakes the work thread.
+  void enqueue(std::uint8_t type, std::span<const std::uint8_t> payload, bool keyFrame,
+               const PacketTiming& timing) override;
   // Encoder thread: the AVC sequence header once SPS and PPS are known.
-  void setAvcSequenceHeader(std::vector<std::uint8_t> header);
+  void setAvcSequenceHeader(std::vector<std::uint8_t> header) override;
 
   std::size_t queuedBytes();
   // Publish URL for a server: "rtmp://%s:6665/live/%s".
@@ -63,8 +66,13 @@ class RtmpWorkThread {
   bool connectNext(bool reconnect);
   // Waits until a record is queued or the thread is stopped (false).
   bool waitForRecord();
-  bool takeRecord(std::uint8_t& type, std::vector<std::uint8_t>& body);
-  void sendRecord(std::uint8_t type, const std::vector<std::uint8_t>& body);
+  struct Record {
+    PacketRecordHeader header;
+    PacketTiming timing;
+    std::vector<std::uint8_t> payload;
+  };
+  bool takeRecord(Record& record);
+  void sendRecord(const Record& record);
   bool send(std::span<const std::uint8_t> body, std::uint8_t type, std::uint32_t timestampMs);
   std::string nextUrl();
 
@@ -84,8 +92,8 @@ class RtmpWorkThread {
   std::unique_ptr<LibRtmp> connection_;
   bool aacHeaderSent_ = false;
   bool avcHeaderSent_ = false;
-  bool haveTimestampBase_ = false;
-  base::TickMs timestampBase_ = 0;
+  StreamTimestamps timestamps_;
+  std::vector<std::uint8_t> body_;
   base::TickMs lastAttempt_ = 0;
   bool attempted_ = false;
   std::uint32_t connections_ = 0;

@@ -20,15 +20,15 @@ TagDecoder::TagDecoder(Dispatch dispatch)
       h264_(std::make_unique<H264Decoder>(320, 240)),
       reader_([this](FlvTag& tag) {
         if (tag.type == kFlvTagAudio) {
-          audioTag(tag.data);
+          audioTag(tag.data, tag.timestampMs);
         } else {
-          videoTag(tag.data);
+          videoTag(tag.data, tag.timestampMs);
         }
       }) {}
 
 TagDecoder::~TagDecoder() = default;
 
-void TagDecoder::audioTag(std::span<std::uint8_t> data) {
+void TagDecoder::audioTag(std::span<std::uint8_t> data, std::uint32_t timestampMs) {
   if (data.size() < 2) return;
   const int format = data[0] >> 4;
   if (format != kSoundFormatAac) {
@@ -46,13 +46,13 @@ void TagDecoder::audioTag(std::span<std::uint8_t> data) {
     const auto pcm = aac_->decode(data.subspan(2));
     if (!pcm.empty() && dispatch_)
       dispatch_(reinterpret_cast<const std::uint8_t*>(pcm.data()),
-                static_cast<std::uint32_t>(pcm.size() * 2), kFlvTagAudio);
+                static_cast<std::uint32_t>(pcm.size() * 2), kFlvTagAudio, timestampMs);
   } catch (const std::exception&) {
     kLog.error("ProcessAudioTag:解码音频错误");
   }
 }
 
-void TagDecoder::videoTag(std::span<std::uint8_t> data) {
+void TagDecoder::videoTag(std::span<std::uint8_t> data, std::uint32_t timestampMs) {
   if (data.empty()) return;
   const int codec = data[0] & 0x0F;
   if (codec != kCodecAvc) {
@@ -69,11 +69,12 @@ void TagDecoder::videoTag(std::span<std::uint8_t> data) {
       return;
     }
     if (data[1] != 1) return;
+    const std::int64_t shownAt = std::int64_t{timestampMs} + videoCompositionMs(data);
     auto nal = data.subspan(5);
     const std::size_t whole = avccToAnnexB(nal);
-    const auto picture = h264_->decode(nal.first(whole));
+    const auto picture = h264_->decode(nal.first(whole), shownAt, picturesWanted_);
     if (!picture.empty() && dispatch_)
-      dispatch_(picture.data(), static_cast<std::uint32_t>(picture.size()), kFlvTagVideo);
+      dispatch_(picture.data(), static_cast<std::uint32_t>(picture.size()), kFlvTagVideo, h264_->pictureTime());
   } catch (const std::exception&) {
     kLog.error("ProcessVideoTag: X264解码错误!");
   }

@@ -17,8 +17,10 @@ class H264Decoder;
 
 class TagDecoder {
  public:
-  // (data, size, tag type 8 or 9) for every decoded block or picture.
-  using Dispatch = std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t)>;
+  // (data, size, tag type 8 or 9, presentation time in the stream's milliseconds) for
+  // every decoded block or picture.
+  using Dispatch =
+      std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t, std::int64_t presentationMs)>;
 
   explicit TagDecoder(Dispatch dispatch);
   ~TagDecoder();
@@ -27,15 +29,21 @@ class TagDecoder {
   void pushChunk(std::span<const std::uint8_t> chunk) { reader_.feed(chunk); }
   // A new connection's stream begins.
   void newStream() { reader_.reset(); }
+  // While false, video is still decoded (so pictures are right as soon as they are wanted
+  // again) but not converted to pictures and not dispatched.
+  void setPicturesWanted(bool wanted) { picturesWanted_ = wanted; }
 
-  void audioTag(std::span<std::uint8_t> data);
-  void videoTag(std::span<std::uint8_t> data);
+  // One tag's data and its timestamp (a video tag's picture is shown later by the offset
+  // its data carries).
+  void audioTag(std::span<std::uint8_t> data, std::uint32_t timestampMs = 0);
+  void videoTag(std::span<std::uint8_t> data, std::uint32_t timestampMs = 0);
 
  private:
   Dispatch dispatch_;
   std::unique_ptr<AacDecoder> aac_;
   std::unique_ptr<H264Decoder> h264_;
   FlvTagReader reader_;
+  bool picturesWanted_ = true;
 };
 
 }  // namespace media

@@ -1,0 +1,97 @@
+#include "media/rtmp/playout_schedule.h"
+
+#include <algorithm>
+
+#include "media/rtmp/flv_tags.h"
+
+namespace media {
+
+std::int64_t PlayoutSchedule::unwrap(base::TickMs now) {
+  if (!haveTime_) {
+    haveTime_ = true;
+    lastTick_ = now;
+    now_ = now;
+  }
+  now_ += base::elapsedMs(now, lastTick_);
+  lastTick_ = now;
+  return now_;
+}
+
+void PlayoutSchedule::reset() {
+  haveOffset_ = false;
+  seenSound_ = seenPicture_ = false;
+  sound_.clear();
+  pictures_.clear();
+}
+
+void PlayoutSchedule::push(std::uint8_t type, std::int64_t streamMs, std::span<const std::uint8_t> bytes,
+                           base::TickMs now) {
+  const std::int64_t t = unwrap(now);
+  const std::int64_t needed = t - streamMs + kMarginMs;
+  if (haveOffset_ && (needed > offset_ + kJumpMs || streamMs + offset_ > t + kJumpMs)) {
+    reset();
+  }
+  if (!haveOffset_) {
+    haveOffset_ = true;
+    offset_ = needed;
+    firstAt_ = t;
+  }
+  // Later than the delay allows: everything moves later by as much, and stays in step.
+  offset_ = std::max(offset_, needed);
+  auto& queue = type == kFlvTagAudio ? sound_ : pictures_;
+  (type == kFlvTagAudio ? seenSound_ : seenPicture_) = true;
+  Item item{type, streamMs, {}};
+  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
+  if (!spare.empty()) {
+    item.bytes = std::move(spare.back());
+    spare.pop_back();
+  }
+  item.bytes.assign(bytes.begin(), bytes.end());
+  // Pictures come from the decoder in presentation order and sound in stream order; an
+  // item out of order still goes to its place.
+  auto at = std::upper_bound(queue.begin(), queue.end(), streamMs,
+                             [](std::int64_t ms, const Item& i) { return ms < i.streamMs; });
+  queue.insert(at, std::move(item));
+}
+
+void PlayoutSchedule::recycle(std::uint8_t type, std::vector<std::uint8_t>&& bytes) {
+  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
+  if (spare.size() < kMaxSpareBuffers) spare.push_back(std::move(bytes));
+}
+
+bool PlayoutSchedule::started(std::int64_t now) const {
+  return haveOffset_ && ((seenSound_ && seenPicture_) || now - firstAt_ >= kStartWaitMs);
+}
+
+std::deque<PlayoutSchedule::Item>* PlayoutSchedule::earliest() {
+  if (sound_.empty() && pictures_.empty()) return nullptr;
+  if (sound_.empty()) return &pictures_;
+  if (pictures_.empty()) return &sound_;
+  return sound_.front().streamMs <= pictures_.front().streamMs ? &sound_ : &pictures_;
+}
+
+std::optional<PlayoutSchedule::Item> PlayoutSchedule::popDue(base::TickMs now) {
+  const std::int64_t t = unwrap(now);
+  auto take = [](std::deque<Item>& q) {
+    Item i = std::move(q.front());
+    q.pop_front();
+    return i;
+  };
+  if (pictures_.size() > kMaxPictures) return take(pictures_);
+  if (sound_.size() > kMaxSoundBlocks) return take(sound_);
+  if (!started(t)) return std::nullopt;
+  std::deque<Item>* q = earliest();
+  if (!q || q->front().streamMs + offset_ > t) return std::nullopt;
+  return take(*q);
+}
+
+std::optional<std::int64_t> PlayoutSchedule::waitMs(base::TickMs now) {
+  const std::int64_t t = unwrap(now);
+  std::deque<Item>* q = earliest();
+  if (!q) return std::nullopt;
+  if (pictures_.size() > kMaxPictures || sound_.size() > kMaxSoundBlocks) return 0;
+  if (!started(t)) return firstAt_ + kStartWaitMs - t;
+  return std::max<std::int64_t>(0, q->front().streamMs + offset_ - t);
+}
+
+}  // namespace media
