@@ -58,7 +58,8 @@ void putDefaultTemplates(Store& store) {
   store.putTemplate(TemplateKind::Role, kRoleOwner, {fullRights(), "房主", "owner", 0xff0000, 5});
   store.putTemplate(TemplateKind::Role, kRoleViceOwner, {vice, "副房主", "viceowner", 0xcc0000, 6});
   store.putTemplate(TemplateKind::Role, kRoleManager, {manager, "管理员", "manager", 0x008000, 13});
-  store.putTemplate(TemplateKind::Role, kRoleTempManager, {temp, "临时管理", "tempmanager", 0x00a000, 14});
+  // Picture names travel in 10-byte fields of the user record: "tempmgr", not a longer one.
+  store.putTemplate(TemplateKind::Role, kRoleTempManager, {temp, "临时管理", "tempmgr", 0x00a000, 14});
 
   proto::Rights castle;
   castle.kick = castle.banChat = overUsers;
@@ -116,15 +117,17 @@ DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> user
       }
       setup.users.push_back(user);
     }
-    Room first = plainRoom(1001, "一号房间", 1, 10001);
+    // The names are those the demo hall page (data/Web/hall/index.html) offers.
+    Room first = plainRoom(1001, "欢乐大厅", 1, 10001);
     first.info.viceOwners[0] = 10002;
-    first.info.description = "演示房间";
+    first.info.description = "人气房间";
     first.info.welcome = "欢迎光临！";
     store.putRoom(first);
-    Room second = plainRoom(1002, "二号房间", 2, 10002);
+    Room second = plainRoom(1002, "音乐之声", 2, 10002);
+    second.info.description = "唱歌交友";
     second.allowGuests = false;
     store.putRoom(second);
-    Room third = plainRoom(1003, "三号房间", 3, 10001);
+    Room third = plainRoom(1003, "午夜电台", 3, 10001);
     setup.roomPassword = roomPassword ? *roomPassword : randomPassword(6);
     third.info.password = setup.roomPassword;
     store.putRoom(third);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "server/operator_notices.h"
+
 namespace server {
 
 namespace {
@@ -32,14 +34,15 @@ Dispatcher::Dispatcher(Store& store, const ServerConfig& config, ServerLog& log,
       config_(config),
       ownHasher_(std::move(ownHasher)),
       ownWork_(work ? nullptr : std::make_unique<InlinePasswordWork>(*ownHasher_)),
+      rooms_(store),
       sessions_(config, log, drops_),
       limits_(config.limits),
-      context_{store,   config,  log, drops_, sessions_, limits_, work ? *work : *ownWork_,
+      context_{store,   rooms_,  config,  log, drops_, sessions_, limits_, work ? *work : *ownWork_,
                parseIPv4(config.publicAddress.empty() ? config.bindAddress : config.publicAddress)},
       login_(context_),
       hall_(context_),
-      room_(context_),
       chat_(context_),
+      room_(context_, chat_.bans()),
       mic_(context_),
       gift_(context_),
       admin_(context_, chat_.bans()) {}
@@ -152,6 +155,16 @@ void Dispatcher::answerStoreFailure(std::uint32_t command, const Request& req) {
   if (hall && command == proto::cmdRegister) LoginHandlers::answerRegisterFailure(req);
   if (hall && command == proto::cmdHallFindRoom) HallHandlers::answerFindRoomFailure(req);
   if (!hall && command == proto::cmdHallEnterRoom) HallHandlers::answerEnterRoomFailure(req);
+}
+
+std::vector<Datagram> Dispatcher::restartNotice(const std::string& reason) {
+  log_.info("operator: restart notice to every room");
+  return restartNoticeToAll(sessions_, reason);
+}
+
+std::optional<std::vector<Datagram>> Dispatcher::roomChanged(std::uint32_t roomId) {
+  log_.info("operator: room " + std::to_string(roomId) + " changed");
+  return roomChangedNotice(sessions_, rooms_, roomId, context_.publicIP, config_.roomPorts);
 }
 
 std::vector<Datagram> Dispatcher::tick(base::TickMs now) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/clock.h"
@@ -48,6 +50,11 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   std::vector<Datagram> finishPasswordWork(base::TickMs now);
   // Time-outs of sessions, room presences and pending entries. Call about once a second.
   std::vector<Datagram> tick(base::TickMs now);
+
+  // Operator commands to the running server: the restart notice to every room, and a room
+  // record the operator changed in the store to the room's members (none: no such room).
+  std::vector<Datagram> restartNotice(const std::string& reason);
+  std::optional<std::vector<Datagram>> roomChanged(std::uint32_t roomId);
 
   const DropCounters& drops() const { return drops_; }
   std::size_t sessionCount() const { return sessions_.count(); }
@@ -135,13 +142,14 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   std::unique_ptr<PasswordHasher> ownHasher_;
   std::unique_ptr<PasswordWork> ownWork_;
   DropCounters drops_;
+  RoomRegistry rooms_;
   Sessions sessions_;
   RateLimits limits_;
   ServerContext context_;
   LoginHandlers login_;
   HallHandlers hall_;
-  RoomHandlers room_;
   RoomChatHandlers chat_;
+  RoomHandlers room_;  // after chat_: a joining member's record shows his chat ban
   RoomMicHandlers mic_;
   RoomGiftHandlers gift_;
   RoomAdminHandlers admin_;

@@ -59,14 +59,7 @@ void HallHandlers::onHallFindRoom(const proto::HallFindRoom& m, const Request& r
 }
 
 proto::RoomInfo HallHandlers::roomRecordFor(const Room& room) const {
-  proto::RoomInfo info = room.info;
-  // Whoever enters gets the room record; its password is for the owner's settings only.
-  info.password.clear();
-  info.serverIP = ctx_.publicIP;
-  const auto& ports = ctx_.config.roomPorts;
-  std::uint16_t line = room.info.line;
-  info.serverPort = line >= 1 && line <= ports.size() ? ports[line - 1] : 0;
-  return info;
+  return clientRoomRecord(room, ctx_.publicIP, ctx_.config.roomPorts);
 }
 
 proto::SelfInfo HallHandlers::selfInfoFor(const HallSession& session, const Room& room,

@@ -13,6 +13,7 @@
 #include "config/keys.h"
 #include "net/packet_cipher.h"
 #include "server/admin.h"
+#include "server/control_socket.h"
 #include "server/server_loop.h"
 
 namespace {
@@ -37,6 +38,15 @@ Administration (the database is created with its schema when missing):
       (random unless --password).
   RoomServer --db DB --set-balance ID COINS POINTS
   RoomServer --db DB --create-room ID NAME LINE [--owner ID] [--room-password P] [--no-guests]
+  RoomServer --db DB --edit-room ID [--name N] [--welcome W] [--welcome2 W] [--description D]
+      Changes a room's texts in the database. A running server sends the changed record to
+      the room's members after `--control SOCKET room-changed ID`.
+
+Operator commands to a running server (over its control socket, see ControlSocket):
+  RoomServer --control SOCKET restart-notice [REASON]
+      Every room is told that it restarts in ten minutes (with the reason, when given).
+  RoomServer --control SOCKET room-changed ID
+      The server reads room ID again from the database and sends its record to its members.
 
 Passwords are stored only as a salted PBKDF2-HMAC-SHA256 of the digest a client sends.
 A password given with --password may be seen by other users of the machine (process
@@ -46,7 +56,9 @@ Configuration file (INI; every key optional):
   [Server]  BindAddress=127.0.0.1  PublicAddress=  HallPort=23456
             RoomPorts=20011,20022,20033  Database=roomserver.db (relative to the file)
             LogLevel=info  HallTimeoutMs=210000  GuestIdleMs=3600000
-            RoomTimeoutMs=120000  PasswordIterations=200000
+            RoomTimeoutMs=300000  PasswordIterations=200000
+            ControlSocket=roomserver.control (beside the database; a Unix socket of mode
+            0600 that only the server's own user may use)
   [Hall]    HallURL=  RoomPictureBase=  ChatFilter=  BitrateUnit=15  MaxRooms=3
             AllowGuests=1
   [Media]   Servers=127.0.0.1   (comma-separated, handed to the clients of every room)
@@ -183,7 +195,28 @@ int administer(const Args& args) {
     store.putRoom(room);
     return 0;
   }
+  if (auto id = args.option("--edit-room")) {
+    auto room = store.room(toInt(*id, "ID"));
+    if (!room) throw std::runtime_error("no room " + *id);
+    if (auto v = args.option("--name")) room->info.name = *v;
+    if (auto v = args.option("--welcome")) room->info.welcome = *v;
+    if (auto v = args.option("--welcome2")) room->info.welcome2 = *v;
+    if (auto v = args.option("--description")) room->info.description = *v;
+    store.putRoom(*room);
+    return 0;
+  }
   throw std::runtime_error("nothing to do (see --help)");
+}
+
+int control(const Args& args) {
+  if (args.positional.empty()) {
+    throw std::runtime_error("--control SOCKET needs a command: restart-notice [REASON] or room-changed ID");
+  }
+  std::string line = args.positional[0];
+  for (std::size_t i = 1; i < args.positional.size(); ++i) line += " " + args.positional[i];
+  std::string answer = server::sendControlCommand(*args.option("--control"), line);
+  std::printf("%s\n", answer.c_str());
+  return answer.rfind("ok", 0) == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -195,6 +228,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return argc == 1 ? 2 : 0;
     }
+    if (args.option("--control")) return control(args);
     if (args.option("--config")) return run(args);
     return administer(args);
   } catch (const std::exception& e) {

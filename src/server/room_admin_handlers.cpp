@@ -10,12 +10,61 @@
 
 namespace server {
 
-void RoomAdminHandlers::onRoomGetUserInfo(const proto::RoomGetUserInfo&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetUserInfo, req);
+void RoomAdminHandlers::onRoomGetUserInfo(const proto::RoomGetUserInfo& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  if (!ctx_.sessions.checkedMember(p, req.in)) return;
+  // Only the profile of someone in the same room, and never the account's balances or
+  // password. Phone, mobile, e-mail and QQ reach only their owner: anyone may enter a room,
+  // and a stranger's contact details are not the room's to hand out. An unknown user or a
+  // guest gets an empty profile under his id, so the dialog opens and the time-out clears.
+  proto::RoomUserInfo info{p.userId, p.roomId, {}};
+  info.profile.userId = m.user;
+  RoomMembers& members = ctx_.sessions.members(p.roomId);
+  auto target = members.find(m.user);
+  if (target != members.end()) {
+    info.profile.nick = target->second.user.nick;
+    if (m.user < kFirstGuestRoomId) {
+      if (auto account = ctx_.store.account(static_cast<std::int32_t>(m.user))) {
+        const Profile& profile = account->profile;
+        info.profile.sex = static_cast<std::uint8_t>(profile.sex != 0);
+        info.profile.age = profile.age;
+        info.profile.country = profile.country;
+        info.profile.province = profile.province;
+        info.profile.note = profile.note;
+        if (m.user == p.userId) {
+          info.profile.phone = profile.phone;
+          info.profile.mobile = profile.mobile;
+          info.profile.email = profile.email;
+          info.profile.qq = profile.qq;
+        }
+      }
+    }
+  }
+  req.reply(proto::build(info));
 }
 
-void RoomAdminHandlers::onRoomGetUserIP(const proto::RoomGetUserIP&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetUserIP, req);
+void RoomAdminHandlers::onRoomGetUserIP(const proto::RoomGetUserIP& m, const Request& req) {
+  const proto::RoomPrefix p{m.header.userId, m.header.roomId, m.header.sessionValue, 0, 0};
+  RoomMember* asker = ctx_.sessions.checkedMember(p, req.in);
+  if (!asker) return;
+  proto::RoomUserIP answer{p.userId, p.roomId, m.user, 0, kUserIPGone};
+  RoomMembers& members = ctx_.sessions.members(p.roomId);
+  auto target = members.find(m.user);
+  if (target != members.end()) {
+    // The address is told only to a member whose rights name the target's role or level.
+    const proto::Rights rights = memberRights(ctx_.store, ctx_.config, asker->user);
+    if (mayActOn(rights.seeIP, target->second.user)) {
+      answer.result = kUserIPDone;
+      answer.address = target->second.ip;
+    } else {
+      answer.result = kUserIPNotAllowed;
+    }
+  }
+  req.reply(proto::build(answer));
+  if (answer.result == kUserIPDone) {
+    ctx_.log.info("address told room=" + std::to_string(p.roomId) + " target=" + std::to_string(m.user) +
+                  " " + who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));
+  }
 }
 
 void RoomAdminHandlers::onRoomKick(const proto::RoomKick&, const Request& req) {

@@ -16,6 +16,10 @@ inline constexpr std::int32_t kBanDone = 0;
 inline constexpr std::int32_t kBanTargetGone = 1;
 inline constexpr std::int32_t kBanNotAllowed = 2;
 inline constexpr std::int16_t kBanMaxMinutes = 60;
+// 19010 results.
+inline constexpr std::int32_t kUserIPDone = 0;
+inline constexpr std::int32_t kUserIPNotAllowed = 1;
+inline constexpr std::int32_t kUserIPGone = -1;
 
 class RoomAdminHandlers {
  public:

@@ -1,8 +1,21 @@
 #include "server/room_handlers.h"
 
 #include "base/ole_date.h"
+#include "proto/room_admin_records.h"
+#include "server/room_user_record.h"
 
 namespace server {
+
+namespace {
+
+// 19004's reason when the same user joined the room again from another endpoint.
+constexpr std::uint8_t kPutOutJoinedElsewhere = 10;
+
+bool sameEndpoint(const RoomMember& member, const Datagram& in) {
+  return member.ip == in.ip && member.port == in.port && member.localPort == in.localPort;
+}
+
+}  // namespace
 
 void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
   Sessions& sessions = ctx_.sessions;
@@ -14,29 +27,58 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
     ++ctx_.drops.badSession;
     return;
   }
-  bool again = sessions.isMember(m.roomId, m.userId);
-  if (!again) {
-    // Entries handed out while the room filled up: the room's maximum still holds.
-    auto room = ctx_.store.room(static_cast<std::int32_t>(m.roomId));
-    if (room && room->info.maxUsers > 0 &&
-        sessions.memberCount(m.roomId) >= static_cast<std::size_t>(room->info.maxUsers)) {
-      ++ctx_.drops.overCap;
-      sessions.takePending(m.sessionValue);
-      ctx_.log.info("join refused (room full) room=" + std::to_string(m.roomId) + " " +
-                    who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
-      return;
-    }
+  const RoomState* room = ctx_.rooms.find(m.roomId);
+  const bool again = sessions.isMember(m.roomId, m.userId);
+  // Entries handed out while the room filled up: the room's maximum still holds.
+  if (!room || (!again && room->room.info.maxUsers > 0 &&
+                sessions.memberCount(m.roomId) >=
+                    static_cast<std::size_t>(room->room.info.maxUsers))) {
+    ++ctx_.drops.overCap;
+    sessions.takePending(m.sessionValue);
+    ctx_.log.info("join refused (room full or gone) room=" + std::to_string(m.roomId) + " " +
+                  who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
+    return;
   }
+  // Read the account before anything changes: a store failure leaves the room as it was.
+  proto::RoomUser user = roomUserRecord(ctx_.store, ctx_.rooms, m.roomId, session->userId,
+                                        m.userId, session->nick);
+  user.chatBanned = bans_.banned(m.roomId, m.userId, req.now);
   PendingEntry taken = *sessions.takePending(m.sessionValue);
+  if (again) putOutEarlierPresence(sessions.members(m.roomId).at(m.userId), m, req);
   RoomMember member{taken.sessionKey, m.sessionValue, req.in.ip, req.in.port, req.in.localPort,
-                    req.now, taken.user};
+                    req.now, user};
   member.joinedAt = req.now;
   RoomMembers& members = sessions.members(m.roomId);
   members[m.userId] = member;
 
   req.reply(proto::build(
       proto::RoomJoinAck{m.userId, m.roomId, req.in.ip, req.in.port, {}}));
-  proto::RoomUserList list{m.roomId, base::oleNowLocal(), {}};
+  sendUserList(members, m.roomId, req);
+  req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
+  auto notice = proto::build(proto::RoomUserEntered{m.roomId, member.user});
+  for (const auto& [userId, other] : members) {
+    if (userId != m.userId) sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
+  }
+  ctx_.log.info("enter room=" + std::to_string(m.roomId) + " " +
+                who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
+}
+
+void RoomHandlers::putOutEarlierPresence(const RoomMember& earlier, const proto::RoomJoin& m,
+                                         const Request& req) {
+  // The same window joining again is no second place: nothing to put out there.
+  if (!sameEndpoint(earlier, req.in)) {
+    sendTo(req.out, Peer{earlier.localPort, earlier.ip, earlier.port},
+           proto::build(proto::RoomKickAck{m.userId, m.roomId, 0, kPutOutJoinedElsewhere,
+                                           m.userId}));
+  }
+  // The others hold the earlier record; a second entering notice for a listed id changes
+  // nothing on their side, so they see the earlier presence leave first.
+  ctx_.sessions.removeMember(m.roomId, m.userId, "leave (joined again)", req.out);
+}
+
+void RoomHandlers::sendUserList(const RoomMembers& members, std::uint32_t roomId,
+                                const Request& req) {
+  proto::RoomUserList list{roomId, base::oleNowLocal(), {}};
   for (const auto& [userId, other] : members) {
     list.users.push_back(other.user);
     if (list.users.size() == proto::kUserListChunk) {
@@ -45,15 +87,6 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
     }
   }
   if (!list.users.empty()) req.reply(proto::build(list));
-  req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
-  if (!again) {
-    auto notice = proto::build(proto::RoomUserEntered{m.roomId, member.user});
-    for (const auto& [userId, other] : members) {
-      if (userId != m.userId) sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
-    }
-  }
-  ctx_.log.info("enter room=" + std::to_string(m.roomId) + " " +
-                who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
 }
 
 void RoomHandlers::onRoomKeepAlive(const proto::RoomKeepAlive& m, const Request& req) {
@@ -72,8 +105,19 @@ void RoomHandlers::onRoomLeave(const proto::RoomLeave& m, const Request& req) {
   ctx_.sessions.removeMember(p.roomId, p.userId, "leave", req.out);
 }
 
-void RoomHandlers::onRoomCollect(const proto::RoomCollect&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomCollect, req);
+void RoomHandlers::onRoomCollect(const proto::RoomCollect& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  const RoomMember* member = ctx_.sessions.checkedMember(p, req.in);
+  if (!member) return;
+  // Only a member collects, and only the room he is in: the room exists and the list of
+  // favourites grows by at most one row per room.
+  const HallSession* session = ctx_.sessions.find(member->sessionKey);
+  std::int32_t result = kCollectRefused;
+  if (session && session->userId != 0) {
+    ctx_.store.addFavouriteRoom(session->userId, static_cast<std::int32_t>(p.roomId));
+    result = kCollectDone;
+  }
+  req.reply(proto::build(proto::RoomCollectAck{p.userId, p.roomId, result}));
 }
 
 }  // namespace server

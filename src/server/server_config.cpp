@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/ini_file.h"
+#include "server/control_socket.h"
 
 namespace server {
 
@@ -118,6 +119,11 @@ ServerConfig loadServerConfig(const std::filesystem::path& path) {
   std::filesystem::path db = ini.readString("Server", "Database", c.database.string());
   // A relative database path is taken from the configuration file's folder.
   c.database = db.is_absolute() ? db : path.parent_path() / db;
+  // The operator's socket lives beside the database unless the file names another place.
+  std::filesystem::path control = ini.readString("Server", "ControlSocket", "");
+  c.controlSocket = control.empty()         ? defaultControlSocket(c.database)
+                    : control.is_absolute() ? control
+                                            : path.parent_path() / control;
   c.logLevel = parseLevel(ini.readString("Server", "LogLevel", "info"));
   c.hallTimeoutMs = static_cast<std::uint32_t>(
       ini.readInteger("Server", "HallTimeoutMs", static_cast<std::int32_t>(c.hallTimeoutMs)));

@@ -51,6 +51,9 @@ struct ServerConfig {
   // Ports of lines 1, 2, 3.
   std::vector<std::uint16_t> roomPorts{20011, 20022, 20033};
   std::filesystem::path database = "roomserver.db";
+  // The operator's Unix socket (control_socket.h); empty = none. The file's default is
+  // "roomserver.control" beside the database.
+  std::filesystem::path controlSocket;
   LogLevel logLevel = LogLevel::Info;
 
   std::string hallUrl = "http://127.0.0.1:8080/hall.html";
@@ -67,7 +70,9 @@ struct ServerConfig {
 
   std::uint32_t hallTimeoutMs = 210000;    // users send a keep-alive every 30 s
   std::uint32_t guestIdleMs = 3600000;     // guests send none: idle time outside rooms
-  std::uint32_t roomTimeoutMs = 120000;    // room keep-alives also come every 30 s
+  // Room keep-alives come every 30 s; a client gives its room up after 300 s without an
+  // answer, and the server forgets a silent member after as long.
+  std::uint32_t roomTimeoutMs = 300000;
   std::uint32_t entryTimeoutMs = 60000;    // from the hall's room entry to the join
   int passwordIterations = 200000;         // PBKDF2 rounds for new passwords
   ServerLimits limits;

@@ -8,6 +8,7 @@
 #include "server/password_work.h"
 #include "server/rate_limits.h"
 #include "server/request.h"
+#include "server/room_registry.h"
 #include "server/server_config.h"
 #include "server/server_log.h"
 #include "server/sessions.h"
@@ -17,6 +18,7 @@ namespace server {
 
 struct ServerContext {
   Store& store;
+  RoomRegistry& rooms;  // the rooms' records, roles and black lists, kept in memory
   const ServerConfig& config;
   ServerLog& log;
   DropCounters& drops;

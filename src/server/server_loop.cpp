@@ -45,6 +45,15 @@ void ServerLoop::start() {
     listener->channel->setActive(true);
     listeners_.push_back(std::move(listener));
   }
+  if (!config_.controlSocket.empty()) {
+    // Without its socket the server still serves its users; the operator reads why here.
+    try {
+      control_ = std::make_unique<ControlSocket>(
+          config_.controlSocket, [this](const ControlCommand& c) { return runControl(c); }, log_);
+    } catch (const std::exception& e) {
+      log_.error(std::string("no operator commands: ") + e.what());
+    }
+  }
   for (auto& listener : listeners_) {
     listener->pump = std::thread([this, l = listener.get()] { pump(*l); });
   }
@@ -76,6 +85,46 @@ void ServerLoop::sendAll(const std::vector<Datagram>& out) {
   }
 }
 
+std::string ServerLoop::runControl(const ControlCommand& command) {
+  auto job = std::make_shared<ControlJob>();
+  job->command = command;
+  std::future<std::string> answer = job->answer.get_future();
+  {
+    std::lock_guard guard(lock_);
+    if (stopping_.load()) return "error: the server is stopping";
+    controls_.push_back(job);
+  }
+  arrived_.notify_one();
+  if (answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    return "error: the server did not get to it in 5 s; try again";
+  }
+  return answer.get();
+}
+
+std::string ServerLoop::carryOut(const ControlCommand& command) {
+  try {
+    switch (command.kind) {
+      case ControlCommand::Kind::RestartNotice: {
+        auto out = dispatcher_.restartNotice(command.reason);
+        sendAll(out);
+        return "ok: restart notice sent to " + std::to_string(out.size()) + " members";
+      }
+      case ControlCommand::Kind::RoomChanged: {
+        auto out = dispatcher_.roomChanged(command.roomId);
+        if (!out) return "error: no room " + std::to_string(command.roomId) + " in the database";
+        sendAll(*out);
+        return "ok: room " + std::to_string(command.roomId) + " sent to " +
+               std::to_string(out->size()) + " members";
+      }
+      case ControlCommand::Kind::None: break;
+    }
+  } catch (const std::exception& e) {
+    log_.error(std::string("operator command failed: ") + e.what());
+    return std::string("error: ") + e.what();
+  }
+  return "error: nothing to do";
+}
+
 void ServerLoop::run(const std::atomic<bool>& stop) {
   base::SystemClock& clock = base::SystemClock::instance();
   base::TickMs lastTransportTick = clock.now();
@@ -83,13 +132,17 @@ void ServerLoop::run(const std::atomic<bool>& stop) {
   while (!stop.load()) {
     std::vector<Datagram> batch;
     bool passwordsDone = false;
+    std::deque<std::shared_ptr<ControlJob>> controls;
     {
       std::unique_lock guard(lock_);
-      arrived_.wait_for(guard, std::chrono::milliseconds(100),
-                        [&] { return !inbound_.empty() || passwordsDone_; });
+      arrived_.wait_for(guard, std::chrono::milliseconds(100), [&] {
+        return !inbound_.empty() || passwordsDone_ || !controls_.empty();
+      });
       batch = inbound_.takeBatch();
       std::swap(passwordsDone, passwordsDone_);
+      std::swap(controls, controls_);
     }
+    for (auto& job : controls) job->answer.set_value(carryOut(job->command));
     for (const Datagram& in : batch) sendAll(dispatcher_.handle(in, clock.now()));
     if (passwordsDone) sendAll(dispatcher_.finishPasswordWork(clock.now()));
     base::TickMs now = clock.now();
@@ -120,7 +173,13 @@ void ServerLoop::run(const std::atomic<bool>& stop) {
 }
 
 void ServerLoop::shutdown() {
-  stopping_.store(true);
+  {
+    std::lock_guard guard(lock_);
+    stopping_.store(true);
+    for (auto& job : controls_) job->answer.set_value("error: the server is stopping");
+    controls_.clear();
+  }
+  control_.reset();
   for (auto& listener : listeners_) {
     if (listener->pump.joinable()) listener->pump.join();
     listener->channel->setActive(false);

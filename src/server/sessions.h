@@ -87,6 +87,8 @@ class Sessions {
   std::size_t memberCount(std::uint32_t roomId) const;
   bool isMember(std::uint32_t roomId, std::uint32_t userId) const;
   void removeMember(std::uint32_t roomId, std::uint32_t userId, const char* why, Out& out);
+  // Every room with members, by room id.
+  const std::map<std::uint32_t, RoomMembers>& rooms() const { return rooms_; }
 
   // Time-outs of presences, sessions and entries.
   void expire(base::TickMs now, Out& out);

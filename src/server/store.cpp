@@ -46,6 +46,9 @@ CREATE TABLE IF NOT EXISTS rights_templates(
   kind INTEGER NOT NULL, key INTEGER NOT NULL, rights BLOB NOT NULL, name TEXT NOT NULL,
   picture TEXT NOT NULL, color INTEGER NOT NULL, sort_key INTEGER NOT NULL,
   PRIMARY KEY(kind, key));
+CREATE TABLE IF NOT EXISTS favourite_rooms(
+  user_id INTEGER NOT NULL, room_id INTEGER NOT NULL, PRIMARY KEY(user_id, room_id));
+CREATE INDEX IF NOT EXISTS black_ips_of_room ON black_ips(room_id);
 CREATE TABLE IF NOT EXISTS web_game_reports(
   id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, nick TEXT NOT NULL, game TEXT NOT NULL,
   value1 INTEGER NOT NULL, value2 INTEGER NOT NULL,
@@ -194,12 +197,18 @@ void Store::exec(const char* sql) {
 
 void Store::createSchema() {
   exec("PRAGMA foreign_keys = ON");
+  int version = 0;
   transaction([&] {
+    Statement insert(*this, "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    insert.run();
+    version = schemaVersion();
+    if (version > kSchemaVersion) return;
+    // Every table is created when missing: a fresh file and an older schema both end up
+    // with the tables of this version. Version 2 added favourite_rooms and the black-IP index.
     exec(kSchema);
-    Statement insert(*this, "INSERT OR IGNORE INTO meta(key, value) VALUES('schema_version', ?)");
-    insert.bind(std::to_string(kSchemaVersion)).run();
+    Statement set(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema_version', ?)");
+    set.bind(std::to_string(kSchemaVersion)).run();
   });
-  int version = schemaVersion();
   if (version > kSchemaVersion) {
     throw std::runtime_error("the database has schema version " + std::to_string(version) +
                              ", newer than this server's " + std::to_string(kSchemaVersion));
@@ -371,6 +380,70 @@ std::uint8_t Store::roomRole(std::int32_t roomId, std::int32_t userId) {
 void Store::addBlackUser(std::int32_t roomId, std::int32_t userId) {
   Statement s(*this, "INSERT OR IGNORE INTO black_users(room_id, user_id) VALUES(?,?)");
   s.bind(roomId).bind(userId).run();
+}
+
+bool Store::removeBlackUser(std::int32_t roomId, std::int32_t userId) {
+  Statement s(*this, "DELETE FROM black_users WHERE room_id = ? AND user_id = ?");
+  s.bind(roomId).bind(userId).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+std::vector<std::int32_t> Store::blackUsers(std::int32_t roomId) {
+  Statement s(*this, "SELECT user_id FROM black_users WHERE room_id = ? ORDER BY user_id");
+  s.bind(roomId);
+  std::vector<std::int32_t> users;
+  while (s.step()) users.push_back(static_cast<std::int32_t>(s.integer(0)));
+  return users;
+}
+
+std::uint32_t Store::addBlackIP(std::int32_t roomId, std::uint32_t first, std::uint32_t last) {
+  Statement s(*this, "INSERT INTO black_ips(room_id, first_ip, last_ip) VALUES(?,?,?)");
+  s.bind(roomId).bind(first).bind(last).run();
+  return static_cast<std::uint32_t>(sqlite3_last_insert_rowid(db_));
+}
+
+bool Store::removeBlackIP(std::int32_t roomId, std::uint32_t entryId) {
+  Statement s(*this, "DELETE FROM black_ips WHERE room_id = ? AND id = ?");
+  s.bind(roomId).bind(entryId).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+std::vector<BlackIPRange> Store::blackIPs(std::int32_t roomId) {
+  Statement s(*this,
+              "SELECT id, first_ip, last_ip FROM black_ips WHERE room_id = ? ORDER BY id");
+  s.bind(roomId);
+  std::vector<BlackIPRange> ranges;
+  while (s.step()) {
+    ranges.push_back(BlackIPRange{static_cast<std::uint32_t>(s.integer(0)),
+                                  static_cast<std::uint32_t>(s.integer(1)),
+                                  static_cast<std::uint32_t>(s.integer(2))});
+  }
+  return ranges;
+}
+
+std::vector<std::pair<std::int32_t, std::uint8_t>> Store::roomRoles(std::int32_t roomId) {
+  Statement s(*this, "SELECT user_id, role FROM room_roles WHERE room_id = ? ORDER BY user_id");
+  s.bind(roomId);
+  std::vector<std::pair<std::int32_t, std::uint8_t>> roles;
+  while (s.step()) {
+    roles.emplace_back(static_cast<std::int32_t>(s.integer(0)),
+                       static_cast<std::uint8_t>(s.integer(1)));
+  }
+  return roles;
+}
+
+bool Store::addFavouriteRoom(std::int32_t userId, std::int32_t roomId) {
+  Statement s(*this, "INSERT OR IGNORE INTO favourite_rooms(user_id, room_id) VALUES(?,?)");
+  s.bind(userId).bind(roomId).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+std::vector<std::int32_t> Store::favouriteRooms(std::int32_t userId) {
+  Statement s(*this, "SELECT room_id FROM favourite_rooms WHERE user_id = ? ORDER BY room_id");
+  s.bind(userId);
+  std::vector<std::int32_t> rooms;
+  while (s.step()) rooms.push_back(static_cast<std::int32_t>(s.integer(0)));
+  return rooms;
 }
 
 bool Store::isBlackUser(std::int32_t roomId, std::int32_t userId) {

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "proto/room_types.h"
 #include "server/password_hash.h"
@@ -19,7 +21,7 @@ struct sqlite3;
 
 namespace server {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 inline constexpr std::int32_t kFirstUserId = 10001;
 // Guests get room ids in a range of their own, above every account id: an account id
 // never reaches kFirstGuestRoomId, and guest numbers wrap below kLastGuestRoomId.
@@ -75,6 +77,15 @@ struct RoleTemplate {
   std::int16_t sortKey = 0;
 };
 
+// A black-listed address range of a room; addresses in host byte order, as the room's
+// administrators send and see them.
+struct BlackIPRange {
+  std::uint32_t entryId = 0;
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+  bool operator==(const BlackIPRange&) const = default;
+};
+
 enum class TemplateKind { Level, Role, Castle };
 
 // The room roles the server hands out.
@@ -111,8 +122,21 @@ class Store {
   void setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t role);
   std::uint8_t roomRole(std::int32_t roomId, std::int32_t userId);
 
+  // Managers and the other named roles of a room, by user id.
+  std::vector<std::pair<std::int32_t, std::uint8_t>> roomRoles(std::int32_t roomId);
+
   void addBlackUser(std::int32_t roomId, std::int32_t userId);
   bool isBlackUser(std::int32_t roomId, std::int32_t userId);
+  bool removeBlackUser(std::int32_t roomId, std::int32_t userId);
+  std::vector<std::int32_t> blackUsers(std::int32_t roomId);
+  // Returns the new entry's id.
+  std::uint32_t addBlackIP(std::int32_t roomId, std::uint32_t first, std::uint32_t last);
+  bool removeBlackIP(std::int32_t roomId, std::uint32_t entryId);
+  std::vector<BlackIPRange> blackIPs(std::int32_t roomId);
+
+  // Rooms a user keeps as favourites; adding one twice changes nothing (false).
+  bool addFavouriteRoom(std::int32_t userId, std::int32_t roomId);
+  std::vector<std::int32_t> favouriteRooms(std::int32_t userId);
 
   void putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate& role);
   std::optional<RoleTemplate> roleTemplate(TemplateKind kind, std::int32_t key);

@@ -52,10 +52,11 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, SilentRoomMemberIsDroppedAndTheOthersAreTold) {
+  config_.hallTimeoutMs = 3600000;  // only the room presence times out here
   proto::SelfInfo talker = joinRoom(10002, 40001, 40002);
   proto::SelfInfo quiet = joinRoom(10003, 40003, 40004);
   std::vector<Datagram> lastTick;
-  for (int i = 0; i < 5; ++i) {
+  for (base::TickMs silent = 0; silent <= config_.roomTimeoutMs; silent += 30000) {
     now_ += 30000;
     room(40002, proto::build(proto::RoomKeepAlive{{talker.userId, 1001, talker.sessionValue, 0, 0}}));
     auto out = dispatcher_.tick(now_);

@@ -214,7 +214,7 @@ TEST_F(ServerLoopback, EnterRoomWithAndWithoutItsPassword) {
   proto::OwnUser self = login(client, 10001, kPassword).self;
   auto open = enterRoom(client, self, 1001, config_.roomPorts[0]);
   EXPECT_EQ(open.errorText, "");
-  EXPECT_EQ(open.room.name, "一号房间");
+  EXPECT_EQ(open.room.name, "欢乐大厅");
   EXPECT_EQ(open.room.serverPort, config_.roomPorts[0]);
   EXPECT_EQ(open.serverIP, kLoopback);
   EXPECT_NE(open.self.sessionValue, 0u);
