@@ -87,6 +87,12 @@ ServerUsage usageOf(pid_t pid) {
 bool alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
 const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
+// Each member on a loopback address of his own (127.0.1.1, 127.0.1.2, ...), as members of a
+// real room come from machines of their own.
+std::uint32_t memberHost(int i) {
+  return htonl(0x7F000000u | (static_cast<std::uint32_t>(i / 250 + 1) << 8) |
+               static_cast<std::uint32_t>(i % 250 + 1));
+}
 
 std::uint16_t freeUdpPort() {
   int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -104,8 +110,8 @@ std::uint16_t freeUdpPort() {
 // answer that lets everything else go.
 class Window {
  public:
-  explicit Window(const net::PacketCipher& cipher) : channel_(cipher, proto::isMessage) {
-    channel_.udp().setBindAddress(kLoopback);
+  Window(const net::PacketCipher& cipher, std::uint32_t host) : channel_(cipher, proto::isMessage) {
+    channel_.udp().setBindAddress(host);
     channel_.setActive(true);
   }
   void send(std::uint16_t port, const proto::Bytes& record) { channel_.send(kLoopback, port, record); }
@@ -170,7 +176,7 @@ class Run {
     posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) return false;
     // Up when it answers a probe.
-    Window probe(cipher_);
+    Window probe(cipher_, kLoopback);
     for (int i = 0; i < 50; ++i) {
       probe.send(hallPort_, proto::build(proto::HallProbe{0, 10001}));
       if (probe.expect(proto::cmdHallProbeAck, 200ms)) return true;
@@ -181,7 +187,7 @@ class Run {
   // Logs every member in, enters and joins the room, in waves the server's queues take.
   bool fill() {
     members_.resize(static_cast<std::size_t>(count_));
-    for (auto& m : members_) m.client = std::make_unique<Window>(cipher_);
+    for (int i = 0; i < count_; ++i) members_[static_cast<std::size_t>(i)].client = std::make_unique<Window>(cipher_, memberHost(i));
     // Logins wait in a lane where one address may hold 16: the waves stay within it.
     constexpr int kWave = 16;
     for (int from = 0; from < count_; from += kWave) {
