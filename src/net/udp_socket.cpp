@@ -114,7 +114,12 @@ void UdpSocket::open() {
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return raiseOpenError(errno, false);
   int one = 1, broadcast = broadcast_ ? 1 : 0;
-  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  // Address reuse only for a port asked for by number. Linux lets sockets that all have it
+  // share an address and port, and its choice of a free port for port 0 skips only ports
+  // held without it: with it, a socket asking for any port may get one another socket of
+  // this host already holds, and then only one of the two receives what is sent there
+  // (many windows on one address lose answers that way).
+  if (port_ != 0) ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   ::setsockopt(fd_, SOL_SOCKET, SO_BROADCAST, &broadcast, sizeof broadcast);
   sockaddr_in local{};
   local.sin_family = AF_INET;
