@@ -4,7 +4,9 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -38,7 +40,17 @@ struct CountingSocket {
 TEST(UdpSocketTest, ManyAnyPortSocketsOfOneAddressEachGetTheirOwnPortAndDatagrams) {
   // Enough sockets that a system choosing among ports already held would almost surely
   // hand one out twice (about 28,000 ports to choose from).
-  constexpr int kSockets = 1000;
+  // Each socket holds two descriptors (itself and its stop signal): raise the soft limit
+  // where the hard one allows, and never ask for more than the limit holds.
+  rlimit files{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < 4096) {
+    files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(files.rlim_max, 4096);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+  }
+  const int kSockets =
+      files.rlim_cur == RLIM_INFINITY ? 1000 : std::min<int>(1000, (static_cast<int>(files.rlim_cur) - 64) / 2);
   std::vector<std::unique_ptr<CountingSocket>> sockets;
   for (int i = 0; i < kSockets; ++i) sockets.push_back(std::make_unique<CountingSocket>());
 
