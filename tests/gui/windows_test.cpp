@@ -38,7 +38,7 @@
 #include "config/saved_logins.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
-#include "gui/room_placeholder.h"
+#include "gui/room/room_window.h"
 #include "gui/tick.h"
 #include "hall_harness.h"
 #include "server_process.h"
@@ -366,7 +366,7 @@ TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
   // The room ends itself (its server put the user out).
   ASSERT_TRUE(h.enter(1001));
   room = h.hall.roomWindow(1001);
-  qobject_cast<gui::RoomPlaceholder*>(room.data())->exitRoom("您已被请出房间");
+  qobject_cast<gui::room::RoomWindow*>(room.data())->exitRoom(1001, "您已被请出房间");
   ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
   EXPECT_TRUE(h.hall.hallSession().rooms().empty());
 
