@@ -196,7 +196,17 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
             (std::vector<QString>(2, "https://pay.test/recharge?userid=10001&roomid=1001")));
   screenshot(room, "room-empty.png");
 
-  // Maximise and back: the buttons follow the right edge.
+  // A second room opens a second window of its own beside the first.
+  RoomWindow* second = h.enter(1002);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, room);
+  EXPECT_TRUE(second->isWindow());
+  EXPECT_EQ(second->windowTitle(), "(1002)演示1");
+  EXPECT_TRUE(room->isVisible());
+  ASSERT_TRUE(waitFor([&] { return second->roomSession().state() == session::RoomState::Joined; }));
+  EXPECT_NE(second->roomDriver().channel().boundPort(), room->roomDriver().channel().boundPort());
+
+  // Maximise: the buttons follow the right edge.
   QTest::mouseClick(room->findChild<QToolButton*>("btnMax"), Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return room->isMaximized(); }));
   ASSERT_TRUE(waitFor([&] {

@@ -40,6 +40,7 @@
 #include "gui/login_dialog.h"
 #include "gui/room/room_window.h"
 #include "gui/tick.h"
+#include "gui/timed_message.h"
 #include "hall_harness.h"
 #include "server_process.h"
 #include "session/hall_driver.h"
@@ -369,6 +370,14 @@ TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
   qobject_cast<gui::room::RoomWindow*>(room.data())->exitRoom(1001, "您已被请出房间");
   ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
   EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+  // The user is told why the room went.
+  gui::TimedMessage* why = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    why = h.hall.findChild<gui::TimedMessage*>();
+    return why && why->isVisible();
+  }));
+  EXPECT_EQ(why->messageText(), "您已被请出房间");
+  why->close();
 
   // The hall logs out: every room closes, last opened first.
   ASSERT_TRUE(h.enter(1001));
