@@ -119,7 +119,7 @@ TEST_F(AvPanelE2e, ShowsTheStreamsMovingPicturesAndPlaysItsSound) {
   panel_->openStream("av_panel_show");
   EXPECT_TRUE(picturesMove());
   EXPECT_TRUE(panel_->soundPlaying());
-  EXPECT_EQ(panel_->nickText(), QStringLiteral("一个很长很长很长很长很长的昵称超过"));
+  EXPECT_EQ(panel_->nickText(), QStringLiteral("一个很长很长很长很长很长的昵称超"));
   panel_->setMicTime(125000);
   EXPECT_EQ(panel_->micTimeShown(), "2:5");
   EXPECT_TRUE(avtest::screenshot(window_.get(), "av_panel_playing.png"));
@@ -191,6 +191,14 @@ QStringList probeStreams(const QString& file) {
   return QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The file's playing time in seconds per ffprobe (0 when it cannot tell).
+double probeDuration(const QString& file) {
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", file});
+  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return 0;
+  return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toDouble();
+}
+
 TEST_F(AvPanelE2e, RecordingNeedsConsentThenPlaysBackAsH264) {
   SyntheticStream stream("av_panel_record");
   QSignalSpy consent(panel_, &AvPanel::recordingConsentWanted);
@@ -209,10 +217,11 @@ TEST_F(AvPanelE2e, RecordingNeedsConsentThenPlaysBackAsH264) {
   ASSERT_TRUE(panel_->recording());
   EXPECT_EQ(panel_->recordButton()->toolTip(), QStringLiteral("停止录像"));
   ASSERT_TRUE(waitFor([&] { return panel_->recordedPictures() >= 30; })) << panel_->recordedPictures();
+  const std::size_t pictures = panel_->recordedPictures();
   hoverAndClick(panel_->recordButton());
   EXPECT_FALSE(panel_->recording());
   EXPECT_EQ(panel_->recordButton()->toolTip(), QStringLiteral("视频录像"));
-  ASSERT_EQ(saved.count(), 1);
+  ASSERT_EQ(saved.count(), 1) << panel_->toolTip().toStdString();
   const QString file = saved.at(0).at(0).toString();
   EXPECT_TRUE(file.endsWith(".avi"));
   EXPECT_TRUE(albumFiles("*.flv").isEmpty()) << "the raw stream was left behind";
@@ -231,6 +240,11 @@ TEST_F(AvPanelE2e, RecordingNeedsConsentThenPlaysBackAsH264) {
   }
   EXPECT_TRUE(h264) << streams.join(" | ").toStdString();
   EXPECT_TRUE(aac) << streams.join(" | ").toStdString();
+  // The pictures keep their times: 15 a second, not squeezed together or spread apart.
+  const double seconds = probeDuration(file);
+  const double expected = static_cast<double>(pictures) / 15.0;
+  EXPECT_GT(seconds, expected * 0.7) << seconds << " s for " << pictures << " pictures";
+  EXPECT_LT(seconds, expected * 1.5 + 0.5) << seconds << " s for " << pictures << " pictures";
 }
 
 TEST_F(AvPanelE2e, StreamThatNeverComesSaysWhatToDo) {

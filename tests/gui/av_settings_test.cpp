@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include "gui/room/audio_video_settings.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_picture.h"
+#include "media/audio/audio_play_manage.h"
 #include "media/audio/audio_set.h"
 #include "media/audio/audio_volumes.h"
 #include "media/video/camera_choice.h"

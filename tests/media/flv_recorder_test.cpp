@@ -77,15 +77,15 @@ TEST_F(FlvRecorderTest, StartsMidStreamWithHeadersAndAKeyFrame) {
   feed(r, flv({{kFlvTagVideo, 1133, inter(3)},  // no key frame yet: useless alone
                {kFlvTagAudio, 1140, sound(1)},
                {kFlvTagVideo, 2000, key(4)},
-               {kFlvTagAudio, 1990, sound(2)},  // a little older than the key frame
+               {kFlvTagAudio, 1990, sound(2)},  // older than the key frame: dropped
                {kFlvTagAudio, 2010, sound(3)},
                {kFlvTagVideo, 2066, inter(5)}},
               false));
   EXPECT_EQ(r.stop(), 2u);
   EXPECT_FALSE(r.recording());
   const std::vector<Tag> expected = {{kFlvTagVideo, 0, kAvcHeader}, {kFlvTagAudio, 0, kAacHeader},
-                                     {kFlvTagVideo, 0, key(4)},      {kFlvTagAudio, 0, sound(2)},
-                                     {kFlvTagAudio, 10, sound(3)},   {kFlvTagVideo, 66, inter(5)}};
+                                     {kFlvTagVideo, 0, key(4)},      {kFlvTagAudio, 10, sound(3)},
+                                     {kFlvTagVideo, 66, inter(5)}};
   EXPECT_EQ(readBack(file_), expected);
 }
 

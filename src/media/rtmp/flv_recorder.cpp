@@ -70,9 +70,9 @@ void FlvRecorder::onTag(const FlvTag& tag) {
     keyFrameSeen_ = true;
     baseMs_ = tag.timestampMs;
   }
-  // Sound a little older than the first picture is kept at time 0.
-  const std::uint32_t at = tag.timestampMs >= baseMs_ ? tag.timestampMs - baseMs_ : 0;
-  writeTag(tag.type, at, body);
+  // Sound older than the first picture has nothing to go with: a file starts at its key frame.
+  if (tag.timestampMs < baseMs_) return;
+  writeTag(tag.type, tag.timestampMs - baseMs_, body);
   if (tag.type == kFlvTagVideo && !header) ++videoTags_;
 }
 
