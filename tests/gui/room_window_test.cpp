@@ -27,6 +27,8 @@
 #include "base/hex_cipher.h"
 #include "config/keys.h"
 #include "gui/hall_window.h"
+#include "gui/room/av_control_strip.h"
+#include "gui/room/av_panel.h"
 #include "gui/room/picture_button.h"
 #include "gui/room/room_window.h"
 #include "gui/room_windows.h"
@@ -171,6 +173,17 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
   for (QLabel* label : room->findChildren<QLabel*>()) {
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
   }
+
+  // The room's public microphones, each a panel of its own, and the control strip.
+  ASSERT_EQ(room->publicPanels().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(room->publicPanels()[i]->objectName(), "AVRecv" + QString::number(i));
+    EXPECT_TRUE(room->publicPanels()[i]->isVisible());
+    EXPECT_FALSE(room->publicPanels()[i]->occupied());
+  }
+  EXPECT_LT(room->publicPanels()[0]->geometry().right(), room->publicPanels()[1]->x());
+  ASSERT_NE(room->controlStrip(), nullptr);
+  EXPECT_TRUE(room->controlStrip()->isVisible());
 
   // The title buttons from the right edge: close 5 pixels in, then each left of the last.
   auto* top = room->findChild<QWidget*>("img_top");

@@ -15,6 +15,8 @@
 #include "base/ole_date.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
+#include "gui/room/av_control_strip.h"
+#include "gui/room/av_panel.h"
 #include "gui/room/picture_button.h"
 #include "session/ip_location.h"
 #include "session/room_buttons.h"
@@ -25,6 +27,8 @@ namespace {
 constexpr int kTitleHeight = 32;
 constexpr int kRightColumnWidth = 240;
 constexpr QSize kPictureButtonSize(100, 25);
+constexpr QSize kPublicPanelSize(222, 201);
+constexpr int kPanelGap = 4;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -69,6 +73,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   buildBody();
 
   // The room's topics, one frame each.
+  setupAvPanels();
   setupPictureButtons();
 
   driver_ = std::make_unique<session::RoomDriver>(*ctx_.cipher, base::SystemClock::instance(), *this,
@@ -152,8 +157,10 @@ void RoomWindow::buildBody() {
   auto* left = new QVBoxLayout;
   left->setSpacing(4);
   pnlAv_ = panel("pnlAv");
-  pnlAv_->setMinimumHeight(240);
+  pnlAv_->setMinimumHeight(kPublicPanelSize.height());
   left->addWidget(pnlAv_);
+  pnlControl_ = panel("pnlControl");
+  left->addWidget(pnlControl_);
   lblCastle_ = plainLabel(QString(), body_.get());
   lblCastle_->setObjectName("frmAtfd");
   lblCastle_->setFixedHeight(22);
@@ -192,6 +199,16 @@ void RoomWindow::buildBody() {
   side->setFixedWidth(kRightColumnWidth);
   side->setLayout(right);
   row->addWidget(side);
+}
+
+void RoomWindow::setupAvPanels() {
+  // The public panels themselves come from the room as it is entered (createPublicPanel).
+  // The strip needs the mixer lines; a window given none goes without it.
+  if (!ctx_.audioSet) return;
+  controlStrip_ = new AvControlStrip(pnlControl_, *ctx_.audioSet, ctx_.appPath.toStdString());
+  controlStrip_->setObjectName("frmControl");
+  pnlControl_->setFixedHeight(controlStrip_->height());
+  pnlControl_->layout()->addWidget(controlStrip_);
 }
 
 void RoomWindow::setupPictureButtons() {
@@ -286,6 +303,34 @@ bool RoomWindow::eventFilter(QObject* watched, QEvent* event) {
 void RoomWindow::setCaption(const std::string& caption, const std::string& roomName) {
   setWindowTitle(q(caption));
   lblRoomName_->setText(q(roomName));
+}
+
+void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
+  if (!controlStrip_) return;
+  controlStrip_->setAllowedKinds(micKinds);
+  controlStrip_->setRoomSettingsAllowed(roomSettings);
+}
+
+void RoomWindow::createPublicPanel(std::size_t index, bool) {
+  auto* panel = new AvPanel(pnlAv_, ctx_.appPath.toStdString());
+  panel->setObjectName("AVRecv" + QString::number(index));
+  panel->setRtmpServersSource([this] { return driver_->session().mediaServers(); });
+  const int x = static_cast<int>(index) * (kPublicPanelSize.width() + kPanelGap);
+  panel->setHomeBounds(QRect(QPoint(x, 0), kPublicPanelSize));
+  panel->show();
+  publicPanels_.push_back(panel);
+}
+
+void RoomWindow::showMicTime(std::size_t index, std::int64_t remainingMs) {
+  if (index < publicPanels_.size()) {
+    publicPanels_[index]->setMicTime(static_cast<std::uint32_t>(std::max<std::int64_t>(0, remainingMs)));
+  }
+}
+
+void RoomWindow::userLeft(const proto::RoomUser& user, bool) {
+  for (AvPanel* panel : publicPanels_) {
+    if (panel->occupied() && panel->userId() == user.userId) panel->clear();
+  }
 }
 
 void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {

@@ -29,6 +29,8 @@ class QToolButton;
 
 namespace gui::room {
 
+class AvControlStrip;
+class AvPanel;
 class PictureButton;
 
 class RoomWindow : public QWidget, public session::RoomView {
@@ -51,6 +53,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   ~RoomWindow() override;
 
   std::int32_t roomId() const { return roomId_; }
+  // The public AV panels ("AVRecv" + index) and the microphone control strip.
+  const std::vector<AvPanel*>& publicPanels() const { return publicPanels_; }
+  AvControlStrip* controlStrip() const { return controlStrip_; }
   session::RoomSession& roomSession() { return driver_->session(); }
   session::RoomDriver& roomDriver() { return *driver_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
@@ -59,6 +64,10 @@ class RoomWindow : public QWidget, public session::RoomView {
 
   // session::RoomView: each call goes to the frame that draws it.
   void setCaption(const std::string& caption, const std::string& roomName) override;
+  void setControlRights(std::uint8_t micKinds, bool roomSettings) override;
+  void createPublicPanel(std::size_t index, bool open) override;
+  void showMicTime(std::size_t index, std::int64_t remainingMs) override;
+  void userLeft(const proto::RoomUser& user, bool announce) override;
   void showBalances(std::int32_t coins, std::int32_t points) override;
   void roomInfoChanged(const proto::RoomInfo& room) override;
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
@@ -72,6 +81,7 @@ class RoomWindow : public QWidget, public session::RoomView {
  private:
   void buildTitleStrip();
   void buildBody();
+  void setupAvPanels();
   void setupPictureButtons();
   void placeTitleButtons();
   void openRecharge();
@@ -98,6 +108,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   QLabel* lblCastle_ = nullptr;
   QLabel* imgAD_ = nullptr;
   QWidget* pnlAv_ = nullptr;
+  QWidget* pnlControl_ = nullptr;
+  AvControlStrip* controlStrip_ = nullptr;
+  std::vector<AvPanel*> publicPanels_;
   QWidget* pnlChat_ = nullptr;
   QWidget* pnlUsers_ = nullptr;
   QWidget* pnlButtons_ = nullptr;
