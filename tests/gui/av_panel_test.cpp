@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
+#include <QPushButton>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -15,6 +17,7 @@
 #include <thread>
 
 #include "av_test_support.h"
+#include "gui/room/av_album_dialog.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/av_picture.h"
 #include "media/rtmp/rtmp_publish.h"
@@ -60,6 +63,13 @@ class SyntheticStream {
   std::atomic<bool> stop_{false};
   std::thread feeder_;
 };
+
+// The visible note of that title after a snapshot or a recording.
+AvAlbumDialog* albumNote(const QString& title) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<AvAlbumDialog*>(w); d != nullptr && d->isVisible() && d->windowTitle() == title) return d;
+  return nullptr;
+}
 
 class AvPanelE2e : public ::testing::Test {
  protected:
@@ -180,6 +190,15 @@ TEST_F(AvPanelE2e, SnapshotLandsInTheAlbumAsTheShownPicture) {
   EXPECT_EQ(QFileInfo(file).dir().dirName(), QStringLiteral("相册"));
   EXPECT_TRUE(QFileInfo(file).fileName().contains(QRegularExpression("^\\d{5,8}_\\d{5,6}\\.png$"))) << file.toStdString();
   EXPECT_TRUE(avtest::counterIn(QImage(file)).has_value()) << "the saved picture is not the camera's frame";
+
+  AvAlbumDialog* note = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (note = albumNote(QStringLiteral("拍照"))) != nullptr; }));
+  EXPECT_EQ(note->message()->text(), QStringLiteral("拍照成功！"));
+  EXPECT_EQ(note->file(), file);
+  EXPECT_TRUE(note->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(avtest::screenshot(note, "av_snapshot_note.png"));
+  QTest::mouseClick(note->closeButton(), Qt::LeftButton);
+  EXPECT_TRUE(waitFor([&] { return albumNote(QStringLiteral("拍照")) == nullptr; }));
 }
 
 // ffprobe's view of a file: one line per stream, "codec_name,packets".
@@ -225,6 +244,11 @@ TEST_F(AvPanelE2e, RecordingNeedsConsentThenPlaysBackAsH264) {
   const QString file = saved.at(0).at(0).toString();
   EXPECT_TRUE(file.endsWith(".avi"));
   EXPECT_TRUE(albumFiles("*.flv").isEmpty()) << "the raw stream was left behind";
+  AvAlbumDialog* note = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (note = albumNote(QStringLiteral("录像"))) != nullptr; }));
+  EXPECT_EQ(note->message()->text(), QStringLiteral("主播(11) 视频录制完成！"));
+  EXPECT_EQ(note->file(), file);
+  QTest::mouseClick(note->closeButton(), Qt::LeftButton);
 
   const QStringList streams = probeStreams(file);
   bool h264 = false;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "gui/room/av_album_dialog.h"
 #include "gui/room/av_layout.h"
 #include "gui/room/av_picture.h"
 #include "media/audio/audio_config.h"
@@ -116,7 +117,8 @@ AvPanel::AvPanel(QWidget* parent, std::filesystem::path programFolder)
 }
 
 AvPanel::~AvPanel() {
-  if (recording()) stopRecording();
+  // A recording cut short by the panel going away is still kept, without a note on screen.
+  if (recording()) finishRecording(false);
   stopStream();
 }
 
@@ -336,6 +338,7 @@ QString AvPanel::takeSnapshot() {
   if (!QDir().mkpath(albumFolder())) return {};
   const QString file = albumFolder() + "/" + albumFileName(QDateTime::currentDateTime(), ".png");
   if (!image.save(file, "PNG")) return {};
+  AvAlbumDialog::showSnapshot(window(), file);
   Q_EMIT snapshotSaved(file);
   return file;
 }
@@ -352,7 +355,9 @@ bool AvPanel::startRecording() {
   return true;
 }
 
-QString AvPanel::stopRecording() {
+QString AvPanel::stopRecording() { return finishRecording(true); }
+
+QString AvPanel::finishRecording(bool announce) {
   const std::size_t pictures = recorder_->stop();
   setIcon(recordButton_, "Record_1.png", tr("视频录像"), tr("录"));
   QString saved;
@@ -366,7 +371,10 @@ QString AvPanel::stopRecording() {
   }
   std::error_code ignored;
   std::filesystem::remove(recordingTemp_, ignored);
-  if (!saved.isEmpty()) Q_EMIT recordingSaved(saved);
+  if (!saved.isEmpty()) {
+    if (announce) AvAlbumDialog::showRecording(window(), saved, nick_, userId_);
+    Q_EMIT recordingSaved(saved);
+  }
   return saved;
 }
 

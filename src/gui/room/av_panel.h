@@ -140,6 +140,7 @@ class AvPanel : public QWidget {
   void updateNotice();
   void layoutCaption();
   void showProblem(const QString& text);
+  QString finishRecording(bool announce);
   QString picturePath(const QString& name) const;
 
   std::filesystem::path programFolder_;
