@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QLineEdit>
+#include <QListView>
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +35,8 @@
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/picture_button.h"
+#include "gui/room/user_list_frame.h"
+#include "gui/room/user_list_model.h"
 #include "gui/room/room_window.h"
 #include "gui/room_windows.h"
 #include "gui/tick.h"
@@ -146,6 +153,41 @@ class UrlCatcher : public QObject {
   std::vector<QString> opened;
 };
 
+// A roomcli bot of the demo room: logs in, enters the room and says its script's lines
+// every `interval` seconds; it leaves the room when stopped.
+class Bot {
+ public:
+  Bot(const Home& home, const std::string& server, int userId, const char* script, int interval = 2) {
+    pid_ = session::test::runProgram(
+        {std::string(RC_BINARY_DIR) + "/tools/roomcli/roomcli", "--server", server, "--interval",
+         std::to_string(interval), "--script", std::string(RC_SOURCE_DIR) + "/data/Bots/" + script,
+         "bot", "1001", std::to_string(userId), "demo123"},
+        (home.dir / ("bot-" + std::to_string(userId) + ".log")).string());
+  }
+  ~Bot() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The user ids a tab of the user list shows, top to bottom.
+std::vector<std::uint32_t> listed(gui::room::UserListFrame& users, session::UserTab tab) {
+  std::vector<std::uint32_t> ids;
+  QAbstractItemModel* model = users.view(tab)->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    ids.push_back(model->index(row, 0).data(gui::room::UserListModel::kUserIdRole).toUInt());
+  }
+  return ids;
+}
+
+bool contains(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 // Counts the lines of `log` that contain `text`, and where the first one is.
 std::size_t count(const std::string& log, const std::string& text) {
   std::size_t n = 0;
@@ -226,6 +268,31 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
     auto* close = room->findChild<QToolButton*>("btnClose");
     return close->geometry().right() + 1 == top->width() - 5;
   }));
+}
+
+TEST(RoomWindow, ABusyRoomListsTheBots) {
+  application();
+  LoggedInHall h;
+  Bot a(h.home, h.server.address(), 10008, "room-1001-a.txt");
+  Bot b(h.home, h.server.address(), 10009, "room-1001-b.txt");
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_NE(room->userListFrame(), nullptr);
+  gui::room::UserListFrame& users = *room->userListFrame();
+  // The bots may come before or after the own user: either way all three are listed.
+  ASSERT_TRUE(waitFor([&] {
+    const auto ids = listed(users, session::UserTab::Friends);
+    return contains(ids, 10001) && contains(ids, 10008) && contains(ids, 10009);
+  }, 60000)) << h.home.serverLog();
+  // The search bar narrows the list to the user it names.
+  users.setSearchBarVisible(true);
+  QTest::keyClicks(users.searchEdit(), "10009");
+  ASSERT_TRUE(waitFor([&] {
+    return listed(users, session::UserTab::Friends) == std::vector<std::uint32_t>{10009};
+  }));
+  users.setSearchBarVisible(false);
+  ASSERT_TRUE(waitFor([&] { return listed(users, session::UserTab::Friends).size() == 3; }));
+  screenshot(room, "room-busy.png");
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {

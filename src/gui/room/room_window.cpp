@@ -18,6 +18,7 @@
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/picture_button.h"
+#include "gui/room/user_list_frame.h"
 #include "session/ip_location.h"
 #include "session/room_buttons.h"
 
@@ -82,6 +83,8 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   timer_->setInterval(kProcessTickMs);
   connect(timer_, &QTimer::timeout, this, [this] { driver_->step(); });
   driver_->enter(entry.self, entry.room);
+  // The user lists exist once the room has been entered.
+  setupUserListFrame();
   timer_->start();
 }
 
@@ -211,6 +214,12 @@ void RoomWindow::setupAvPanels() {
   pnlControl_->layout()->addWidget(controlStrip_);
 }
 
+void RoomWindow::setupUserListFrame() {
+  userList_ = new UserListFrame(pnlUsers_, driver_->session(), ctx_.appPath.toStdString());
+  userList_->setObjectName("frmUserList");
+  pnlUsers_->layout()->addWidget(userList_);
+}
+
 void RoomWindow::setupPictureButtons() {
   auto make = [this](const char* name, const QString& normal, const QString& down) {
     auto* b = new PictureButton(pnlButtons_);
@@ -331,6 +340,10 @@ void RoomWindow::userLeft(const proto::RoomUser& user, bool) {
   for (AvPanel* panel : publicPanels_) {
     if (panel->occupied() && panel->userId() == user.userId) panel->clear();
   }
+}
+
+void RoomWindow::usersChanged() {
+  if (userList_) userList_->usersChanged();
 }
 
 void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {

@@ -32,6 +32,7 @@ namespace gui::room {
 class AvControlStrip;
 class AvPanel;
 class PictureButton;
+class UserListFrame;
 
 class RoomWindow : public QWidget, public session::RoomView {
   Q_OBJECT
@@ -56,6 +57,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   // The public AV panels ("AVRecv" + index) and the microphone control strip.
   const std::vector<AvPanel*>& publicPanels() const { return publicPanels_; }
   AvControlStrip* controlStrip() const { return controlStrip_; }
+  UserListFrame* userListFrame() const { return userList_; }
   session::RoomSession& roomSession() { return driver_->session(); }
   session::RoomDriver& roomDriver() { return *driver_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
@@ -68,6 +70,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void createPublicPanel(std::size_t index, bool open) override;
   void showMicTime(std::size_t index, std::int64_t remainingMs) override;
   void userLeft(const proto::RoomUser& user, bool announce) override;
+  void usersChanged() override;
   void showBalances(std::int32_t coins, std::int32_t points) override;
   void roomInfoChanged(const proto::RoomInfo& room) override;
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
@@ -82,6 +85,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void buildTitleStrip();
   void buildBody();
   void setupAvPanels();
+  void setupUserListFrame();
   void setupPictureButtons();
   void placeTitleButtons();
   void openRecharge();
@@ -113,6 +117,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   std::vector<AvPanel*> publicPanels_;
   QWidget* pnlChat_ = nullptr;
   QWidget* pnlUsers_ = nullptr;
+  UserListFrame* userList_ = nullptr;
   QWidget* pnlButtons_ = nullptr;
   PictureButton* btnGameCentre_ = nullptr;
   PictureButton* btnRecharge_ = nullptr;
