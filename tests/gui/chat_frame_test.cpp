@@ -50,6 +50,8 @@ QApplication& application() {
     setenv("DISPLAY", RC_GUI_DISPLAY, 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    // Software composition: no GL between the widgets and Xvfb.
+    setenv("QT_QUICK_BACKEND", "software", 1);
     gui::room::registerChatScheme();
     return new QApplication(argc, argv);
   }();
