@@ -185,7 +185,7 @@ TEST(ChatFrame, TypingALineAndPressingEnterSendsIt) {
   EXPECT_EQ(sent[0].time, "21:04:05");
   EXPECT_TRUE(editor->toPlainText().isEmpty());
   // The own line shows on the private screen, with the markup as text.
-  QTRY_VERIFY_WITH_TIMEOUT(bodyText(room.frame->privateScreen()).contains("hello <b>room</b>"), 30000);
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->privateScreen()).contains("hello <b>room</b>"); }));
   EXPECT_EQ(lineCount(room.frame->publicScreen()), 0);
 }
 
@@ -203,13 +203,13 @@ TEST(ChatFrame, WhisperToTheChosenRecipientWithTheSendButton) {
   EXPECT_EQ(sent[0].addressee, 7u);
   EXPECT_TRUE(sent[0].whisper);
   EXPECT_EQ(sent[0].text, "secret");
-  QTRY_VERIFY_WITH_TIMEOUT(bodyText(room.frame->privateScreen()).contains("悄悄说"), 30000);
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->privateScreen()).contains("悄悄说"); }));
 }
 
 TEST(ChatFrame, ReceivedChatShowsOnThePublicScreen) {
   FrameRoom room;
   room.receive(proto::build(chatRecord(7, 9, "大家晚上好")));
-  QTRY_VERIFY_WITH_TIMEOUT(bodyText(room.frame->publicScreen()).contains("大家晚上好"), 30000);
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->publicScreen()).contains("大家晚上好"); }));
   EXPECT_TRUE(bodyText(room.frame->publicScreen()).contains("阿七(7)"));
   EXPECT_EQ(evaluate(room.frame->publicScreen(), "document.querySelectorAll('div.PublicMsg').length").toInt(), 1);
   EXPECT_EQ(lineCount(room.frame->privateScreen()), 0);
@@ -226,11 +226,11 @@ TEST(ChatFrame, AWhisperToMeShowsOnlyOnThePrivateScreen) {
   w.whisper = true;
   w.text = "只给你";
   room.receive(proto::build(w));
-  QTRY_VERIFY_WITH_TIMEOUT(bodyText(room.frame->privateScreen()).contains("只给你"), 30000);
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->privateScreen()).contains("只给你"); }));
   EXPECT_EQ(evaluate(room.frame->privateScreen(), "document.querySelectorAll('div.WhisperMsg').length").toInt(), 1);
   // A line received after it on the public screen proves the public screen is up to date.
   room.receive(proto::build(chatRecord(7, 0, "marker")));
-  QTRY_VERIFY_WITH_TIMEOUT(bodyText(room.frame->publicScreen()).contains("marker"), 30000);
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->publicScreen()).contains("marker"); }));
   EXPECT_FALSE(bodyText(room.frame->publicScreen()).contains("只给你"));
 }
 
@@ -238,7 +238,7 @@ TEST(ChatFrame, ClickingANameSelectsTheUserAndAsksForHisMenu) {
   FrameRoom room;
   room.receive(proto::build(chatRecord(7, 0, "click me")));
   gui::room::ChatScreen* screen = room.frame->publicScreen();
-  QTRY_VERIFY_WITH_TIMEOUT(bodyText(screen).contains("click me"), 30000);
+  ASSERT_TRUE(waitFor([&] { return bodyText(screen).contains("click me"); }));
   const QVariantList box = evaluate(screen,
                                     "(function(){var r=document.querySelector('.part2 a').getBoundingClientRect();"
                                     "return [r.left+r.width/2, r.top+r.height/2];})()")
@@ -251,7 +251,7 @@ TEST(ChatFrame, ClickingANameSelectsTheUserAndAsksForHisMenu) {
   const QPoint at(static_cast<int>(box[0].toDouble()), static_cast<int>(box[1].toDouble()));
   QTest::mouseMove(target, at);
   QTest::mouseClick(target, Qt::LeftButton, {}, at);
-  QTRY_COMPARE_WITH_TIMEOUT(menuFor, 7, 30000);
+  ASSERT_TRUE(waitFor([&] { return menuFor == 7; })) << menuFor;
   EXPECT_EQ(room.frame->recipientBox()->currentText(), "阿七");
   EXPECT_EQ(room.controller->recipients().recipientId(), 7);
   // The page stays where it was.
@@ -317,9 +317,9 @@ TEST(ChatFrame, HostileLinesNeitherRunNorFetch) {
   pub->model().append(chat::Line{chat::LineKind::kRaw, sentinel, {}});
   pri->model().append(chat::Line{chat::LineKind::kRaw, sentinel, {}});
   for (gui::room::ChatScreen* s : {pub, pri}) {
-    QTRY_VERIFY_WITH_TIMEOUT(
+    ASSERT_TRUE(waitFor([&] { return 
         evaluate(s, "(function(){var i=document.getElementById('sentinel');"
-                    "return !!i && i.complete && i.naturalWidth>0;})()").toBool(), 30000);
+                    "return !!i && i.complete && i.naturalWidth>0;})()").toBool(); }));
     EXPECT_EQ(evaluate(s, "document.title").toString(), title);
     EXPECT_FALSE(evaluate(s, "document.body.hasAttribute('data-owned')").toBool());
     EXPECT_EQ(s->url().scheme(), gui::room::kChatScheme);
@@ -361,12 +361,11 @@ TEST(ChatFrame, ScreenshotWithLinesOfEveryKind) {
   QTest::keyClicks(room.frame->editor(), "good evening");
   QTest::keyClick(room.frame->editor(), Qt::Key_Return);
   QTest::keyClicks(room.frame->editor(), "typing on");
-  const int publicRows = static_cast<int>(r.publicScreen().rowCount());
-  const int privateRows = static_cast<int>(r.privateScreen().rowCount());
-  QTRY_COMPARE_WITH_TIMEOUT(lineCount(room.frame->publicScreen()), publicRows, 30000);
-  QTRY_COMPARE_WITH_TIMEOUT(lineCount(room.frame->privateScreen()), privateRows, 30000);
-  EXPECT_GE(publicRows, 8);
-  EXPECT_GE(privateRows, 3);
+  // The last line of each screen has arrived on its page.
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->publicScreen()).contains("路人(12)"); }));
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->privateScreen()).contains("good evening"); }));
+  EXPECT_GE(r.publicScreen().rowCount(), 9u);
+  EXPECT_GE(r.privateScreen().rowCount(), 5u);
   QDir().mkpath(RC_GUI_ARTIFACTS);
   const QString path = QString(RC_GUI_ARTIFACTS) + "/chat_frame.png";
   QWidget* w = room.frame.get();
