@@ -95,6 +95,12 @@ class RoomSession : private proto::RoomClientHandlers {
                    base::TickMs now);
   // The "收藏房间" button.
   void collect();
+  // Chat and fun from the chat frame, which has made its checks already
+  // (room_chat_sending.cpp): the records leave with the own prefix.
+  void sendChat(proto::RoomSendChat chat);
+  // Timed: the answer 20023 for the addressee settles it.
+  void sendFunWord(std::uint32_t addressee, std::uint32_t wordNumber, base::TickMs now);
+  void throwDice();
 
   // The user menu (room_user_actions.cpp): what decides which items show for a user.
   MenuContext userMenuContext(std::uint32_t userId) const;
