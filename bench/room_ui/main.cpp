@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/ole_date.h"
+#include "chat/catalogues.h"
 #include "config/keys.h"
 #include "gui/room/room_window.h"
 #include "gui/tick.h"
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
   gui::room::RoomContext ctx;
   ctx.appPath = QString::fromStdString((home / "home").string() + "/");
   ctx.cipher = &cipher;
+  chat::Catalogues catalogues;
+  catalogues.load(ctx.appPath.toStdString());
+  ctx.catalogues = &catalogues;
 
   LoopLatency latency;
   runFor(3000);

@@ -34,6 +34,9 @@
 #include "gui/hall_window.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
+#include "gui/room/chat_editor.h"
+#include "gui/room/chat_frame.h"
+#include "gui/room/chat_screen.h"
 #include "gui/room/picture_button.h"
 #include "gui/room/user_list_frame.h"
 #include "gui/room/user_list_model.h"
@@ -212,8 +215,11 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
   EXPECT_EQ(room->findChild<QLabel*>("lblMyName")->text(), "演示1");
   EXPECT_EQ(room->findChild<QLabel*>("lblMyId")->text(), "10001");
   EXPECT_TRUE(room->findChild<QLabel*>("lblBalance")->text().startsWith("金币："));
-  for (QLabel* label : room->findChildren<QLabel*>()) {
-    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+  // The window's own labels show server and user text as it stands, never as markup.
+  for (const char* name : {"lblRoomName", "lblMyName", "lblMyId", "lblBalance", "frmAtfd", "imgAD"}) {
+    auto* label = room->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
   }
 
   // The room's public microphones, each a panel of its own, and the control strip.
@@ -292,6 +298,45 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
   }));
   users.setSearchBarVisible(false);
   ASSERT_TRUE(waitFor([&] { return listed(users, session::UserTab::Friends).size() == 3; }));
+
+  // The bots talk: one of their lines reaches the public screen.
+  gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
+  std::vector<std::string> botLines;
+  for (const char* script : {"room-1001-a.txt", "room-1001-b.txt"}) {
+    std::ifstream in(fs::path(RC_SOURCE_DIR) / "data" / "Bots" / script);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] != '#' && line.rfind("> ", 0) != 0) botLines.push_back(line);
+    }
+  }
+  ASSERT_FALSE(botLines.empty());
+  QString shown;
+  ASSERT_TRUE(waitFor([&] {
+    if (!screen->pageLoaded()) return false;
+    screen->runOwnScript("document.body.innerText", [&shown](const QVariant& v) { shown = v.toString(); });
+    for (const auto& line : botLines) {
+      if (shown.contains(QString::fromStdString(line))) return true;
+    }
+    return false;
+  }, 60000)) << shown.toStdString();
+
+  // A line typed and sent with the Return key reaches a bot. A registered user may have to
+  // wait out the room's chat interval after entering, so it is sent again until it arrives.
+  auto botHeard = [&] {
+    std::ifstream in(h.home.dir / "bot-10008.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("chat from=10001 to=0 whisper=0 auto=0: ") != std::string::npos &&
+           text.str().find("你好机器人") != std::string::npos;
+  };
+  bool heard = false;
+  for (int attempt = 0; attempt < 8 && !heard; ++attempt) {
+    auto* editor = room->chatFrame()->editor();
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, "你好机器人");
+    QTest::keyClick(editor, Qt::Key_Return);
+    heard = waitFor(botHeard, 5000);
+  }
+  EXPECT_TRUE(heard);
   screenshot(room, "room-busy.png");
 }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTime>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -13,10 +14,12 @@
 
 #include "base/clock.h"
 #include "base/ole_date.h"
+#include "chat/catalogues.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
+#include "gui/room/chat_frame.h"
 #include "gui/room/picture_button.h"
 #include "gui/room/user_list_frame.h"
 #include "session/ip_location.h"
@@ -77,8 +80,22 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupAvPanels();
   setupPictureButtons();
 
+  chat::ChatControllerSetup chatSetup;
+  chatSetup.programFolder = ctx_.appPath.toStdString();
+  chatSetup.emotions = &ctx_.catalogues->emotions();
+  chatSetup.flowerWords = &ctx_.catalogues->colorWords();
+  chatSetup.funWords = &ctx_.catalogues->funnyWords();
+  if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
+  chatSetup.timeOfDay = [] {
+    const QTime t = QTime::currentTime();
+    return chat::TimeOfDay{t.hour(), t.minute(), t.second()};
+  };
+  chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
   driver_ = std::make_unique<session::RoomDriver>(*ctx_.cipher, base::SystemClock::instance(), *this,
-                                                  session::RoomHooks{}, sessionOptions(ctx_));
+                                                  session::RoomHooks{chat_.get(), nullptr, nullptr, nullptr},
+                                                  sessionOptions(ctx_));
+  chat_->attach(driver_->session());
+  setupChatFrame();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
   connect(timer_, &QTimer::timeout, this, [this] { driver_->step(); });
@@ -214,10 +231,30 @@ void RoomWindow::setupAvPanels() {
   pnlControl_->layout()->addWidget(controlStrip_);
 }
 
+void RoomWindow::setupChatFrame() {
+  ChatFrame::Options options;
+  options.programFolder = ctx_.appPath;
+  options.guest = self_.level == session::kGuestLevel;
+  chatFrame_ = new ChatFrame(pnlChat_, *chat_, options);
+  chatFrame_->setObjectName("frmChat");
+  chatFrame_->setOwnUserId(static_cast<std::int32_t>(self_.userId));
+  pnlChat_->layout()->addWidget(chatFrame_);
+  connect(chatFrame_, &ChatFrame::enterRoomRequested, this, [this](int roomId) {
+    if (callbacks_.openRoom && roomId != roomId_) callbacks_.openRoom(roomId, 0);
+  });
+  connect(chatFrame_, &ChatFrame::rechargeRequested, this, &RoomWindow::openRecharge);
+  connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
+}
+
 void RoomWindow::setupUserListFrame() {
   userList_ = new UserListFrame(pnlUsers_, driver_->session(), ctx_.appPath.toStdString());
   userList_->setObjectName("frmUserList");
   pnlUsers_->layout()->addWidget(userList_);
+  // A user chosen in the lists becomes the chat's recipient.
+  connect(userList_, &UserListFrame::chatUserChosen, this, [this](std::uint32_t userId) {
+    const auto* user = driver_->session().users()->store().listedUser(userId);
+    if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
+  });
 }
 
 void RoomWindow::setupPictureButtons() {
@@ -287,6 +324,7 @@ void RoomWindow::showEvent(QShowEvent* event) {
   const QString nick = q(self_.nick);
   lblMyName_->setText(nick.size() >= kNickCutAt ? nick.left(14) + "…" : nick);
   lblMyId_->setText(QString::number(self_.userId));
+  chatFrame_->focusEditor();
   placeTitleButtons();
 }
 
@@ -336,11 +374,20 @@ void RoomWindow::showMicTime(std::size_t index, std::int64_t remainingMs) {
   }
 }
 
-void RoomWindow::userLeft(const proto::RoomUser& user, bool) {
+void RoomWindow::userLeft(const proto::RoomUser& user, bool announce) {
+  chat_->userLeft(user, announce);
   for (AvPanel* panel : publicPanels_) {
     if (panel->occupied() && panel->userId() == user.userId) panel->clear();
   }
 }
+
+void RoomWindow::showSystemLine(const session::SystemLine& line) { chat_->showSystemLine(line); }
+
+void RoomWindow::showHtmlLine(const std::string& html) { chat_->showHtmlLine(html); }
+
+void RoomWindow::clearChatScreens() { chat_->clearChatScreens(); }
+
+void RoomWindow::userEntered(const proto::RoomUser& user) { chat_->userEntered(user); }
 
 void RoomWindow::usersChanged() {
   if (userList_) userList_->usersChanged();

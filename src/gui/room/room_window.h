@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "chat/chat_controller.h"
 #include "gui/room/room_context.h"
 #include "session/hall_view.h"
 #include "session/room_driver.h"
@@ -30,6 +31,7 @@ class QToolButton;
 namespace gui::room {
 
 class AvControlStrip;
+class ChatFrame;
 class AvPanel;
 class PictureButton;
 class UserListFrame;
@@ -58,6 +60,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   const std::vector<AvPanel*>& publicPanels() const { return publicPanels_; }
   AvControlStrip* controlStrip() const { return controlStrip_; }
   UserListFrame* userListFrame() const { return userList_; }
+  ChatFrame* chatFrame() const { return chatFrame_; }
   session::RoomSession& roomSession() { return driver_->session(); }
   session::RoomDriver& roomDriver() { return *driver_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
@@ -71,6 +74,10 @@ class RoomWindow : public QWidget, public session::RoomView {
   void showMicTime(std::size_t index, std::int64_t remainingMs) override;
   void userLeft(const proto::RoomUser& user, bool announce) override;
   void usersChanged() override;
+  void showSystemLine(const session::SystemLine& line) override;
+  void showHtmlLine(const std::string& html) override;
+  void clearChatScreens() override;
+  void userEntered(const proto::RoomUser& user) override;
   void showBalances(std::int32_t coins, std::int32_t points) override;
   void roomInfoChanged(const proto::RoomInfo& room) override;
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
@@ -85,6 +92,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void buildTitleStrip();
   void buildBody();
   void setupAvPanels();
+  void setupChatFrame();
   void setupUserListFrame();
   void setupPictureButtons();
   void placeTitleButtons();
@@ -116,6 +124,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   AvControlStrip* controlStrip_ = nullptr;
   std::vector<AvPanel*> publicPanels_;
   QWidget* pnlChat_ = nullptr;
+  ChatFrame* chatFrame_ = nullptr;
   QWidget* pnlUsers_ = nullptr;
   UserListFrame* userList_ = nullptr;
   QWidget* pnlButtons_ = nullptr;
@@ -124,6 +133,8 @@ class RoomWindow : public QWidget, public session::RoomView {
   QTimer* timer_ = nullptr;
 
   // Destroyed in reverse: the frames (all inside body_) go before the room they draw.
+  // The chat's headless side: made before the room, whose chat hook it is.
+  std::unique_ptr<chat::ChatController> chat_;
   std::unique_ptr<session::RoomDriver> driver_;
   std::unique_ptr<QWidget> body_;
 };
