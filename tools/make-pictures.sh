@@ -45,4 +45,22 @@ convert -size 8x25 gradient:'#3b7dc4-#2a5f99' -strip "$d/Skin/Blue/caption.png"
 convert -size 8x28 gradient:'#fdfdfd-#d9e6f2' -strip "$d/Skin/Blue/button.png"
 convert -size 8x25 gradient:'#5a4a6e-#3a2e4a' -strip "$d/Skin/Dusk/caption.png"
 convert -size 8x28 gradient:'#6d5c82-#4b3e5c' -strip "$d/Skin/Dusk/button.png"
+# Room window: the title strip, the logo, the advertisement under the user list, and the
+# games-centre and recharge buttons (100 x 25, normal and pressed).
+mkdir -p "$d/Picture/Room"
+convert -size 8x32 gradient:'#3b7dc4-#2a5f99' -strip "$d/Picture/Room/top.png"
+convert -size 26x26 xc:none -fill '#ffcc33' -draw 'circle 13,13 13,2' \
+  -fill '#2a5f99' -draw 'polygon 13,6 16,12 22,12 17,16 19,22 13,18 7,22 9,16 4,12 10,12' \
+  -strip "$d/Picture/Room/Logo.png"
+convert -size 240x60 gradient:'#ffe9b3-#ffc36b' -font "$font" -fill '#7a3d00' \
+  -pointsize 18 -gravity center -annotate +0-8 '充值送好礼' \
+  -pointsize 11 -annotate +0+16 '点击这里为帐户充值' -strip "$d/Picture/Room/AD.png"
+room_button() {  # file text top-colour bottom-colour
+  convert -size 100x25 gradient:"$3-$4" -font "$font" -fill white -pointsize 13 \
+    -gravity center -annotate +0+0 "$2" -strip "$d/Picture/Room/$1"
+}
+room_button GameCentre0.png '游戏中心' '#5cb85c' '#3d8b3d'
+room_button GameCentre1.png '游戏中心' '#3d8b3d' '#2d6a2d'
+room_button Recharge0.png '充  值' '#f0ad4e' '#d58512'
+room_button Recharge1.png '充  值' '#d58512' '#a8690e'
 echo "pictures written under $d"

@@ -7,6 +7,7 @@
 #include "base/hex.h"
 #include "base/net_address.h"
 #include "config/keys_file.h"
+#include "media/log/media_log.h"
 
 namespace app {
 
@@ -38,6 +39,20 @@ Program::Program(const std::string& path) : appPath(path) {
                                              skin->skinIndex,
                                              [this](int i) { skin->writeSkinIndex(i); });
   store = std::make_unique<session::ChatCfgLoginStore>(*cfg);
+  audioConfig = std::make_unique<media::AudioConfig>(fs::path(appPath) / "Config.ini");
+  audioSet = std::make_unique<media::AudioSet>(base::SystemClock::instance());
+  players = &media::AudioPlayManage::instance();
+  // The media code writes its diagnostics below this program folder, as "log.ini" there
+  // switches them on.
+  media::startMediaLog(appPath);
+  ipLocation = std::make_unique<session::IpLocation>(session::ipDataFilePath(appPath, cfg->ipDataFile));
+}
+
+Program::~Program() {
+  ipLocation.reset();
+  audioSet.reset();
+  audioConfig.reset();
+  media::stopMediaLog();
 }
 
 gui::HallContext Program::hallContext(std::int32_t userId, const std::string& passwordDigest,
@@ -62,6 +77,13 @@ gui::HallContext Program::hallContext(std::int32_t userId, const std::string& pa
   ctx.skins = skins.get();
   ctx.catalogues = &catalogues;
   ctx.restartProgram = std::move(restart);
+  ctx.room.cfg = cfg.get();
+  ctx.room.audioConfig = audioConfig.get();
+  ctx.room.audioSet = audioSet.get();
+  ctx.room.players = players;
+  ctx.room.ipLocation = ipLocation.get();
+  ctx.room.clientId = cfg->clientId;
+  ctx.room.adapterAddress = ctx.login.adapterAddress;
   return ctx;
 }
 

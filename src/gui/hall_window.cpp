@@ -22,11 +22,11 @@
 #include "gui/logout_dialog.h"
 #include "gui/plain_label.h"
 #include "gui/room_password_dialog.h"
+#include "gui/room/room_window.h"
 #include "gui/room_windows.h"
 #include "gui/skin_manager.h"
 #include "gui/tick.h"
 #include "gui/timed_message.h"
-#include "session/own_user.h"
 
 namespace gui {
 namespace {
@@ -75,9 +75,22 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   // games centre need. Every widget's events pass here; only the view's count.
   qApp->installEventFilter(this);
 
-  rooms_ = std::make_unique<RoomWindows>([this](std::int32_t roomId) {
+  RoomWindows::Callbacks roomCalls;
+  roomCalls.roomEnded = [this](std::int32_t roomId, const QString& message) {
+    // A room that ended itself says why (put out, lost, closed): the user must not be left
+    // wondering where the window went.
+    if (!message.isEmpty()) TimedMessage::showMessage(this, "房间", message);
     if (driver_) driver_->session().onExitRoom(roomId);
-  });
+  };
+  roomCalls.openRoom = [this](std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId) {
+    if (driver_) driver_->session().onOpenRoom(roomId, param, fromRoomId);
+  };
+  room::RoomContext roomContext = ctx_.room;
+  roomContext.appPath = ctx_.appPath;
+  roomContext.cipher = ctx_.cipher;
+  roomContext.shared = ctx_.shared;
+  roomContext.catalogues = ctx_.catalogues;
+  rooms_ = std::make_unique<RoomWindows>(std::move(roomContext), std::move(roomCalls));
   driver_ = std::make_unique<session::HallDriver>(*ctx_.cipher, base::SystemClock::instance(),
                                                   ctx_.login, *ctx_.shared, *this, *ctx_.store);
 
@@ -252,16 +265,19 @@ void HallWindow::loadCatalogues() {
   if (ctx_.catalogues) ctx_.catalogues->load(ctx_.appPath.toStdString());
 }
 
-void HallWindow::openRoomWindow(const session::RoomEntry& entry) {
-  rooms_->open(entry.roomId, q(session::ownNick(*ctx_.shared)), q(session::roomName(entry)));
-}
+void HallWindow::openRoomWindow(const session::RoomEntry& entry) { rooms_->open(entry); }
 
 void HallWindow::raiseRoomWindow(std::int32_t roomId) { rooms_->raise(roomId); }
 
 void HallWindow::closeRoomWindow(std::int32_t roomId) { rooms_->close(roomId); }
 
-void HallWindow::kingQueenChanged(std::uint8_t, std::int32_t, double) {
-  // Room windows announce castle changes; the placeholder room shows none.
+void HallWindow::kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) {
+  session::CastleNotice notice;
+  notice.kind = kind;
+  notice.value = value;
+  notice.serverTime = serverTime;
+  notice.castle = ctx_.shared->kingQueen.last;
+  rooms_->castleNotice(notice, ctx_.shared->castleRightsKnown ? &ctx_.shared->castleRights : nullptr);
 }
 
 void HallWindow::profileSaved(std::int32_t) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/room/room_context.h"
 #include "session/hall_driver.h"
 #include "session/hall_view.h"
 
@@ -43,6 +44,7 @@ struct HallContext {
   const net::PacketCipher* cipher = nullptr;
   SkinManager* skins = nullptr;
   chat::Catalogues* catalogues = nullptr;  // the process's, loaded once after the first login
+  room::RoomContext room;                  // what every room window borrows
   std::function<void()> restartProgram;
 };
 

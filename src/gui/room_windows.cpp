@@ -2,36 +2,41 @@
 
 #include <QMetaObject>
 
-#include "gui/room_placeholder.h"
+#include "gui/room/room_window.h"
 
 namespace gui {
 
-RoomWindows::RoomWindows(std::function<void(std::int32_t)> roomEnded)
-    : roomEnded_(std::move(roomEnded)) {}
+RoomWindows::RoomWindows(room::RoomContext context, Callbacks callbacks)
+    : context_(std::move(context)), callbacks_(std::move(callbacks)) {}
 
 RoomWindows::~RoomWindows() {
   closeAll();
 }
 
-void RoomWindows::open(std::int32_t roomId, const QString& nick, const QString& roomName) {
-  auto window = std::make_unique<RoomPlaceholder>(
-      roomId, nick, roomName, [this](std::int32_t id, const QString&) { endLater(id); });
-  RoomPlaceholder* shown = window.get();
-  windows_.emplace_back(roomId, std::move(window));
+void RoomWindows::open(const session::RoomEntry& entry) {
+  room::RoomWindow::Callbacks calls;
+  calls.exitRoom = [this](std::int32_t id, const QString& message) { endLater(id, message); };
+  const std::int32_t from = entry.roomId;
+  calls.openRoom = [this, from](std::int32_t id, std::uint8_t param) {
+    if (callbacks_.openRoom) callbacks_.openRoom(id, param, from);
+  };
+  auto window = std::make_unique<room::RoomWindow>(context_, entry, std::move(calls));
+  room::RoomWindow* shown = window.get();
+  windows_.emplace_back(entry.roomId, std::move(window));
   shown->show();
 }
 
-void RoomWindows::endLater(std::int32_t roomId) {
+void RoomWindows::endLater(std::int32_t roomId, const QString& message) {
   // Queued: the window asking is still inside its own event handler.
   QMetaObject::invokeMethod(
       this,
-      [this, roomId] {
-        if (roomEnded_) roomEnded_(roomId);
+      [this, roomId, message] {
+        if (callbacks_.roomEnded) callbacks_.roomEnded(roomId, message);
       },
       Qt::QueuedConnection);
 }
 
-QWidget* RoomWindows::find(std::int32_t roomId) const {
+room::RoomWindow* RoomWindows::find(std::int32_t roomId) const {
   for (const auto& [id, window] : windows_) {
     if (id == roomId) return window.get();
   }
@@ -50,7 +55,7 @@ void RoomWindows::close(std::int32_t roomId) {
   for (auto it = windows_.begin(); it != windows_.end(); ++it) {
     if (it->first != roomId) continue;
     // Out of the list before it goes, so nothing reaches it while it is destroyed.
-    std::unique_ptr<RoomPlaceholder> window = std::move(it->second);
+    std::unique_ptr<room::RoomWindow> window = std::move(it->second);
     windows_.erase(it);
     window.reset();
     return;
@@ -59,6 +64,11 @@ void RoomWindows::close(std::int32_t roomId) {
 
 void RoomWindows::closeAll() {
   while (!windows_.empty()) close(windows_.back().first);
+}
+
+void RoomWindows::castleNotice(const session::CastleNotice& notice,
+                               const proto::HallKingQueenRights* rights) {
+  for (const auto& [id, window] : windows_) window->forwardCastleNotice(notice, rights);
 }
 
 }  // namespace gui

@@ -22,6 +22,7 @@
 #include "session/room_hooks.h"
 #include "session/room_users.h"
 #include "session/room_view.h"
+#include "session/user_menu.h"
 
 namespace session {
 
@@ -94,6 +95,23 @@ class RoomSession : private proto::RoomClientHandlers {
                    base::TickMs now);
   // The "收藏房间" button.
   void collect();
+  // Chat and fun from the chat frame, which has made its checks already
+  // (room_chat_sending.cpp): the records leave with the own prefix.
+  void sendChat(proto::RoomSendChat chat);
+  // Timed: the answer 20023 for the addressee settles it.
+  void sendFunWord(std::uint32_t addressee, std::uint32_t wordNumber, base::TickMs now);
+  void throwDice();
+
+  // The user menu (room_user_actions.cpp): what decides which items show for a user.
+  MenuContext userMenuContext(std::uint32_t userId) const;
+  // Carries out a chosen item. A request that needs nothing more from the user is checked
+  // and sent (a refusal shows its line); the returned action tells the window the rest
+  // (chat addressee, gift receiver, seal dialog, private mic, the question before clearing
+  // a seal). Nothing happens for a user who has left.
+  MenuAction chooseUserMenuItem(SubMenuEnum item, std::uint32_t userId, base::TickMs now);
+  // Checks and sends one request about a user: after its question was answered yes, or from
+  // a panel. False when refused or the room has ended.
+  bool sendUserCommand(const UserCommand& command, base::TickMs now);
 
   RoomState state() const { return state_; }
   bool ended() const { return state_ == RoomState::Ended; }

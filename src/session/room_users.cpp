@@ -87,6 +87,13 @@ std::string RoomUsers::tabCaption(UserTab tab) {
   return std::string(name) + "(" + std::to_string(view(tab).count()) + ")";
 }
 
+std::optional<std::uint32_t> RoomUsers::locateTarget(UserTab tab) {
+  const UserViewModel& list = view(tab);
+  if (list.hasUser(ownId())) return ownId();
+  if (!searchText_.empty() && list.count() > 0) return list.rows().front()->userId;
+  return std::nullopt;
+}
+
 bool RoomUsers::admitToUserView(const proto::RoomUser& user) const {
   if (!isVisible(user) || !matchesSearch(user, searchText_)) return false;
   return showTourist_ || user.level != kLevelGuest;

@@ -63,6 +63,10 @@ class RoomUsers {
 
   // "朋友(%d)", "管理(%d)", "麦序(%d)" with the list's row count.
   std::string tabCaption(UserTab tab);
+  // "定位": the user whose row a tab's list selects. The own row; while a search is on and
+  // the own user is not among its results, the first user it found. Nothing when the list
+  // shows neither.
+  std::optional<std::uint32_t> locateTarget(UserTab tab);
 
   // 20121: the list on entering. `serverClock` is the message's server date-time;
   // `nowLocal` the local date-time, `now` the tick.

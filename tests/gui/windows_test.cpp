@@ -38,8 +38,9 @@
 #include "config/saved_logins.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
-#include "gui/room_placeholder.h"
+#include "gui/room/room_window.h"
 #include "gui/tick.h"
+#include "gui/timed_message.h"
 #include "hall_harness.h"
 #include "server_process.h"
 #include "session/hall_driver.h"
@@ -366,9 +367,17 @@ TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
   // The room ends itself (its server put the user out).
   ASSERT_TRUE(h.enter(1001));
   room = h.hall.roomWindow(1001);
-  qobject_cast<gui::RoomPlaceholder*>(room.data())->exitRoom("您已被请出房间");
+  qobject_cast<gui::room::RoomWindow*>(room.data())->exitRoom(1001, "您已被请出房间");
   ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
   EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+  // The user is told why the room went.
+  gui::TimedMessage* why = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    why = h.hall.findChild<gui::TimedMessage*>();
+    return why && why->isVisible();
+  }));
+  EXPECT_EQ(why->messageText(), "您已被请出房间");
+  why->close();
 
   // The hall logs out: every room closes, last opened first.
   ASSERT_TRUE(h.enter(1001));

@@ -27,6 +27,18 @@ RtmpLive::~RtmpLive() { stop(); }
 void RtmpLive::setOnAudio(DataCallback cb) { setCallback(onAudio_, std::move(cb)); }
 void RtmpLive::setOnVideo(DataCallback cb) { setCallback(onVideo_, std::move(cb)); }
 
+void RtmpLive::setOnStreamBytes(DataCallback cb) {
+  {
+    std::lock_guard<std::mutex> g(streamBytesLock_);
+    std::swap(onStreamBytes_, cb);
+  }
+}
+
+void RtmpLive::tapStream(const std::uint8_t* data, std::size_t size) {
+  std::lock_guard<std::mutex> g(streamBytesLock_);
+  if (onStreamBytes_) onStreamBytes_(data, size);
+}
+
 void RtmpLive::setCallback(DataCallback& slot, DataCallback cb) {
   // The replaced callback is destroyed outside the lock: its captures may be anything.
   {
@@ -53,8 +65,12 @@ void RtmpLive::start(const std::vector<std::string>& servers, const std::string&
       servers, streamName,
       [this, play](const std::uint8_t* data, std::size_t n) {
         if (wanted_) play->pushData(data, static_cast<std::uint32_t>(n));
+        tapStream(data, n);
       },
-      [play] { play->pushData(nullptr, 0); });
+      [this, play] {
+        play->pushData(nullptr, 0);
+        tapStream(nullptr, 0);
+      });
   active_ = true;
 }
 

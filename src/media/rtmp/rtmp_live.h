@@ -37,6 +37,10 @@ class RtmpLive {
   // that does. While neither is set the stream is read but nothing is queued.
   void setOnAudio(DataCallback cb);
   void setOnVideo(DataCallback cb);
+  // The FLV byte stream as read, before decoding (a recorder keeps it without re-encoding).
+  // Runs on the network thread; a call with no bytes (nullptr, 0) marks a new connection,
+  // whose stream starts over with a file header. Same rules as the two setters above.
+  void setOnStreamBytes(DataCallback cb);
 
   void start(const std::vector<std::string>& servers, const std::string& streamName);
   // Ends both threads; no callback runs after it returns.
@@ -50,10 +54,14 @@ class RtmpLive {
   void setCallback(DataCallback& slot, DataCallback cb);
   // Decoding thread.
   void dispatch(const std::uint8_t* data, std::uint32_t size, std::uint8_t type);
+  // Network thread.
+  void tapStream(const std::uint8_t* data, std::size_t size);
 
   std::mutex callbackLock_;  // held while a callback runs and while one is replaced
   DataCallback onAudio_;
   DataCallback onVideo_;
+  std::mutex streamBytesLock_;  // held while onStreamBytes_ runs and while it is replaced
+  DataCallback onStreamBytes_;
   std::atomic<bool> wanted_{false};  // either callback set: the network thread queues
   std::atomic<bool> picturesWanted_{false};  // a picture callback set: pictures are made
   std::unique_ptr<PlayThread> play_;

@@ -1,0 +1,116 @@
+#pragma once
+// The room's chat without a window: received chat, whispers, fun words and dice become lines
+// on the two screen models (through ChatRouter and ChatLines), the room's own lines arrive
+// through the plain methods the window's RoomView forwards, and the send path runs the
+// editor's HTML through cleaning, the chat rules and the 1,000-byte cut before the room
+// session sends it. The window builds one per room, hands it to the session as its chat hook
+// and calls attach() once the session exists.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/clock.h"
+#include "chat/chat_frame_state.h"
+#include "chat/chat_input.h"
+#include "chat/chat_lines.h"
+#include "chat/chat_router.h"
+#include "chat/send_rules.h"
+#include "session/room_hooks.h"
+#include "session/system_line.h"
+
+namespace config {
+class TypeCfg;
+}
+namespace session {
+class RoomSession;
+}
+
+namespace chat {
+
+class CustomWord;
+class EmotionTable;
+
+struct ChatControllerSetup {
+  std::string programFolder;  // ends with '/'
+  const EmotionTable* emotions = nullptr;     // required; shared, outlives the controller
+  const CustomWord* flowerWords = nullptr;    // required
+  const CustomWord* funWords = nullptr;       // required
+  const config::TypeCfg* roles = nullptr;     // entry templates; none: no entry lines
+  std::string wordFilter;                     // the login reply's forbidden words
+  std::string siteName;                       // the castle's name in castle lines
+  // The local time of day for the own lines' time text.
+  std::function<TimeOfDay()> timeOfDay;
+  FileCheck exists = cachingFileCheck(diskFileCheck());
+};
+
+class ChatController : public session::RoomChatHooks {
+ public:
+  ChatController(const base::Clock& clock, ChatControllerSetup setup);
+
+  // The room session this controller sends through and reads its users from.
+  void attach(session::RoomSession& room);
+
+  ChatRouter& router() { return router_; }
+  const ChatLines& lines() const { return lines_; }
+  RecipientList& recipients() { return recipients_; }
+  AutoReply& autoReply() { return autoReply_; }
+  const EmotionTable& emotions() const { return *setup_.emotions; }
+  const CustomWord& flowerWords() const { return *setup_.flowerWords; }
+  const CustomWord& funWords() const { return *setup_.funWords; }
+  std::int32_t ownUserId() const;
+  // "大家" for 0, else the listed (or own) user's nick; empty for anybody else.
+  std::string nickOf(std::int32_t id) const;
+
+  // What the window's RoomView forwards.
+  void showSystemLine(const session::SystemLine& line);
+  void showHtmlLine(const std::string& html);
+  void userEntered(const proto::RoomUser& user);
+  void userLeft(const proto::RoomUser& user, bool announce);
+  void clearChatScreens() { router_.clearBoth(); }
+
+  // Received records.
+  void onRoomChat(const proto::RoomChat& m) override;
+  void onRoomWhisper(const proto::RoomWhisper& m) override;
+  void onRoomFunWord(const proto::RoomFunWord& m) override;
+  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) override;
+  void onRoomDice(const proto::RoomDice& m) override;
+
+  // The editor's send: its body HTML, the font, the recipient list's choice and "悄悄".
+  enum class SendResult : std::uint8_t { kInvalid = 0, kSent, kEmpty, kRefused, kNoRoom };
+  SendResult sendEditorHtml(std::string_view bodyHtml, const FontDesc& font, bool whisperChecked);
+  // A ready message (quick phrase, auto reply) to a recipient.
+  SendResult sendChatText(std::string_view html, std::int32_t recipientId, bool whisperChecked,
+                          const FontDesc& font, bool autoReply);
+  // Flowers (100 + index) and fun words (200 + index) for the current recipient.
+  SendResult sendFunWord(std::int32_t wordNumber);
+  SendResult throwDice();
+
+  // A message box the user must see ("提示", the cut notice); the frame shows it.
+  std::function<void(const std::string& caption, const std::string& text)> onNotice;
+  // The font auto replies go out in: the editor's.
+  FontDesc replyFont;
+
+ private:
+  bool listed(std::uint32_t id) const;
+  SenderFacts senderFacts() const;
+  void refuse(const Refusal& r);
+  void maybeAutoReply(std::int32_t fromId, std::int32_t toId, bool incomingIsAutoReply);
+  void syncOwnId();
+
+  const base::Clock& clock_;
+  ChatControllerSetup setup_;
+  ChatLines lines_;
+  ChatRouter router_;
+  ChatSendRules sendRules_;
+  FunWordPacer funWordPacer_;
+  DicePacer dicePacer_;
+  WordMask wordMask_;
+  RecipientList recipients_;
+  AutoReply autoReply_;
+  session::RoomSession* room_ = nullptr;
+};
+
+}  // namespace chat

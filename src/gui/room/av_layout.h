@@ -1,0 +1,39 @@
+#pragma once
+// The sizes and texts of an AV panel, without widgets: zoom steps, the microphone-time
+// label, the shortened nick and the album's file names.
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+namespace gui::room {
+
+// The caption strip under the picture.
+inline constexpr int kAvCaptionHeight = 19;
+// Panel height = picture height + this (caption strip and border).
+inline constexpr int kAvPanelExtraHeight = 21;
+inline constexpr int kAvToolStripHeight = 20;
+// Within this many pixels of an edge a drag sizes the panel; further inside it moves it.
+inline constexpr int kAvSizeBorder = 5;
+
+struct AvZoomResult {
+  int panelWidth;
+  int pictureHeight;
+  int panelHeight;
+};
+
+// One zoom step from the current panel width: in or out by two 48-pixel steps, kept
+// between 248 × 186 and 640 × 480.
+AvZoomResult zoomPanel(int panelWidth, bool zoomIn);
+
+// "%d:%d" minutes and seconds without padding (125,000 ms → "2:5"); empty below a second.
+QString micTimeText(std::uint32_t ms);
+
+// The first 16 characters of the trimmed nick.
+QString shownNick(const QString& nick);
+
+// The album lives under the program folder; pictures and recordings are named by the time.
+inline constexpr const char* kAlbumFolder = "相册";
+QString albumFileName(const QDateTime& at, const QString& extension);
+
+}  // namespace gui::room

@@ -1,0 +1,112 @@
+#pragma once
+// The room's chat frame: the public screen over the private one, the toolbar (recipient
+// list with "大家", "悄悄", font, colour, emotions, fun words, flowers, room notice, settings,
+// dice, clearing), the editor and the send button. It draws the chat controller's screen
+// models and sends through the controller; what only the room can do is reported through
+// the signals.
+//
+// How the window sets it up:
+//   chat::ChatController chat(clock, setup);      // made before the RoomSession
+//   session::RoomSession room(clock, send, view, session::RoomHooks{&chat, ...});
+//   chat.attach(room);
+//   auto* frame = new gui::room::ChatFrame(parent, chat, options);
+//   RoomView::showSystemLine / showHtmlLine / userEntered / userLeft / clearChatScreens
+//     -> chat.showSystemLine(...) and so on; a user chosen in a list -> frame->selectRecipient.
+//   frame->setOwnUserId(id) once the room knows the own user.
+
+#include <QWidget>
+#include <memory>
+
+#include "chat/chat_controller.h"
+
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace config {
+class ChatCfg;
+}
+namespace chat {
+class ChatSettings;
+class Shortcut;
+}  // namespace chat
+
+namespace gui::room {
+
+class ChatEditor;
+class ChatScreen;
+
+class ChatFrame : public QWidget {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString programFolder;                // ends with '/'
+    config::ChatCfg* settings = nullptr;  // the settings menu's switches; none: menu off
+    chat::Shortcut* phrases = nullptr;    // the quick phrases; none: no phrase menu
+    bool guest = false;                   // level 16: no game panel
+  };
+
+  ChatFrame(QWidget* parent, chat::ChatController& chat, Options options);
+  ~ChatFrame() override;
+
+  ChatScreen* publicScreen() const { return public_; }
+  ChatScreen* privateScreen() const { return private_; }
+  ChatEditor* editor() const { return editor_; }
+  QComboBox* recipientBox() const { return recipients_; }
+  QCheckBox* whisperBox() const { return whisper_; }
+  QPushButton* sendButton() const { return send_; }
+  // The toolbar button with this caption (its tool tip), or nullptr.
+  QToolButton* toolButton(const QString& caption) const;
+
+  // A user chosen elsewhere (user list, video panel) becomes the recipient.
+  void selectRecipient(std::int32_t userId, const QString& nick);
+  void setOwnUserId(std::int32_t id);
+  // The hidden buttons "积分兑换", "充值" and "礼品详情" appear when the user's rights allow.
+  void setButtonShown(const QString& caption, bool shown);
+  void focusEditor();
+
+  bool giftSoundEnabled() const;
+  bool flashEnabled() const;
+  bool hornEnabled() const;
+
+ Q_SIGNALS:
+  void userMenuRequested(int userId, const QPoint& globalPos);
+  void enterRoomRequested(int roomId);
+  void privateMicRequested(int userId);
+  void welcomeRequested(int userId);
+  void roomNoticeRequested(const QString& text);
+  void allClearRequested(int userId);
+  void showGiftListRequested();
+  void exchangeRequested();
+  void rechargeRequested();
+  void gameRequested();
+
+ private:
+  QWidget* makeToolbar();
+  QToolButton* addTool(QWidget* bar, const QString& caption, const QString& picture);
+  void wireScreen(ChatScreen* screen);
+  void sendFromEditor();
+  void refreshRecipients();
+  void chooseFont();
+  void chooseColour();
+  void showEmotionPicker(const QPoint& at);
+  void showWordMenu(bool flowers, const QPoint& at);
+  void showSettingsMenu(const QPoint& at);
+  void showPhraseMenu(const QPoint& at);
+  void openRoomNotice();
+
+  chat::ChatController& chat_;
+  Options options_;
+  std::unique_ptr<chat::ChatSettings> settings_;
+  ChatScreen* public_ = nullptr;
+  ChatScreen* private_ = nullptr;
+  ChatEditor* editor_ = nullptr;
+  QComboBox* recipients_ = nullptr;
+  QCheckBox* whisper_ = nullptr;
+  QPushButton* send_ = nullptr;
+  std::vector<QToolButton*> tools_;
+};
+
+}  // namespace gui::room

@@ -1,0 +1,408 @@
+#include "gui/room/room_window.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTime>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "base/clock.h"
+#include "base/ole_date.h"
+#include "chat/catalogues.h"
+#include "config/chat_cfg.h"
+#include "gui/plain_label.h"
+#include "gui/room/av_control_strip.h"
+#include "gui/room/av_panel.h"
+#include "gui/room/chat_frame.h"
+#include "gui/room/picture_button.h"
+#include "gui/room/user_list_frame.h"
+#include "session/ip_location.h"
+#include "session/room_buttons.h"
+
+namespace gui::room {
+namespace {
+
+constexpr int kTitleHeight = 32;
+constexpr int kRightColumnWidth = 240;
+constexpr QSize kPictureButtonSize(100, 25);
+constexpr QSize kPublicPanelSize(222, 201);
+constexpr int kPanelGap = 4;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// A picture of the room's folder, or nothing when the file is not there.
+QPixmap roomPicture(const QString& appPath, const QString& name) {
+  const QString file = appPath + "Picture/Room/" + name;
+  return QFile::exists(file) ? QPixmap(file) : QPixmap();
+}
+
+session::RoomSessionOptions sessionOptions(const RoomContext& ctx) {
+  session::RoomSessionOptions options;
+  options.clientId = ctx.clientId;
+  options.adapterAddress = ctx.adapterAddress;
+  options.localNow = [] { return static_cast<double>(base::oleNowLocal()); };
+  if (const session::IpLocation* where = ctx.ipLocation) {
+    options.ipLocation = [where](const std::string& dotted) { return where->getIPLocation(dotted); };
+  }
+  return options;
+}
+
+}  // namespace
+
+RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& entry,
+                       Callbacks callbacks)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint),
+      ctx_(context),
+      callbacks_(std::move(callbacks)),
+      roomId_(entry.roomId),
+      self_(entry.self) {
+  setObjectName("frmChatMulti");
+  setWindowTitle("房间");
+  setToolTipDuration(-1);
+  resize(1000, 700);
+  setMinimumSize(760, 540);
+
+  body_ = std::make_unique<QWidget>(this);
+  body_->setObjectName("pnlBody");
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(body_.get());
+  buildTitleStrip();
+  buildBody();
+
+  // The room's topics, one frame each.
+  setupAvPanels();
+  setupPictureButtons();
+
+  chat::ChatControllerSetup chatSetup;
+  chatSetup.programFolder = ctx_.appPath.toStdString();
+  chatSetup.emotions = &ctx_.catalogues->emotions();
+  chatSetup.flowerWords = &ctx_.catalogues->colorWords();
+  chatSetup.funWords = &ctx_.catalogues->funnyWords();
+  if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
+  chatSetup.timeOfDay = [] {
+    const QTime t = QTime::currentTime();
+    return chat::TimeOfDay{t.hour(), t.minute(), t.second()};
+  };
+  chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
+  driver_ = std::make_unique<session::RoomDriver>(*ctx_.cipher, base::SystemClock::instance(), *this,
+                                                  session::RoomHooks{chat_.get(), nullptr, nullptr, nullptr},
+                                                  sessionOptions(ctx_));
+  chat_->attach(driver_->session());
+  setupChatFrame();
+  timer_ = new QTimer(this);
+  timer_->setInterval(kProcessTickMs);
+  connect(timer_, &QTimer::timeout, this, [this] { driver_->step(); });
+  driver_->enter(entry.self, entry.room);
+  // The user lists exist once the room has been entered.
+  setupUserListFrame();
+  timer_->start();
+}
+
+RoomWindow::~RoomWindow() {
+  timer_->stop();
+  // The hall closes with this room still open: leave it as a user's close would, but the
+  // owner is already destroying this window and needs no word of it.
+  callbacks_.exitRoom = nullptr;
+  if (!driver_->ended()) driver_->close();
+}
+
+void RoomWindow::buildTitleStrip() {
+  imgTop_ = new QWidget(body_.get());
+  imgTop_->setObjectName("img_top");
+  imgTop_->setFixedHeight(kTitleHeight);
+  imgTop_->setAttribute(Qt::WA_StyledBackground);
+  const QString top = ctx_.appPath + "Picture/Room/top.png";
+  imgTop_->setStyleSheet(QFile::exists(top)
+                             ? "#img_top{border-image:url(\"" + top + "\") 0 0 0 0 stretch stretch;}"
+                             : "#img_top{background:#2f6fb6;}");
+  imgTop_->installEventFilter(this);
+
+  imgLogo_ = plainLabel(QString(), imgTop_);
+  imgLogo_->setObjectName("imgLogo");
+  const QPixmap logo = roomPicture(ctx_.appPath, "Logo.png");
+  if (!logo.isNull()) imgLogo_->setPixmap(logo.scaledToHeight(kTitleHeight - 6, Qt::SmoothTransformation));
+  imgLogo_->adjustSize();
+  imgLogo_->move(6, 3);
+
+  lblRoomName_ = plainLabel(QString(), imgTop_);
+  lblRoomName_->setObjectName("lblRoomName");
+  lblRoomName_->setStyleSheet("color:white;font-weight:bold;");
+  lblRoomName_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  auto button = [this](const char* name, const QString& text) {
+    auto* b = new QToolButton(imgTop_);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(text);
+    b->setAutoRaise(true);
+    b->setStyleSheet("color:white;");
+    return b;
+  };
+  btnClose_ = button("btnClose", "关闭");
+  btnMax_ = button("btnMax", "最大化");
+  btnMin_ = button("btnMin", "最小化");
+  btnCollect_ = button("btnCollect", "收藏");
+  connect(btnClose_, &QToolButton::clicked, this, &QWidget::close);
+  connect(btnMax_, &QToolButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
+  connect(btnMin_, &QToolButton::clicked, this, &QWidget::showMinimized);
+  connect(btnCollect_, &QToolButton::clicked, this, &RoomWindow::collect);
+}
+
+void RoomWindow::buildBody() {
+  auto* column = new QVBoxLayout(body_.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(imgTop_);
+
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(4, 4, 4, 4);
+  row->setSpacing(4);
+  column->addLayout(row, 1);
+
+  auto panel = [this](const char* name) {
+    auto* w = new QWidget(body_.get());
+    w->setObjectName(name);
+    auto* fill = new QVBoxLayout(w);
+    fill->setContentsMargins(0, 0, 0, 0);
+    return w;
+  };
+
+  auto* left = new QVBoxLayout;
+  left->setSpacing(4);
+  pnlAv_ = panel("pnlAv");
+  pnlAv_->setMinimumHeight(kPublicPanelSize.height());
+  left->addWidget(pnlAv_);
+  pnlControl_ = panel("pnlControl");
+  left->addWidget(pnlControl_);
+  lblCastle_ = plainLabel(QString(), body_.get());
+  lblCastle_->setObjectName("frmAtfd");
+  lblCastle_->setFixedHeight(22);
+  left->addWidget(lblCastle_);
+  pnlChat_ = panel("pnlChat");
+  left->addWidget(pnlChat_, 1);
+  row->addLayout(left, 1);
+
+  auto* right = new QVBoxLayout;
+  right->setSpacing(4);
+  auto* own = new QHBoxLayout;
+  lblMyName_ = plainLabel(QString(), body_.get());
+  lblMyName_->setObjectName("lblMyName");
+  lblMyId_ = plainLabel(QString(), body_.get());
+  lblMyId_->setObjectName("lblMyId");
+  own->addWidget(lblMyName_, 1);
+  own->addWidget(lblMyId_);
+  right->addLayout(own);
+  pnlUsers_ = panel("pnlUsers");
+  right->addWidget(pnlUsers_, 1);
+  lblBalance_ = plainLabel(QString(), body_.get());
+  lblBalance_->setObjectName("lblBalance");
+  right->addWidget(lblBalance_);
+  imgAD_ = plainLabel(QString(), body_.get());
+  imgAD_->setObjectName("imgAD");
+  imgAD_->setCursor(Qt::PointingHandCursor);
+  imgAD_->installEventFilter(this);
+  const QPixmap ad = roomPicture(ctx_.appPath, "AD.png");
+  if (!ad.isNull()) imgAD_->setPixmap(ad.scaledToWidth(kRightColumnWidth, Qt::SmoothTransformation));
+  right->addWidget(imgAD_);
+  pnlButtons_ = new QWidget(body_.get());
+  pnlButtons_->setObjectName("pnlButtons");
+  pnlButtons_->setFixedHeight(kPictureButtonSize.height() + 4);
+  right->addWidget(pnlButtons_);
+  auto* side = new QWidget(body_.get());
+  side->setFixedWidth(kRightColumnWidth);
+  side->setLayout(right);
+  row->addWidget(side);
+}
+
+void RoomWindow::setupAvPanels() {
+  // The public panels themselves come from the room as it is entered (createPublicPanel).
+  // The strip needs the mixer lines; a window given none goes without it.
+  if (!ctx_.audioSet) return;
+  controlStrip_ = new AvControlStrip(pnlControl_, *ctx_.audioSet, ctx_.appPath.toStdString());
+  controlStrip_->setObjectName("frmControl");
+  pnlControl_->setFixedHeight(controlStrip_->height());
+  pnlControl_->layout()->addWidget(controlStrip_);
+}
+
+void RoomWindow::setupChatFrame() {
+  ChatFrame::Options options;
+  options.programFolder = ctx_.appPath;
+  options.guest = self_.level == session::kGuestLevel;
+  chatFrame_ = new ChatFrame(pnlChat_, *chat_, options);
+  chatFrame_->setObjectName("frmChat");
+  chatFrame_->setOwnUserId(static_cast<std::int32_t>(self_.userId));
+  pnlChat_->layout()->addWidget(chatFrame_);
+  connect(chatFrame_, &ChatFrame::enterRoomRequested, this, [this](int roomId) {
+    if (callbacks_.openRoom && roomId != roomId_) callbacks_.openRoom(roomId, 0);
+  });
+  connect(chatFrame_, &ChatFrame::rechargeRequested, this, &RoomWindow::openRecharge);
+  connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
+}
+
+void RoomWindow::setupUserListFrame() {
+  userList_ = new UserListFrame(pnlUsers_, driver_->session(), ctx_.appPath.toStdString());
+  userList_->setObjectName("frmUserList");
+  pnlUsers_->layout()->addWidget(userList_);
+  // A user chosen in the lists becomes the chat's recipient.
+  connect(userList_, &UserListFrame::chatUserChosen, this, [this](std::uint32_t userId) {
+    const auto* user = driver_->session().users()->store().listedUser(userId);
+    if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
+  });
+}
+
+void RoomWindow::setupPictureButtons() {
+  auto make = [this](const char* name, const QString& normal, const QString& down) {
+    auto* b = new PictureButton(pnlButtons_);
+    b->setObjectName(name);
+    b->resize(kPictureButtonSize);
+    b->setButtonStyle(PictureButton::Style::NoFrame);
+    b->setDrawOptions(PictureButton::DrawOptions{false, {}, false, {}, false, {}, false, {}, false});
+    b->loadImages(ctx_.appPath + "Picture/Room/" + normal, ctx_.appPath + "Picture/Room/" + down);
+    return b;
+  };
+  btnGameCentre_ = make("btnGameCentre", "GameCentre0.png", "GameCentre1.png");
+  btnGameCentre_->setToolTip("游戏中心");
+  btnGameCentre_->move(8, 2);
+  btnRecharge_ = make("btnRecharge", "Recharge0.png", "Recharge1.png");
+  btnRecharge_->setToolTip("充值");
+  btnRecharge_->move(kRightColumnWidth - kPictureButtonSize.width() - 8, 2);
+  connect(btnGameCentre_, &PictureButton::clicked, this, &RoomWindow::openGameCentre);
+  connect(btnRecharge_, &PictureButton::clicked, this, &RoomWindow::openRecharge);
+}
+
+void RoomWindow::placeTitleButtons() {
+  // From the right edge: close, then maximise, minimise and collect, each left of the last.
+  int right = imgTop_->width() - 5;
+  for (QToolButton* b : {btnClose_, btnMax_, btnMin_, btnCollect_}) {
+    if (!b->isVisibleTo(this)) continue;
+    b->resize(b->sizeHint().width(), kTitleHeight - 6);
+    right -= b->width();
+    b->move(right, 0);
+  }
+  const int nameLeft = imgLogo_->x() + imgLogo_->width() + 10;
+  lblRoomName_->setGeometry(nameLeft, 0, std::max(0, right - nameLeft - 10), kTitleHeight);
+}
+
+void RoomWindow::openRecharge() {
+  if (!ctx_.cfg) return;
+  QDesktopServices::openUrl(QUrl(q(ctx_.cfg->rechargePageUrl(static_cast<std::int32_t>(self_.userId), roomId_))));
+}
+
+void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(self_.level)); }
+
+void RoomWindow::collect() { driver_->session().collect(); }
+
+void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
+                                     const proto::HallKingQueenRights* rights) {
+  driver_->session().castleNotice(notice, rights);
+}
+
+// --- events ---------------------------------------------------------------------------
+
+void RoomWindow::closeEvent(QCloseEvent* event) {
+  event->accept();
+  timer_->stop();
+  // The session releases the own mics, leaves and reports the exit; after a forced exit it
+  // has nothing left to send.
+  if (!driver_->ended()) driver_->close();
+}
+
+void RoomWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeTitleButtons();
+}
+
+void RoomWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  const QString nick = q(self_.nick);
+  lblMyName_->setText(nick.size() >= kNickCutAt ? nick.left(14) + "…" : nick);
+  lblMyId_->setText(QString::number(self_.userId));
+  chatFrame_->focusEditor();
+  placeTitleButtons();
+}
+
+bool RoomWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == imgTop_) {
+    // The title strip drags the frameless window.
+    if (event->type() == QEvent::MouseButtonPress) {
+      dragFrom_ = static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - frameGeometry().topLeft();
+    } else if (event->type() == QEvent::MouseMove &&
+               (static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton) && !isMaximized()) {
+      move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - dragFrom_);
+    } else if (event->type() == QEvent::MouseButtonDblClick) {
+      isMaximized() ? showNormal() : showMaximized();
+    }
+  } else if (watched == imgAD_ && event->type() == QEvent::MouseButtonRelease) {
+    openRecharge();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- session::RoomView ----------------------------------------------------------------
+
+void RoomWindow::setCaption(const std::string& caption, const std::string& roomName) {
+  setWindowTitle(q(caption));
+  lblRoomName_->setText(q(roomName));
+}
+
+void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
+  if (!controlStrip_) return;
+  controlStrip_->setAllowedKinds(micKinds);
+  controlStrip_->setRoomSettingsAllowed(roomSettings);
+}
+
+void RoomWindow::createPublicPanel(std::size_t index, bool) {
+  auto* panel = new AvPanel(pnlAv_, ctx_.appPath.toStdString());
+  panel->setObjectName("AVRecv" + QString::number(index));
+  panel->setRtmpServersSource([this] { return driver_->session().mediaServers(); });
+  const int x = static_cast<int>(index) * (kPublicPanelSize.width() + kPanelGap);
+  panel->setHomeBounds(QRect(QPoint(x, 0), kPublicPanelSize));
+  panel->show();
+  publicPanels_.push_back(panel);
+}
+
+void RoomWindow::showMicTime(std::size_t index, std::int64_t remainingMs) {
+  if (index < publicPanels_.size()) {
+    publicPanels_[index]->setMicTime(static_cast<std::uint32_t>(std::max<std::int64_t>(0, remainingMs)));
+  }
+}
+
+void RoomWindow::userLeft(const proto::RoomUser& user, bool announce) {
+  chat_->userLeft(user, announce);
+  for (AvPanel* panel : publicPanels_) {
+    if (panel->occupied() && panel->userId() == user.userId) panel->clear();
+  }
+}
+
+void RoomWindow::showSystemLine(const session::SystemLine& line) { chat_->showSystemLine(line); }
+
+void RoomWindow::showHtmlLine(const std::string& html) { chat_->showHtmlLine(html); }
+
+void RoomWindow::clearChatScreens() { chat_->clearChatScreens(); }
+
+void RoomWindow::userEntered(const proto::RoomUser& user) { chat_->userEntered(user); }
+
+void RoomWindow::usersChanged() {
+  if (userList_) userList_->usersChanged();
+}
+
+void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
+  lblBalance_->setText("金币：" + QString::number(coins) + "    积分：" + QString::number(points));
+}
+
+void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) { lblRoomName_->setText(q(room.name)); }
+
+void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
+  timer_->stop();
+  hide();
+  if (callbacks_.exitRoom) callbacks_.exitRoom(roomId_, q(message));
+}
+
+}  // namespace gui::room

@@ -1,0 +1,142 @@
+#pragma once
+// RoomWindow (form TfrmChatMulti, object name "frmChatMulti", caption "房间"): one open room,
+// a window of its own with its own taskbar entry. A thin shell: the room's rules live in the
+// RoomDriver/RoomSession it owns and ticks from a 30 ms timer; the window draws the title
+// strip, the room's labels and balances, and sets up one child frame per topic
+// (setupChatFrame(), setupUserListFrame(), setupAvPanels(), setupPictureButtons()), each
+// handed only the slice of the room it draws. As the session's RoomView it forwards each
+// call to the frame that draws it.
+//
+// Ending: closing the window asks the session to close (it releases the own mic, leaves
+// and reports the exit); a room that ends itself (put out, time-out) reports the exit and
+// sends nothing. Either way the owner hears `onExitRoom` and destroys the window later,
+// never inside one of its own handlers.
+
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "chat/chat_controller.h"
+#include "gui/room/room_context.h"
+#include "session/hall_view.h"
+#include "session/room_driver.h"
+#include "session/room_view.h"
+
+class QLabel;
+class QTimer;
+class QToolButton;
+
+namespace gui::room {
+
+class AvControlStrip;
+class ChatFrame;
+class AvPanel;
+class PictureButton;
+class UserListFrame;
+
+class RoomWindow : public QWidget, public session::RoomView {
+  Q_OBJECT
+ public:
+  static constexpr int kProcessTickMs = 30;
+  static constexpr int kNickCutAt = 16;  // nicknames this long or longer are cut
+
+  struct Callbacks {
+    // `OnExitRoom`: the room ended; the owner destroys the window after this call returns.
+    std::function<void(std::int32_t roomId, const QString& message)> exitRoom;
+    // `OnOpenRoom`: a link in this room names another room.
+    std::function<void(std::int32_t roomId, std::uint8_t param)> openRoom;
+  };
+
+  // Creates the window and enters the room (`EnterRoom`): caption, labels, panels, the
+  // endpoint, the 30 ms timer and the join request.
+  RoomWindow(const RoomContext& context, const session::RoomEntry& entry, Callbacks callbacks);
+  // A window still in its room (the hall closes) leaves it like a user's close.
+  ~RoomWindow() override;
+
+  std::int32_t roomId() const { return roomId_; }
+  // The public AV panels ("AVRecv" + index) and the microphone control strip.
+  const std::vector<AvPanel*>& publicPanels() const { return publicPanels_; }
+  AvControlStrip* controlStrip() const { return controlStrip_; }
+  UserListFrame* userListFrame() const { return userList_; }
+  ChatFrame* chatFrame() const { return chatFrame_; }
+  session::RoomSession& roomSession() { return driver_->session(); }
+  session::RoomDriver& roomDriver() { return *driver_; }
+  // A castle notice the hall forwards to every open room, with the castle rights when known.
+  void forwardCastleNotice(const session::CastleNotice& notice,
+                           const proto::HallKingQueenRights* rights);
+
+  // session::RoomView: each call goes to the frame that draws it.
+  void setCaption(const std::string& caption, const std::string& roomName) override;
+  void setControlRights(std::uint8_t micKinds, bool roomSettings) override;
+  void createPublicPanel(std::size_t index, bool open) override;
+  void showMicTime(std::size_t index, std::int64_t remainingMs) override;
+  void userLeft(const proto::RoomUser& user, bool announce) override;
+  void usersChanged() override;
+  void showSystemLine(const session::SystemLine& line) override;
+  void showHtmlLine(const std::string& html) override;
+  void clearChatScreens() override;
+  void userEntered(const proto::RoomUser& user) override;
+  void showBalances(std::int32_t coins, std::int32_t points) override;
+  void roomInfoChanged(const proto::RoomInfo& room) override;
+  void exitRoom(std::uint32_t roomId, const std::string& message) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildTitleStrip();
+  void buildBody();
+  void setupAvPanels();
+  void setupChatFrame();
+  void setupUserListFrame();
+  void setupPictureButtons();
+  void placeTitleButtons();
+  void openRecharge();
+  void openGameCentre();
+  void collect();
+
+  RoomContext ctx_;
+  Callbacks callbacks_;
+  std::int32_t roomId_ = 0;
+  proto::SelfInfo self_;
+  QPoint dragFrom_;
+
+  QWidget* imgTop_ = nullptr;
+  QLabel* imgLogo_ = nullptr;
+  QLabel* lblRoomName_ = nullptr;
+  QToolButton* btnClose_ = nullptr;
+  QToolButton* btnMax_ = nullptr;
+  QToolButton* btnMin_ = nullptr;
+  QToolButton* btnCollect_ = nullptr;
+  QToolButton* btnSetRoom_ = nullptr;
+  QLabel* lblMyName_ = nullptr;
+  QLabel* lblMyId_ = nullptr;
+  QLabel* lblBalance_ = nullptr;
+  QLabel* lblCastle_ = nullptr;
+  QLabel* imgAD_ = nullptr;
+  QWidget* pnlAv_ = nullptr;
+  QWidget* pnlControl_ = nullptr;
+  AvControlStrip* controlStrip_ = nullptr;
+  std::vector<AvPanel*> publicPanels_;
+  QWidget* pnlChat_ = nullptr;
+  ChatFrame* chatFrame_ = nullptr;
+  QWidget* pnlUsers_ = nullptr;
+  UserListFrame* userList_ = nullptr;
+  QWidget* pnlButtons_ = nullptr;
+  PictureButton* btnGameCentre_ = nullptr;
+  PictureButton* btnRecharge_ = nullptr;
+  QTimer* timer_ = nullptr;
+
+  // Destroyed in reverse: the frames (all inside body_) go before the room they draw.
+  // The chat's headless side: made before the room, whose chat hook it is.
+  std::unique_ptr<chat::ChatController> chat_;
+  std::unique_ptr<session::RoomDriver> driver_;
+  std::unique_ptr<QWidget> body_;
+};
+
+}  // namespace gui::room

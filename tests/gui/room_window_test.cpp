@@ -1,0 +1,542 @@
+// The room window on a real display (Xvfb from the CTest fixture), against RoomServer: it
+// opens from the hall with its title strip and labels, its buttons do their jobs, closing
+// it releases the own mic before leaving, and a room that puts the user out closes it
+// without a word to the server. The picture button on its own: where it draws, what it
+// shows while pressed, dragged off and disabled. Screenshots go to the build tree.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/startup.h"
+#include "base/digest.h"
+#include "base/hex_cipher.h"
+#include "config/keys.h"
+#include "gui/hall_window.h"
+#include "gui/room/av_control_strip.h"
+#include "gui/room/av_panel.h"
+#include "gui/room/chat_editor.h"
+#include "gui/room/chat_frame.h"
+#include "gui/room/chat_screen.h"
+#include "gui/room/picture_button.h"
+#include "gui/room/user_list_frame.h"
+#include "gui/room/user_list_model.h"
+#include "gui/room/room_window.h"
+#include "gui/room_windows.h"
+#include "gui/tick.h"
+#include "hall_harness.h"
+#include "server_process.h"
+#include "session/hall_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using gui::room::PictureButton;
+using gui::room::RoomWindow;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "gui_room_window_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    setenv("DISPLAY", RC_GUI_DISPLAY, 1);
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// Waits for `done` while the event loop runs, up to `ms`.
+template <class Done>
+bool waitFor(Done done, int ms = 30000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) return true;
+    QTest::qWait(20);
+  }
+  return done();
+}
+
+void screenshot(QWidget* window, const QString& name) {
+  QDir().mkpath(RC_GUI_ARTIFACTS);
+  const QString path = QString(RC_GUI_ARTIFACTS) + "/" + name;
+  const QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(), window->width(),
+                                                    window->height());
+  ASSERT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+std::string digest() { return base::digestToHex(base::md5Text("demo123")); }
+
+struct Home {
+  Home() {
+    dir = fs::temp_directory_path() / ("rc-room-gui-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy(fs::path(RC_SOURCE_DIR) / "data", dir / "home", fs::copy_options::recursive);
+    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  }
+  ~Home() { fs::remove_all(dir); }
+  std::string appPath() const { return (dir / "home").string() + "/"; }
+  // Points the program folder's Config.ini at one login server, with a recharge page.
+  void loginServer(const std::string& address) const {
+    const auto hex = base::encryptHexString(address, config::Keys{}.loginServerKey);
+    std::ofstream(dir / "home" / "Config.ini")
+        << "[LoginServer]\r\nServer1=" << hex << "\r\n[SET]\r\nSiteName=GuiSite\r\n"
+        << "[ServerHall]\r\nrechargestr=https://pay.test/recharge?userid=[UserID]&roomid=[RoomID]\r\n";
+  }
+  std::string serverLog() const {
+    std::ifstream in(dir / "server" / "server.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path dir;
+};
+
+// A hall window logged in to RoomServer; rooms are entered through its session, as a page
+// link would.
+struct LoggedInHall {
+  LoggedInHall()
+      : server(home.dir / "server", "demo123", "door"),
+        program((home.loginServer(server.address()), home.appPath())),
+        hall(program.hallContext(10001, digest(), [] {})) {
+    hall.show();
+    sinceLastEnter.start();
+  }
+  RoomWindow* enter(std::int32_t roomId) {
+    if (!waitFor([&] { return hall.hallSession().loggedIn() && sinceLastEnter.elapsed() > 2100; })) {
+      return nullptr;
+    }
+    sinceLastEnter.restart();
+    hall.hallSession().onPageLink(gui::nowMs(), "lumroomid:" + std::to_string(roomId) + ",0");
+    if (!waitFor([&] { return hall.roomWindow(roomId) != nullptr; })) return nullptr;
+    return qobject_cast<RoomWindow*>(hall.roomWindow(roomId));
+  }
+
+  Home home;
+  session::test::ServerProcess server;
+  app::Program program;
+  gui::HallWindow hall;
+  QElapsedTimer sinceLastEnter;
+};
+
+// Catches what the windows hand to the desktop's browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  UrlCatcher() {
+    QDesktopServices::setUrlHandler("https", this, "open");
+    QDesktopServices::setUrlHandler("http", this, "open");
+  }
+  ~UrlCatcher() override {
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+  }
+  Q_INVOKABLE void open(const QUrl& url) { opened.push_back(url.toString()); }
+  std::vector<QString> opened;
+};
+
+// A roomcli bot of the demo room: logs in, enters the room and says its script's lines
+// every `interval` seconds; it leaves the room when stopped.
+class Bot {
+ public:
+  Bot(const Home& home, const std::string& server, int userId, const char* script, int interval = 2) {
+    pid_ = session::test::runProgram(
+        {std::string(RC_BINARY_DIR) + "/tools/roomcli/roomcli", "--server", server, "--interval",
+         std::to_string(interval), "--script", std::string(RC_SOURCE_DIR) + "/data/Bots/" + script,
+         "bot", "1001", std::to_string(userId), "demo123"},
+        (home.dir / ("bot-" + std::to_string(userId) + ".log")).string());
+  }
+  ~Bot() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The user ids a tab of the user list shows, top to bottom.
+std::vector<std::uint32_t> listed(gui::room::UserListFrame& users, session::UserTab tab) {
+  std::vector<std::uint32_t> ids;
+  QAbstractItemModel* model = users.view(tab)->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    ids.push_back(model->index(row, 0).data(gui::room::UserListModel::kUserIdRole).toUInt());
+  }
+  return ids;
+}
+
+bool contains(const std::vector<std::uint32_t>& ids, std::uint32_t id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Counts the lines of `log` that contain `text`, and where the first one is.
+std::size_t count(const std::string& log, const std::string& text) {
+  std::size_t n = 0;
+  for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
+  application();
+  LoggedInHall h;
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+
+  // A window of its own: no parent, so it has its own taskbar entry.
+  EXPECT_TRUE(room->isWindow());
+  EXPECT_EQ(room->parentWidget(), nullptr);
+  EXPECT_EQ(room->objectName(), "frmChatMulti");
+  EXPECT_EQ(room->windowTitle(), "(1001)演示1");
+  EXPECT_EQ(room->findChild<QLabel*>("lblRoomName")->text(), "欢乐大厅");
+  EXPECT_EQ(room->findChild<QLabel*>("lblMyName")->text(), "演示1");
+  EXPECT_EQ(room->findChild<QLabel*>("lblMyId")->text(), "10001");
+  EXPECT_TRUE(room->findChild<QLabel*>("lblBalance")->text().startsWith("金币："));
+  // The window's own labels show server and user text as it stands, never as markup.
+  for (const char* name : {"lblRoomName", "lblMyName", "lblMyId", "lblBalance", "frmAtfd", "imgAD"}) {
+    auto* label = room->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+  }
+
+  // The room's public microphones, each a panel of its own, and the control strip.
+  ASSERT_EQ(room->publicPanels().size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(room->publicPanels()[i]->objectName(), "AVRecv" + QString::number(i));
+    EXPECT_TRUE(room->publicPanels()[i]->isVisible());
+    EXPECT_FALSE(room->publicPanels()[i]->occupied());
+  }
+  EXPECT_LT(room->publicPanels()[0]->geometry().right(), room->publicPanels()[1]->x());
+  ASSERT_NE(room->controlStrip(), nullptr);
+  EXPECT_TRUE(room->controlStrip()->isVisible());
+
+  // The title buttons from the right edge: close 5 pixels in, then each left of the last.
+  auto* top = room->findChild<QWidget*>("img_top");
+  int right = top->width() - 5;
+  for (const char* name : {"btnClose", "btnMax", "btnMin", "btnCollect"}) {
+    auto* b = room->findChild<QToolButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(b->geometry().right() + 1, right) << name;
+    EXPECT_EQ(b->y(), 0) << name;
+    right = b->x();
+  }
+
+  // The recharge button and the advertisement open the recharge page for this user and room.
+  UrlCatcher browser;
+  auto* recharge = room->findChild<PictureButton*>("btnRecharge");
+  ASSERT_NE(recharge, nullptr);
+  EXPECT_EQ(recharge->size(), QSize(100, 25));
+  EXPECT_FALSE(recharge->currentImage().isNull());
+  QTest::mouseClick(recharge, Qt::LeftButton);
+  auto* ad = room->findChild<QLabel*>("imgAD");
+  QTest::mouseClick(ad, Qt::LeftButton, {}, ad->rect().center());
+  EXPECT_EQ(browser.opened,
+            (std::vector<QString>(2, "https://pay.test/recharge?userid=10001&roomid=1001")));
+  screenshot(room, "room-empty.png");
+
+  // A second room opens a second window of its own beside the first.
+  RoomWindow* second = h.enter(1002);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, room);
+  EXPECT_TRUE(second->isWindow());
+  EXPECT_EQ(second->windowTitle(), "(1002)演示1");
+  EXPECT_TRUE(room->isVisible());
+  ASSERT_TRUE(waitFor([&] { return second->roomSession().state() == session::RoomState::Joined; }));
+  EXPECT_NE(second->roomDriver().channel().boundPort(), room->roomDriver().channel().boundPort());
+
+  // Maximise: the buttons follow the right edge.
+  QTest::mouseClick(room->findChild<QToolButton*>("btnMax"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return room->isMaximized(); }));
+  ASSERT_TRUE(waitFor([&] {
+    auto* close = room->findChild<QToolButton*>("btnClose");
+    return close->geometry().right() + 1 == top->width() - 5;
+  }));
+}
+
+TEST(RoomWindow, ABusyRoomListsTheBots) {
+  application();
+  LoggedInHall h;
+  Bot a(h.home, h.server.address(), 10008, "room-1001-a.txt");
+  Bot b(h.home, h.server.address(), 10009, "room-1001-b.txt");
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_NE(room->userListFrame(), nullptr);
+  gui::room::UserListFrame& users = *room->userListFrame();
+  // The bots may come before or after the own user: either way all three are listed.
+  ASSERT_TRUE(waitFor([&] {
+    const auto ids = listed(users, session::UserTab::Friends);
+    return contains(ids, 10001) && contains(ids, 10008) && contains(ids, 10009);
+  }, 60000)) << h.home.serverLog();
+  // The search bar narrows the list to the user it names.
+  users.setSearchBarVisible(true);
+  QTest::keyClicks(users.searchEdit(), "10009");
+  ASSERT_TRUE(waitFor([&] {
+    return listed(users, session::UserTab::Friends) == std::vector<std::uint32_t>{10009};
+  }));
+  users.setSearchBarVisible(false);
+  ASSERT_TRUE(waitFor([&] { return listed(users, session::UserTab::Friends).size() == 3; }));
+
+  // The bots talk: one of their lines reaches the public screen.
+  gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
+  std::vector<std::string> botLines;
+  for (const char* script : {"room-1001-a.txt", "room-1001-b.txt"}) {
+    std::ifstream in(fs::path(RC_SOURCE_DIR) / "data" / "Bots" / script);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line[0] != '#' && line.rfind("> ", 0) != 0) botLines.push_back(line);
+    }
+  }
+  ASSERT_FALSE(botLines.empty());
+  QString shown;
+  ASSERT_TRUE(waitFor([&] {
+    if (!screen->pageLoaded()) return false;
+    screen->runOwnScript("document.body.innerText", [&shown](const QVariant& v) { shown = v.toString(); });
+    for (const auto& line : botLines) {
+      if (shown.contains(QString::fromStdString(line))) return true;
+    }
+    return false;
+  }, 60000)) << shown.toStdString();
+
+  // A line typed and sent with the Return key reaches a bot. A registered user may have to
+  // wait out the room's chat interval after entering, so it is sent again until it arrives.
+  auto botHeard = [&] {
+    std::ifstream in(h.home.dir / "bot-10008.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().find("chat from=10001 to=0 whisper=0 auto=0: ") != std::string::npos &&
+           text.str().find("你好机器人") != std::string::npos;
+  };
+  bool heard = false;
+  for (int attempt = 0; attempt < 8 && !heard; ++attempt) {
+    auto* editor = room->chatFrame()->editor();
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton);
+    QTest::keyClicks(editor, "你好机器人");
+    QTest::keyClick(editor, Qt::Key_Return);
+    heard = waitFor(botHeard, 5000);
+  }
+  EXPECT_TRUE(heard);
+  screenshot(room, "room-busy.png");
+}
+
+TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {
+  application();
+  LoggedInHall h;
+  QPointer<RoomWindow> room = h.enter(1001);
+  ASSERT_FALSE(room.isNull());
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+  // The own user on the first public mic, as the mic frames tell the room.
+  room->roomSession().setPublicPanelUser(0, 10001);
+
+  QTest::mouseClick(room->findChild<QToolButton*>("btnClose"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
+  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+
+  const std::string leave = "[server] leave room=1001 user=10001";
+  ASSERT_TRUE(waitFor([&] { return h.home.serverLog().find(leave) != std::string::npos; }))
+      << h.home.serverLog();
+  const std::string log = h.home.serverLog();
+  const auto release = log.find("cmdRoomMicRequest 40101");
+  ASSERT_NE(release, std::string::npos) << log;
+  EXPECT_LT(release, log.find(leave));
+}
+
+TEST(RoomWindow, PutOutByASecondPresenceClosesWithoutSending) {
+  application();
+  Home home;
+  session::test::ServerProcess server(home.dir / "server", "demo123", "door");
+  home.loginServer(server.address());
+  app::Program program(home.appPath());
+
+  // A headless hall of user 10001 hands out the room entries.
+  session::LoginSettings settings;
+  settings.loginServers = {server.ip()};
+  session::HallShared shared;
+  shared.own.userId = 10001;
+  shared.own.password = digest();
+  session::test::RecordingView hallView;
+  session::test::RecordingStore store;
+  session::HallDriver hall(*program.cipher, base::SystemClock::instance(), settings, shared, hallView,
+                           store);
+  hall.start();
+  auto enter = [&](std::size_t opened) {
+    if (!waitFor([&] {
+          hall.step();
+          return hall.session().loggedIn() && hall.session().mayEnterFromPage(gui::nowMs());
+        })) {
+      return false;
+    }
+    hall.session().onPageLink(gui::nowMs(), "lumroomid:1001,0");
+    return waitFor([&] {
+      hall.step();
+      return hallView.opened.size() == opened;
+    });
+  };
+  ASSERT_TRUE(enter(1));
+
+  gui::room::RoomContext context = program.hallContext(10001, digest(), [] {}).room;
+  context.appPath = QString::fromStdString(home.appPath());
+  context.cipher = program.cipher.get();
+  context.shared = &shared;
+  std::vector<std::pair<std::int32_t, QString>> ended;
+  gui::RoomWindows::Callbacks calls;
+  std::unique_ptr<gui::RoomWindows> windows;
+  calls.roomEnded = [&](std::int32_t id, const QString& message) {
+    ended.emplace_back(id, message);
+    windows->close(id);
+  };
+  windows = std::make_unique<gui::RoomWindows>(context, calls);
+  windows->open(hallView.opened.back());
+  QPointer<RoomWindow> room = windows->find(1001);
+  ASSERT_FALSE(room.isNull());
+  ASSERT_TRUE(waitFor([&] {
+    hall.step();
+    return room->roomSession().state() == session::RoomState::Joined;
+  }));
+  // On a mic: a close of its own would release it.
+  room->roomSession().setPublicPanelUser(0, 10001);
+
+  // The hall forgets the room (the window stays) and enters it again from another endpoint.
+  hall.session().onExitRoom(1001);
+  ASSERT_TRUE(enter(2));
+  session::RoomView quiet;
+  session::RoomDriver second(*program.cipher, base::SystemClock::instance(), quiet);
+  second.enter(hallView.opened.back().self, hallView.opened.back().room);
+  ASSERT_TRUE(waitFor([&] {
+    hall.step();
+    second.step();
+    return room.isNull();
+  }));
+  EXPECT_EQ(ended, (std::vector<std::pair<std::int32_t, QString>>{{1001, "你已在其它地方登录此房间"}}));
+
+  // The second presence leaves; by then anything the window had sent has arrived too.
+  second.close();
+  const std::string leave = "[server] leave room=1001 user=10001";
+  ASSERT_TRUE(waitFor([&] { return home.serverLog().find(leave) != std::string::npos; }));
+  const std::string log = home.serverLog();
+  EXPECT_EQ(count(log, "leave (joined again) room=1001 user=10001"), 1u) << log;
+  EXPECT_EQ(count(log, leave), 1u) << log;
+  EXPECT_EQ(count(log, "cmdRoomMicRequest"), 0u) << log;
+}
+
+// --- the picture button ------------------------------------------------------------------
+
+QImage filled(QSize size, QColor colour) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(colour);
+  return image;
+}
+
+TEST(PictureButton, PlacesThePictureAndCaptionByLayout) {
+  using L = PictureButton::Layout;
+  struct Case {
+    L layout;
+    QSize caption;  // empty: no caption shown
+    bool pressed;
+    QPoint picture;
+    QPoint caption_at;
+  };
+  // A 16 x 16 picture on a 70 x 20 button.
+  const Case cases[] = {
+      {L::ImageAbove, {}, false, {28, 3}, {36, 21}},
+      {L::ImageAbove, {}, true, {30, 5}, {38, 23}},
+      {L::ImageAbove, {20, 10}, false, {28, -4}, {26, 18}},
+      {L::ImageBelow, {20, 10}, false, {28, 6}, {26, -4}},
+      {L::ImageLeft, {20, 10}, false, {17, 1}, {38, 6}},
+      {L::ImageRight, {20, 10}, false, {42, 1}, {17, 6}},
+      {L::ImageGround, {20, 10}, false, {0, 1}, {26, 6}},
+  };
+  for (const Case& c : cases) {
+    const auto at = PictureButton::place(QSize(70, 20), QSize(16, 16), c.caption, c.layout,
+                                         Qt::AlignHCenter, c.pressed);
+    EXPECT_EQ(at.picture, c.picture) << int(c.layout) << " pressed " << c.pressed;
+    EXPECT_EQ(at.caption, c.caption_at) << int(c.layout) << " pressed " << c.pressed;
+  }
+  // The caption's own alignment: 5 from the left, or 5 plus the shift from the right.
+  EXPECT_EQ(PictureButton::place({70, 20}, {16, 16}, {20, 10}, L::ImageAbove, Qt::AlignLeft, false).caption.x(), 5);
+  EXPECT_EQ(PictureButton::place({70, 20}, {16, 16}, {20, 10}, L::ImageAbove, Qt::AlignRight, false).caption.x(), 44);
+}
+
+TEST(PictureButton, DimmedCopyDividesEveryColourByThreeAndKeepsPalettePictures) {
+  const QImage dim = PictureButton::dimmed(filled({2, 2}, QColor(200, 100, 31, 128)));
+  const QRgb c = dim.pixel(1, 1);
+  EXPECT_EQ(qRed(c), 66);
+  EXPECT_EQ(qGreen(c), 33);
+  EXPECT_EQ(qBlue(c), 10);
+  EXPECT_EQ(qAlpha(c), 128);
+  QImage palette(2, 2, QImage::Format_Indexed8);
+  palette.setColorTable({qRgb(90, 90, 90)});
+  palette.fill(0);
+  EXPECT_EQ(PictureButton::dimmed(palette), palette);
+}
+
+TEST(PictureButton, PressDragOffAndReleaseOutsideDoesNotClick) {
+  application();
+  QWidget host;
+  host.resize(200, 100);
+  auto* button = new PictureButton(&host);
+  button->setGeometry(10, 10, 100, 25);
+  const QImage normal = filled({100, 25}, Qt::green);
+  const QImage down = filled({100, 25}, Qt::darkGreen);
+  button->setImageNormal(normal);
+  button->setImageDown(down);
+  int clicks = 0;
+  QObject::connect(button, &PictureButton::clicked, [&clicks] { ++clicks; });
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+  // Pressed over the button: the pressed picture.
+  QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 12));
+  EXPECT_EQ(button->state(), PictureButton::State::Pressed);
+  EXPECT_EQ(button->currentImage(), down);
+  // Dragged off: the normal picture until the mouse comes back.
+  QTest::mouseMove(button, QPoint(150, 60));
+  ASSERT_TRUE(waitFor([&] { return button->currentImage() == normal; }));
+  QTest::mouseMove(button, QPoint(50, 12));
+  ASSERT_TRUE(waitFor([&] { return button->currentImage() == down; }));
+  QTest::mouseMove(button, QPoint(150, 60));
+  ASSERT_TRUE(waitFor([&] { return button->currentImage() == normal; }));
+  // Released outside: no click, and the button is up again.
+  QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(150, 60));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(button->state(), PictureButton::State::Up);
+
+  // Pressed and released on it: one click.
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 12));
+  EXPECT_EQ(clicks, 1);
+
+  // Disabled: the dimmed picture, and no click.
+  button->setEnabled(false);
+  EXPECT_EQ(button->state(), PictureButton::State::Disabled);
+  EXPECT_EQ(button->currentImage(), PictureButton::dimmed(normal));
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 12));
+  EXPECT_EQ(clicks, 1);
+  button->setEnabled(true);
+  EXPECT_EQ(button->state(), PictureButton::State::Up);
+  EXPECT_EQ(button->currentImage(), normal);
+}
+
+}  // namespace
+
+#include "room_window_test.moc"
