@@ -364,6 +364,15 @@ TEST(ChatFrame, ScreenshotWithLinesOfEveryKind) {
   // The last line of each screen has arrived on its page.
   ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->publicScreen()).contains("路人(12)"); }));
   ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->privateScreen()).contains("good evening"); }));
+  // ... and every picture on it is loaded (the dice are pictures of the program folder).
+  for (gui::room::ChatScreen* s : {room.frame->publicScreen(), room.frame->privateScreen()}) {
+    ASSERT_TRUE(waitFor([&] {
+      return evaluate(s, "Array.from(document.images).every(i=>i.complete)").toBool();
+    }));
+  }
+  EXPECT_GE(evaluate(room.frame->publicScreen(),
+                     "Array.from(document.images).filter(i=>i.naturalWidth>0).length").toInt(),
+            2);
   EXPECT_GE(r.publicScreen().rowCount(), 9u);
   EXPECT_GE(r.privateScreen().rowCount(), 5u);
   QDir().mkpath(RC_GUI_ARTIFACTS);

@@ -129,8 +129,8 @@ bool ChatPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
 
 ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString& programFolder)
     : QWebEngineView(parent), model_(model), programFolder_(programFolder) {
-  profile_ = new ChatProfile(programFolder, this);
-  page_ = new ChatPage(profile_, this);
+  profile_ = std::make_unique<ChatProfile>(programFolder, nullptr);
+  page_ = std::make_unique<ChatPage>(profile_.get(), nullptr);
   QWebEngineSettings* s = page_->settings();
   s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
   s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -142,9 +142,9 @@ ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString&
   s->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
   s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
   s->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-  setPage(page_);
-  connect(page_, &QWebEnginePage::loadFinished, this, &ChatScreen::onLoadFinished);
-  connect(page_, &ChatPage::linkValueClicked, this, &ChatScreen::onLinkValue);
+  setPage(page_.get());
+  connect(page_.get(), &QWebEnginePage::loadFinished, this, &ChatScreen::onLoadFinished);
+  connect(page_.get(), &ChatPage::linkValueClicked, this, &ChatScreen::onLinkValue);
   model_.setSink(this);
 
   const bool haveStyle = QFileInfo(programFolder + "CSS/Style.css").isFile();
@@ -164,9 +164,7 @@ ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString&
 
 ChatScreen::~ChatScreen() {
   model_.setSink(nullptr);
-  // The page must go before its profile.
   setPage(nullptr);
-  delete page_;
 }
 
 int ChatScreen::refusedRequests() const { return profile_->refused(); }

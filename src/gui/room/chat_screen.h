@@ -14,6 +14,7 @@
 #include <QWebEngineView>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "chat/screen_model.h"
@@ -94,8 +95,9 @@ class ChatScreen : public QWebEngineView, public chat::ScreenSink {
 
   chat::ScreenModel& model_;
   QString programFolder_;
-  ChatProfile* profile_ = nullptr;
-  ChatPage* page_ = nullptr;
+  // The page goes before its profile: members are destroyed in reverse order.
+  std::unique_ptr<ChatProfile> profile_;
+  std::unique_ptr<ChatPage> page_;
   bool loaded_ = false;
   std::int32_t ownUserId_ = 0;
 };
