@@ -27,7 +27,8 @@ mics=()
 micColours=('#9e9e9e' '#e53935' '#1e88e5' '#43a047' '#8e24aa' '#fb8c00' '#00897b' '#f9a825' '#6d4c41')
 for i in "${!micColours[@]}"; do
   c=${micColours[$i]}
-  convert -size 16x16 xc:'#ff00ff' -fill "$c" -stroke "$c" \
+  # No anti-aliasing: a blended edge pixel would keep a trace of the transparent colour.
+  convert -size 16x16 xc:'#ff00ff' +antialias -fill "$c" -stroke "$c" \
     -draw 'roundrectangle 5,1 10,10 3,3' -fill none -strokewidth 1 \
     -draw 'arc 3,4 12,12 0,180' -draw 'line 8,12 8,14' -draw 'line 5,14 11,14' "$tmp/mic$i.png"
   mics+=("$tmp/mic$i.png")

@@ -8,7 +8,8 @@
 //   users->setSealPictures([&](std::int32_t id) { return "Picture/Seal/" + ...; });
 //   connect(users, &UserListFrame::chatUserChosen, chatFrame, ...);   // and the others
 // and forwards RoomView::usersChanged() to users->usersChanged(). Requests the menu sends go
-// through the room session; what only another frame can do comes out as a signal.
+// through the room session; what only another frame can do comes out as a signal. The frame
+// reads the session's lists while it lives, so it goes before the session does.
 
 #include <QWidget>
 #include <array>
