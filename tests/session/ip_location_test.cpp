@@ -7,14 +7,14 @@
 #include <fstream>
 
 #include "config/chat_cfg.h"
-#include "mmdb_writer.h"
+#include "mmdb_writer.h"  // tools/ipdb
 
 namespace session {
 namespace {
 
 namespace fs = std::filesystem;
-using mmdb_test::Map;
-using mmdb_test::v4Network;
+using ipdb::Map;
+using ipdb::v4Network;
 
 class IpLocationTest : public ::testing::Test {
  protected:
@@ -27,10 +27,10 @@ class IpLocationTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  fs::path write(const std::string& name, const mmdb_test::Bytes& bytes) {
+  fs::path write(const std::string& name, const ipdb::Bytes& bytes) {
     const fs::path path = root_ / name;
     fs::create_directories(path.parent_path());
-    mmdb_test::writeFile(path, bytes);
+    ipdb::writeFile(path, bytes);
     return path;
   }
 
@@ -41,7 +41,7 @@ class IpLocationTest : public ::testing::Test {
     if (countryZh != nullptr) countryNames.emplace_back("zh-CN", countryZh);
     return Map{{"city", Map{{"names", Map{{"en", cityEn}}}}},
                {"country", Map{{"iso_code", "XX"}, {"names", countryNames}}},
-               {"subdivisions", mmdb_test::Array{Map{{"names", Map{{"en", regionEn}}}}}}};
+               {"subdivisions", ipdb::Array{Map{{"names", Map{{"en", regionEn}}}}}}};
   }
 
   fs::path root_;
@@ -51,7 +51,7 @@ TEST_F(IpLocationTest, LooksUpTextAndCityRecordsInBothTreeShapes) {
   for (const int ipVersion : {4, 6}) {
     const fs::path file =
         write("ip" + std::to_string(ipVersion) + ".mmdb",
-              mmdb_test::buildDatabase(
+              ipdb::buildDatabase(
                   {v4Network({10, 1, 2, 0}, 24, "本地网络", ipVersion),
                    v4Network({203, 0, 113, 0}, 24, city("中国", "China", "Guangdong", "Shenzhen"),
                              ipVersion),
@@ -85,12 +85,12 @@ TEST_F(IpLocationTest, LooksUpTextAndCityRecordsInBothTreeShapes) {
 }
 
 TEST_F(IpLocationTest, MissingOrBrokenFilesGiveEmptyLocations) {
-  const mmdb_test::Bytes good =
-      mmdb_test::buildDatabase({v4Network({10, 0, 0, 0}, 8, "内网", 4)}, 4);
+  const ipdb::Bytes good =
+      ipdb::buildDatabase({v4Network({10, 0, 0, 0}, 8, "内网", 4)}, 4);
   ASSERT_EQ(IpLocation(write("good.mmdb", good)).getIPLocation("10.9.9.9"), "内网");
 
-  mmdb_test::Bytes noMetadata(good.begin(), good.begin() + 40);
-  mmdb_test::Bytes garbage(4096, 0x5a);
+  ipdb::Bytes noMetadata(good.begin(), good.begin() + 40);
+  ipdb::Bytes garbage(4096, 0x5a);
   const fs::path cases[] = {
       fs::path(),                      // setting left empty
       root_ / "absent.mmdb",           // no such file
@@ -128,7 +128,7 @@ TEST_F(IpLocationTest, SettingNamesAFileBelowTheProgramFolder) {
 TEST_F(IpLocationTest, ConfigIniNamesTheDataFile) {
   const std::string app = (root_ / "app").string() + "/";
   write("app/Data/ip.mmdb",
-        mmdb_test::buildDatabase({v4Network({192, 0, 2, 0}, 24, "测试网段", 4)}, 4));
+        ipdb::buildDatabase({v4Network({192, 0, 2, 0}, 24, "测试网段", 4)}, 4));
   std::ofstream(app + "Config.ini") << "[ServerHall]\r\nIP=Data\\ip.mmdb\r\n";
   config::ChatCfg cfg(app, {}, root_ / "keys");
   cfg.loadProgramSettings();
