@@ -46,6 +46,7 @@ TEST(AvLayout, NickIsTrimmedToSixteenCharacters) {
 TEST(AvLayout, AlbumNamesHaveNoPadding) {
   EXPECT_EQ(albumFileName(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), ".png"), "202634_50607.png");
   EXPECT_EQ(albumFileName(QDateTime(QDate(2026, 12, 24), QTime(23, 59, 0)), ".avi"), "20261224_235900.avi");
+  EXPECT_EQ(albumFileName(QDateTime(QDate(2026, 12, 24), QTime(23, 59, 0)), ".png", 2), "20261224_235900_2.png");
 }
 
 TEST(AvControlStripKinds, OfferedByMaskBits) {

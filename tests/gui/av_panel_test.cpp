@@ -199,6 +199,14 @@ TEST_F(AvPanelE2e, SnapshotLandsInTheAlbumAsTheShownPicture) {
   EXPECT_TRUE(avtest::screenshot(note, "av_snapshot_note.png"));
   QTest::mouseClick(note->closeButton(), Qt::LeftButton);
   EXPECT_TRUE(waitFor([&] { return albumNote(QStringLiteral("拍照")) == nullptr; }));
+
+  // Two snapshots within one second are two files.
+  const QString second = panel_->takeSnapshot();
+  const QString third = panel_->takeSnapshot();
+  ASSERT_FALSE(second.isEmpty());
+  ASSERT_FALSE(third.isEmpty());
+  EXPECT_NE(second, third);
+  EXPECT_EQ(albumFiles("*.png").size(), 3);
 }
 
 // ffprobe's view of a file: one line per stream, "codec_name,packets".

@@ -21,8 +21,9 @@ QString micTimeText(std::uint32_t ms) {
 
 QString shownNick(const QString& nick) { return nick.trimmed().left(16); }
 
-QString albumFileName(const QDateTime& at, const QString& extension) {
-  return at.toString(QStringLiteral("yyyyMd_Hmmss")) + extension;
+QString albumFileName(const QDateTime& at, const QString& extension, int copy) {
+  const QString stamp = at.toString(QStringLiteral("yyyyMd_Hmmss"));
+  return copy > 1 ? stamp + QStringLiteral("_%1").arg(copy) + extension : stamp + extension;
 }
 
 }  // namespace gui::room

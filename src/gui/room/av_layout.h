@@ -34,6 +34,8 @@ QString shownNick(const QString& nick);
 
 // The album lives under the program folder; pictures and recordings are named by the time.
 inline constexpr const char* kAlbumFolder = "相册";
-QString albumFileName(const QDateTime& at, const QString& extension);
+// A second file within the same second gets "_2", "_3", … (`copy` 2, 3, …) instead of
+// overwriting the first.
+QString albumFileName(const QDateTime& at, const QString& extension, int copy = 1);
 
 }  // namespace gui::room

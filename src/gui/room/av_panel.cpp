@@ -336,11 +336,19 @@ QString AvPanel::takeSnapshot() {
   const QImage image = picture_->currentImage();
   if (image.isNull()) return {};
   if (!QDir().mkpath(albumFolder())) return {};
-  const QString file = albumFolder() + "/" + albumFileName(QDateTime::currentDateTime(), ".png");
+  const QString file = freeAlbumPath(".png");
   if (!image.save(file, "PNG")) return {};
   AvAlbumDialog::showSnapshot(window(), file);
   Q_EMIT snapshotSaved(file);
   return file;
+}
+
+QString AvPanel::freeAlbumPath(const QString& extension) const {
+  const QDateTime now = QDateTime::currentDateTime();
+  for (int copy = 1;; ++copy) {
+    const QString path = albumFolder() + "/" + albumFileName(now, extension, copy);
+    if (!QFileInfo::exists(path)) return path;
+  }
 }
 
 bool AvPanel::recording() const { return recorder_->recording(); }
@@ -348,7 +356,7 @@ std::size_t AvPanel::recordedPictures() const { return recorder_->videoTagsWritt
 
 bool AvPanel::startRecording() {
   if (!live_ || recording() || !QDir().mkpath(albumFolder())) return false;
-  recordingFile_ = albumFolder() + "/" + albumFileName(QDateTime::currentDateTime(), ".avi");
+  recordingFile_ = freeAlbumPath(".avi");
   recordingTemp_ = (recordingFile_ + ".flv").toStdString();
   if (!recorder_->start(recordingTemp_)) return false;
   setIcon(recordButton_, "Record_0.png", tr("停止录像"), tr("停"));

@@ -141,6 +141,7 @@ class AvPanel : public QWidget {
   void layoutCaption();
   void showProblem(const QString& text);
   QString finishRecording(bool announce);
+  QString freeAlbumPath(const QString& extension) const;
   QString picturePath(const QString& name) const;
 
   std::filesystem::path programFolder_;
