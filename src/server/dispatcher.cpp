@@ -37,8 +37,9 @@ Dispatcher::Dispatcher(Store& store, const ServerConfig& config, ServerLog& log,
       rooms_(store),
       sessions_(config, log, drops_),
       limits_(config.limits),
+      mics_(streams_),
       context_{store,   rooms_,  config,  log, drops_, sessions_, limits_, work ? *work : *ownWork_,
-               parseIPv4(config.publicAddress.empty() ? config.bindAddress : config.publicAddress)},
+               mics_, parseIPv4(config.publicAddress.empty() ? config.bindAddress : config.publicAddress)},
       login_(context_),
       hall_(context_),
       chat_(context_),
@@ -61,6 +62,7 @@ std::vector<Datagram> Dispatcher::handle(const Datagram& in, base::TickMs now) {
   }
   Request req{in, now, out};
   current_ = &req;
+  context_.now = now;
   // This message's failure boundary: whatever a handler throws costs this request only.
   try {
     if (in.localPort == config_.hallPort) {
@@ -170,8 +172,10 @@ std::optional<std::vector<Datagram>> Dispatcher::roomChanged(std::uint32_t roomI
 std::vector<Datagram> Dispatcher::tick(base::TickMs now) {
   Out out;
   try {
+    context_.now = now;
     sessions_.expire(now, out);
     chat_.tick(now, out);
+    mic_.tick(now, out);
     limits_.prune(now);
   } catch (const std::exception& e) {
     ++drops_.handlerFailures;

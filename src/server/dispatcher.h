@@ -57,6 +57,8 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   std::optional<std::vector<Datagram>> roomChanged(std::uint32_t roomId);
 
   const DropCounters& drops() const { return drops_; }
+  // The stream names handed out with mics; the media gate asks them from its own thread.
+  const StreamGrants& streamGrants() const { return streams_; }
   std::size_t sessionCount() const { return sessions_.count(); }
   std::size_t roomMemberCount(std::uint32_t roomId) const { return sessions_.memberCount(roomId); }
   std::size_t waitingForPasswords() const { return login_.waitingForPasswords(); }
@@ -145,6 +147,8 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   RoomRegistry rooms_;
   Sessions sessions_;
   RateLimits limits_;
+  StreamGrants streams_;
+  MicBoard mics_;
   ServerContext context_;
   LoginHandlers login_;
   HallHandlers hall_;

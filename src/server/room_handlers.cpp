@@ -2,6 +2,7 @@
 
 #include "base/ole_date.h"
 #include "proto/room_admin_records.h"
+#include "proto/room_mic_records.h"
 #include "server/room_user_record.h"
 
 namespace server {
@@ -55,6 +56,10 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
       proto::RoomJoinAck{m.userId, m.roomId, req.in.ip, req.in.port, {}}));
   sendUserList(members, m.roomId, req);
   req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
+  // The list carries everybody's mic kind; the queue's order comes on its own.
+  if (const RoomMics* mics = ctx_.mics.find(m.roomId); mics && !mics->queue.empty()) {
+    req.reply(proto::build(proto::RoomMicQueue{m.userId, m.roomId, {mics->queue.begin(), mics->queue.end()}}));
+  }
   auto notice = proto::build(proto::RoomUserEntered{m.roomId, member.user});
   for (const auto& [userId, other] : members) {
     if (userId != m.userId) sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);

@@ -1,15 +1,192 @@
 #include "server/room_mic_handlers.h"
 
 #include "proto/commands.h"
+#include "server/room_broadcast.h"
+#include "server/room_rights.h"
 
 namespace server {
 
-void RoomMicHandlers::onRoomGetMicStream(const proto::RoomGetMicStream&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetMicStream, req);
+namespace {
+
+// Mic kinds above this are never granted; bit 7 of a kind byte is not part of the kind.
+constexpr std::uint8_t kHighestKind = kMicQueue;
+
+bool isPrivateKind(std::uint8_t kind) { return kind >= kMicPrivateFirst && kind <= kMicPrivatePaid; }
+
+}  // namespace
+
+RoomMicHandlers::RoomMicHandlers(ServerContext& ctx) : ctx_(ctx), unhandled_(ctx) {
+  ctx_.sessions.onDeparture([this](std::uint32_t roomId, std::uint32_t userId, Out& out) {
+    departed(roomId, userId, ctx_.now, out);
+  });
 }
 
-void RoomMicHandlers::onRoomMicRequest(const proto::RoomMicRequest&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomMicRequest, req);
+RoomMembers* RoomMicHandlers::membersOf(std::uint32_t roomId) {
+  // members() would open an empty room; look the room up instead.
+  auto& rooms = ctx_.sessions.rooms();
+  auto it = rooms.find(roomId);
+  return it == rooms.end() ? nullptr : &ctx_.sessions.members(roomId);
+}
+
+std::size_t RoomMicHandlers::publicCount(std::uint32_t roomId) const {
+  const RoomState* room = ctx_.rooms.find(roomId);
+  if (!room || room->room.info.publicMics <= 0) return 0;
+  return static_cast<std::size_t>(room->room.info.publicMics);
+}
+
+std::uint32_t RoomMicHandlers::freeMicTimeMs(std::uint32_t roomId) const {
+  const RoomState* room = ctx_.rooms.find(roomId);
+  if (!room || room->room.info.freeMicMinutes <= 0) return 0;
+  return static_cast<std::uint32_t>(room->room.info.freeMicMinutes) * 60000u;
+}
+
+void RoomMicHandlers::onRoomGetMicStream(const proto::RoomGetMicStream& m, const Request& req) {
+  const proto::RoomPrefix p{m.header.userId, m.header.roomId, m.header.sessionValue, 0, 0};
+  if (!ctx_.sessions.checkedMember(p, req.in)) return;
+  const RoomMics* mics = ctx_.mics.find(p.roomId);
+  auto index = ctx_.mics.publicIndexOf(p.roomId, m.user);
+  // Only public mics' streams are everybody's; a private one is told to allowed viewers.
+  if (!mics || !index) return;
+  const PublicMic& mic = mics->publicMics[*index];
+  proto::MicEntry entry{static_cast<std::int8_t>(*index), mic.userId, kMicPublic, mic.micTimeMs,
+                        mic.stream};
+  req.reply(proto::build(proto::RoomPublicMicStream{p.userId, p.roomId, entry}));
+}
+
+void RoomMicHandlers::onRoomMicRequest(const proto::RoomMicRequest& m, const Request& req) {
+  const proto::RoomPrefix p{m.header.userId, m.header.roomId, m.header.sessionValue, 0, 0};
+  RoomMember* member = ctx_.sessions.checkedMember(p, req.in);
+  if (!member) return;
+  const std::uint8_t kind = m.micKind & 0x7F;
+  const std::uint8_t current = ctx_.mics.kindOf(p.roomId, p.userId);
+  auto refuse = [&](std::int32_t result) {
+    req.reply(proto::build(proto::RoomMicAck{p.userId, p.roomId, p.userId, result, current, 0, 0, {}}));
+  };
+  if (kind == current) return refuse(kMicSameKind);
+  if (kind == kMicNone) return takeBack(p.roomId, p.userId, p.userId, req.now, req.out);
+  if (kind > kHighestKind) return refuse(kMicNotAllowed);
+  const proto::Rights rights = memberRights(ctx_.store, ctx_.config, member->user);
+  if (((rights.micKinds >> kind) & 1u) == 0) return refuse(kMicNotAllowed);
+  // Waiting in the queue is for those not on a mic; a paid mic needs its price.
+  if (kind == kMicQueue && current != kMicNone) return refuse(kMicFailed);
+  if (kind == kMicPrivatePaid && (m.giftId == 0 || m.giftCount == 0)) return refuse(kMicFailed);
+  grant(p.roomId, p.userId, kind, p.userId, m.giftId, m.giftCount, req.now, req.out);
+}
+
+void RoomMicHandlers::grant(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind,
+                            std::uint32_t operatorId, std::uint32_t giftId, std::uint32_t giftCount,
+                            base::TickMs now, Out& out) {
+  RoomMembers* members = membersOf(roomId);
+  if (!members || !members->contains(userId)) return;
+  ctx_.mics.room(roomId, publicCount(roomId));
+  // Moving from one mic to another gives the first up quietly: the change the room hears
+  // is the new one.
+  const Released was = ctx_.mics.release(roomId, userId);
+  auto ack = [&](std::int32_t result, std::uint8_t newKind, std::uint8_t index, std::uint32_t time,
+                 const std::string& stream) {
+    toMember(*members, userId,
+             proto::build(proto::RoomMicAck{userId, roomId, operatorId, result, newKind, index, time, stream}),
+             out);
+  };
+  if (kind == kMicPublic) {
+    const std::uint32_t time = freeMicTimeMs(roomId);
+    if (auto index = ctx_.mics.takePublic(roomId, userId, time, now)) {
+      const PublicMic& mic = ctx_.mics.find(roomId)->publicMics[*index];
+      const auto i = static_cast<std::uint8_t>(*index);
+      ack(kMicDone, kMicPublic, i, time, mic.stream);
+      tellChange(roomId, userId, kMicPublic, i, time, mic.stream, out);
+    } else if (ctx_.mics.enqueue(roomId, userId)) {
+      ack(kMicQueuedInstead, kMicQueue, 0, 0, {});
+      tellChange(roomId, userId, kMicQueue, 0, 0, {}, out);
+      sendQueue(roomId, out);
+    } else {
+      ack(kMicFailed, kMicNone, 0, 0, {});
+      if (was.kind != kMicNone) tellChange(roomId, userId, kMicNone, 0, 0, {}, out);
+    }
+  } else if (kind == kMicQueue) {
+    if (ctx_.mics.enqueue(roomId, userId)) {
+      ack(kMicDone, kMicQueue, 0, 0, {});
+      tellChange(roomId, userId, kMicQueue, 0, 0, {}, out);
+      sendQueue(roomId, out);
+    } else {
+      ack(kMicFailed, kMicNone, 0, 0, {});
+    }
+  } else if (isPrivateKind(kind)) {
+    const PrivateMic& mic = ctx_.mics.takePrivate(roomId, userId, kind, giftId, giftCount);
+    ack(kMicDone, kind, 0, 0, mic.stream);
+    // The others hear of the private mic, never its stream: watching goes through its owner.
+    tellChange(roomId, userId, kind, 0, 0, {}, out);
+  }
+  if (was.kind == kMicQueue && kind != kMicQueue) sendQueue(roomId, out);
+  if (was.publicIndex) promoteQueue(roomId, now, out);
+}
+
+void RoomMicHandlers::takeBack(std::uint32_t roomId, std::uint32_t userId, std::uint32_t operatorId,
+                               base::TickMs now, Out& out) {
+  const Released was = ctx_.mics.release(roomId, userId);
+  if (RoomMembers* members = membersOf(roomId)) {
+    toMember(*members, userId,
+             proto::build(proto::RoomMicAck{userId, roomId, operatorId, kMicDone, kMicNone, 0, 0, {}}), out);
+  }
+  if (was.kind == kMicNone) return;
+  tellChange(roomId, userId, kMicNone, 0, 0, {}, out);
+  if (was.kind == kMicQueue) sendQueue(roomId, out);
+  if (was.publicIndex) promoteQueue(roomId, now, out);
+}
+
+void RoomMicHandlers::departed(std::uint32_t roomId, std::uint32_t userId, base::TickMs now, Out& out) {
+  const Released was = ctx_.mics.release(roomId, userId);
+  if (!membersOf(roomId)) {
+    ctx_.mics.forget(roomId);
+    return;
+  }
+  // His leaving notice already closes his panels; the queue and a freed mic still move.
+  if (was.kind == kMicQueue) sendQueue(roomId, out);
+  if (was.publicIndex) promoteQueue(roomId, now, out);
+}
+
+void RoomMicHandlers::promoteQueue(std::uint32_t roomId, base::TickMs now, Out& out) {
+  RoomMembers* members = membersOf(roomId);
+  if (!members) return;
+  // The first who waits and is still here takes the freed mic.
+  while (auto next = ctx_.mics.popQueue(roomId)) {
+    if (!members->contains(*next)) continue;
+    grant(roomId, *next, kMicPublic, *next, 0, 0, now, out);
+    sendQueue(roomId, out);
+    return;
+  }
+}
+
+void RoomMicHandlers::tellChange(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind,
+                                 std::uint8_t index, std::uint32_t micTimeMs, const std::string& stream,
+                                 Out& out) {
+  RoomMembers* members = membersOf(roomId);
+  if (!members) return;
+  if (auto it = members->find(userId); it != members->end()) {
+    it->second.user.micKind = kind;
+    it->second.user.micTimeMs = micTimeMs;
+    it->second.user.micElapsedMs = 0;
+  }
+  toRoom(*members,
+         proto::build(proto::RoomMicChanged{0, roomId, userId, kind, index, micTimeMs, stream}), out,
+         userId);
+}
+
+void RoomMicHandlers::sendQueue(std::uint32_t roomId, Out& out) {
+  RoomMembers* members = membersOf(roomId);
+  const RoomMics* mics = ctx_.mics.find(roomId);
+  if (!members || !mics) return;
+  proto::RoomMicQueue queue{0, roomId, {mics->queue.begin(), mics->queue.end()}};
+  toRoom(*members, proto::build(queue), out);
+}
+
+void RoomMicHandlers::tick(base::TickMs now, Out& out) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> due;  // room, holder
+  for (const auto& [roomId, mics] : ctx_.mics.rooms()) {
+    for (const auto& [index, holder] : ctx_.mics.expired(roomId, now)) due.emplace_back(roomId, holder);
+  }
+  // A free mic's time ran out: it goes back as if its holder had left it himself.
+  for (const auto& [roomId, holder] : due) takeBack(roomId, holder, holder, now, out);
 }
 
 void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic&, const Request& req) {

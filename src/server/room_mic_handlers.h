@@ -6,14 +6,24 @@
 
 #include "proto/room_mic_records.h"
 #include "proto/room_session_records.h"
+#include "server/mic_board.h"
 #include "server/server_context.h"
 #include "server/unhandled_commands.h"
 
 namespace server {
 
+// 40102 results.
+inline constexpr std::int32_t kMicDone = 0;
+inline constexpr std::int32_t kMicSameKind = -1;
+inline constexpr std::int32_t kMicNotAllowed = -2;
+inline constexpr std::int32_t kMicFailed = 11;
+inline constexpr std::int32_t kMicQueuedInstead = 12;
+
 class RoomMicHandlers {
  public:
-  explicit RoomMicHandlers(ServerContext& ctx) : unhandled_(ctx) {}
+  // Registers itself for members' departures with the session table: whatever a member held
+  // is released when he leaves, however he leaves.
+  explicit RoomMicHandlers(ServerContext& ctx);
 
   void onRoomGetMicStream(const proto::RoomGetMicStream& m, const Request& req);
   void onRoomMicRequest(const proto::RoomMicRequest& m, const Request& req);
@@ -31,7 +41,29 @@ class RoomMicHandlers {
   void onRoomRecordRequest(const proto::RoomRecordRequest& m, const Request& req);
   void onRoomRecordAnswer(const proto::RoomRecordAnswer& m, const Request& req);
 
+  // Public mics whose free time ran out are taken back; the queue moves up.
+  void tick(base::TickMs now, Out& out);
+
  private:
+  // Gives `userId` a mic of `kind` (or the queue) and tells him and the room; the operator is
+  // who asked (the user himself, or a manager putting him on).
+  void grant(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind, std::uint32_t operatorId,
+             std::uint32_t giftId, std::uint32_t giftCount, base::TickMs now, Out& out);
+  // Takes back what the user holds; tells him (when still in the room) and the others, and
+  // moves the queue up when a public mic freed.
+  void takeBack(std::uint32_t roomId, std::uint32_t userId, std::uint32_t operatorId,
+                base::TickMs now, Out& out);
+  void departed(std::uint32_t roomId, std::uint32_t userId, base::TickMs now, Out& out);
+  void promoteQueue(std::uint32_t roomId, base::TickMs now, Out& out);
+  // 8101 to every member but the user, and his record as newcomers will list it.
+  void tellChange(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind,
+                  std::uint8_t index, std::uint32_t micTimeMs, const std::string& stream, Out& out);
+  void sendQueue(std::uint32_t roomId, Out& out);
+  std::size_t publicCount(std::uint32_t roomId) const;
+  std::uint32_t freeMicTimeMs(std::uint32_t roomId) const;
+  RoomMembers* membersOf(std::uint32_t roomId);
+
+  ServerContext& ctx_;
   UnhandledCommands unhandled_;
 };
 

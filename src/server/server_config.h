@@ -64,6 +64,9 @@ struct ServerConfig {
   bool allowGuests = true;
 
   std::string mediaServers = "127.0.0.1";
+  // Loopback port of the media gate that answers the RTMP server's publish and play
+  // callbacks (media_gate.h); 0: no gate.
+  std::uint16_t mediaGatePort = 0;
   std::vector<proto::StarPair> weekStars;
   std::vector<proto::StarPair> monthStars;
   CastleState castle;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "base/clock.h"
+#include "server/mic_board.h"
 #include "server/password_work.h"
 #include "server/rate_limits.h"
 #include "server/request.h"
@@ -25,7 +27,11 @@ struct ServerContext {
   Sessions& sessions;
   RateLimits& limits;
   PasswordWork& work;
+  MicBoard& mics;  // who holds which mic and who waits, by room
   std::uint32_t publicIP = 0;  // network order; what clients are told for the room servers
+  // The time of the message or tick being handled, for what happens on its account
+  // elsewhere (a departure that frees a mic starts the next holder's time).
+  base::TickMs now = 0;
 };
 
 }  // namespace server

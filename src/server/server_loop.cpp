@@ -54,6 +54,10 @@ void ServerLoop::start() {
       log_.error(std::string("no operator commands: ") + e.what());
     }
   }
+  if (config_.mediaGatePort != 0) {
+    mediaGate_ = std::make_unique<MediaGate>(dispatcher_.streamGrants(), log_);
+    mediaGate_->start(config_.mediaGatePort);
+  }
   for (auto& listener : listeners_) {
     listener->pump = std::thread([this, l = listener.get()] { pump(*l); });
   }
@@ -180,6 +184,7 @@ void ServerLoop::shutdown() {
     controls_.clear();
   }
   control_.reset();
+  mediaGate_.reset();
   for (auto& listener : listeners_) {
     if (listener->pump.joinable()) listener->pump.join();
     listener->channel->setActive(false);

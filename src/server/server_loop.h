@@ -19,6 +19,7 @@
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
 #include "server/control_socket.h"
+#include "server/media_gate.h"
 #include "server/dispatcher.h"
 #include "server/inbound_queue.h"
 #include "server/password_pool.h"
@@ -73,6 +74,7 @@ class ServerLoop {
   Dispatcher dispatcher_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   std::unique_ptr<ControlSocket> control_;
+  std::unique_ptr<MediaGate> mediaGate_;
   std::atomic<bool> stopping_{false};
 };
 

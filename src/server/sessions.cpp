@@ -198,6 +198,7 @@ void Sessions::removeMember(std::uint32_t roomId, std::uint32_t userId, const ch
   if (room->second.empty()) rooms_.erase(room);
   log_.info(std::string(why) + " room=" + std::to_string(roomId) + " " +
             who(static_cast<std::int32_t>(userId), gone.ip, gone.port));
+  if (departure_) departure_(roomId, userId, out);
 }
 
 bool Sessions::inAnyRoom(std::int32_t sessionKey) const {

@@ -5,6 +5,7 @@
 // room handlers both ask here, and a request that does not is dropped and counted.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -87,6 +88,10 @@ class Sessions {
   std::size_t memberCount(std::uint32_t roomId) const;
   bool isMember(std::uint32_t roomId, std::uint32_t userId) const;
   void removeMember(std::uint32_t roomId, std::uint32_t userId, const char* why, Out& out);
+  // Told after a member is gone from a room and the others heard it, however he left:
+  // what he held in the room is given back there.
+  using Departure = std::function<void(std::uint32_t roomId, std::uint32_t userId, Out& out)>;
+  void onDeparture(Departure hook) { departure_ = std::move(hook); }
   // Every room with members, by room id.
   const std::map<std::uint32_t, RoomMembers>& rooms() const { return rooms_; }
 
@@ -113,6 +118,7 @@ class Sessions {
   std::map<std::int32_t, Ended> ended_;                   // by session key
   std::map<std::uint32_t, PendingEntry> pending_;         // by session value
   std::map<std::uint32_t, RoomMembers> rooms_;            // by room id
+  Departure departure_;
 };
 
 // "user=… from=address:port" for log lines.

@@ -90,6 +90,8 @@ class RoomMicHooks {
   virtual void onRoomPaidViewEnded(const proto::RoomPaidViewEnded&) {}
   // A member of type 2 entering a room whose honoured guests go on a private mic at once.
   virtual void requestPrivateMic(std::uint8_t kind) { (void)kind; }
+  // A listed user left or was put out: his panels and his queue row go.
+  virtual void userGone(std::uint32_t userId) { (void)userId; }
 };
 
 // Administration. Profiles, IP queries and the put-out answer are the room's own (RoomView).

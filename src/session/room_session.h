@@ -93,6 +93,8 @@ class RoomSession : private proto::RoomClientHandlers {
   // Sends a request the watcher follows (profile, put-out, ...), for the topic frames.
   void sendWatched(proto::ByteView record, std::uint32_t command, std::uint32_t key,
                    base::TickMs now);
+  // Sends a request nobody times, for the topic frames.
+  void post(proto::ByteView record) { send(record); }
   // The "收藏房间" button.
   void collect();
   // Chat and fun from the chat frame, which has made its checks already

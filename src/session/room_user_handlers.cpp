@@ -39,6 +39,7 @@ void RoomSession::userGone(std::uint32_t userId) {
     if (panelUser == userId) panelUser = 0;
   }
   privatePanels_.erase(userId);
+  if (hooks_.mics) hooks_.mics->userGone(userId);
   view_.userLeft(gone->user, gone->announce);
   view_.usersChanged();
 }

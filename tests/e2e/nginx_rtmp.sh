@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Starts or stops a private nginx with the RTMP module for the media tests:
-#   nginx_rtmp.sh start DIR [ADDR]   one "live" application on ADDR:6665 (publishing)
-#                                    and ADDR:1935 (playing); ADDR defaults to 127.0.0.1
+#   nginx_rtmp.sh start DIR [ADDR] [GATE]
+#                                    one "live" application on ADDR:6665 (publishing)
+#                                    and ADDR:1935 (playing); ADDR defaults to 127.0.0.1;
+#                                    with GATE (http://127.0.0.1:PORT) every publish and
+#                                    play is first asked of RoomServer's media gate
 #   nginx_rtmp.sh stop DIR           stops the nginx started with DIR
 # Everything (config, pid, logs) lives in DIR. When a port is already taken by another
 # process the start fails with a message naming it, instead of testing someone else's
 # server.
 set -euo pipefail
 
-usage() { sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; }
 [ "${1:-}" = "--help" ] && { usage; exit 0; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 action=$1
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
 addr=${3:-127.0.0.1}
+gate=${4:-}
 module=/usr/lib/nginx/modules/ngx_rtmp_module.so
 pidfile=$dir/nginx.pid
 
@@ -57,6 +61,10 @@ case "$action" in
       fi
     done
     mkdir -p "$dir/logs" "$dir/tmp"
+    callbacks=""
+    if [ -n "$gate" ]; then
+      callbacks="on_publish $gate/on_publish; on_play $gate/on_play; notify_method post;"
+    fi
     cat >"$dir/nginx.conf" <<CONF
 load_module $module;
 daemon off;
@@ -72,6 +80,7 @@ rtmp {
     application live {
       live on;
       drop_idle_publisher 5s;
+      $callbacks
     }
   }
 }

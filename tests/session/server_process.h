@@ -44,7 +44,8 @@ class ServerProcess {
   // A demo database whose users all have `password`; room 1003 has `roomPassword`.
   ServerProcess(const std::filesystem::path& dir, const std::string& password,
                 const std::string& roomPassword,
-                const std::string& hallUrl = "http://127.0.0.1:1/hall/index.html") {
+                const std::string& hallUrl = "http://127.0.0.1:1/hall/index.html",
+                const std::string& extraServerLines = "") {
     const std::string server = std::string(RC_BINARY_DIR) + "/src/server/RoomServer";
     std::filesystem::create_directories(dir);
     const auto db = (dir / "demo.db").string();
@@ -60,7 +61,7 @@ class ServerProcess {
                "." + std::to_string(random() % 250 + 2);
     const auto config = dir / "server.ini";
     std::ofstream(config) << "[Server]\nBindAddress=" << address_ << "\nDatabase=" << db
-                          << "\nLogLevel=debug\n[Hall]\nHallURL=" << hallUrl << "\n"
+                          << "\nLogLevel=debug\n" << extraServerLines << "[Hall]\nHallURL=" << hallUrl << "\n"
                           << "MaxRooms=2\n";
     pid_ = runProgram({server, "--config", config.string()}, (dir / "server.log").string());
     // The server binds at once; a moment lets it reach its loop.

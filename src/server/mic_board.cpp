@@ -1,0 +1,123 @@
+#include "server/mic_board.h"
+
+#include <algorithm>
+
+namespace server {
+
+RoomMics& MicBoard::room(std::uint32_t roomId, std::size_t publicCount) {
+  RoomMics& mics = rooms_[roomId];
+  // A smaller count from a changed room record keeps the mics still held until they free.
+  if (mics.publicMics.size() < publicCount) mics.publicMics.resize(publicCount);
+  return mics;
+}
+
+const RoomMics* MicBoard::find(std::uint32_t roomId) const {
+  auto it = rooms_.find(roomId);
+  return it == rooms_.end() ? nullptr : &it->second;
+}
+
+std::uint8_t MicBoard::kindOf(std::uint32_t roomId, std::uint32_t userId) const {
+  const RoomMics* mics = find(roomId);
+  if (!mics) return kMicNone;
+  for (const PublicMic& mic : mics->publicMics) {
+    if (mic.userId == userId) return kMicPublic;
+  }
+  if (auto it = mics->privateMics.find(userId); it != mics->privateMics.end()) return it->second.kind;
+  if (std::find(mics->queue.begin(), mics->queue.end(), userId) != mics->queue.end()) return kMicQueue;
+  return kMicNone;
+}
+
+std::optional<std::size_t> MicBoard::publicIndexOf(std::uint32_t roomId, std::uint32_t userId) const {
+  const RoomMics* mics = find(roomId);
+  if (!mics) return std::nullopt;
+  for (std::size_t i = 0; i < mics->publicMics.size(); ++i) {
+    if (mics->publicMics[i].userId == userId) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> MicBoard::takePublic(std::uint32_t roomId, std::uint32_t userId,
+                                                std::uint32_t micTimeMs, base::TickMs now) {
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end()) return std::nullopt;
+  auto& mics = it->second.publicMics;
+  for (std::size_t i = 0; i < mics.size(); ++i) {
+    if (mics[i].userId != 0) continue;
+    mics[i] = PublicMic{userId, grants_.grant({roomId, userId, false}), now, micTimeMs};
+    return i;
+  }
+  return std::nullopt;
+}
+
+const PrivateMic& MicBoard::takePrivate(std::uint32_t roomId, std::uint32_t userId,
+                                        std::uint8_t kind, std::uint32_t giftId,
+                                        std::uint32_t giftCount) {
+  PrivateMic& mic = rooms_[roomId].privateMics[userId];
+  mic = PrivateMic{kind, grants_.grant({roomId, userId, true}), giftId, giftCount};
+  return mic;
+}
+
+bool MicBoard::enqueue(std::uint32_t roomId, std::uint32_t userId) {
+  auto& queue = rooms_[roomId].queue;
+  if (queue.size() >= kMaxQueue) return false;
+  if (std::find(queue.begin(), queue.end(), userId) == queue.end()) queue.push_back(userId);
+  return true;
+}
+
+Released MicBoard::release(std::uint32_t roomId, std::uint32_t userId) {
+  Released was;
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end()) return was;
+  RoomMics& mics = it->second;
+  for (std::size_t i = 0; i < mics.publicMics.size(); ++i) {
+    PublicMic& mic = mics.publicMics[i];
+    if (mic.userId != userId) continue;
+    grants_.revoke(mic.stream);
+    mic = PublicMic{};
+    was = Released{kMicPublic, i};
+  }
+  if (auto p = mics.privateMics.find(userId); p != mics.privateMics.end()) {
+    grants_.revoke(p->second.stream);
+    was.kind = p->second.kind;
+    mics.privateMics.erase(p);
+  }
+  if (auto q = std::find(mics.queue.begin(), mics.queue.end(), userId); q != mics.queue.end()) {
+    mics.queue.erase(q);
+    if (was.kind == kMicNone) was.kind = kMicQueue;
+  }
+  return was;
+}
+
+std::optional<std::uint32_t> MicBoard::popQueue(std::uint32_t roomId) {
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end() || it->second.queue.empty()) return std::nullopt;
+  const std::uint32_t next = it->second.queue.front();
+  it->second.queue.pop_front();
+  return next;
+}
+
+std::vector<std::pair<std::size_t, std::uint32_t>> MicBoard::expired(std::uint32_t roomId,
+                                                                     base::TickMs now) const {
+  std::vector<std::pair<std::size_t, std::uint32_t>> out;
+  const RoomMics* mics = find(roomId);
+  if (!mics) return out;
+  for (std::size_t i = 0; i < mics->publicMics.size(); ++i) {
+    const PublicMic& mic = mics->publicMics[i];
+    if (mic.userId != 0 && mic.micTimeMs != 0 && base::elapsedMs(now, mic.since) >= mic.micTimeMs) {
+      out.emplace_back(i, mic.userId);
+    }
+  }
+  return out;
+}
+
+void MicBoard::forget(std::uint32_t roomId) {
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end()) return;
+  for (const PublicMic& mic : it->second.publicMics) {
+    if (mic.userId != 0) grants_.revoke(mic.stream);
+  }
+  for (const auto& [owner, mic] : it->second.privateMics) grants_.revoke(mic.stream);
+  rooms_.erase(it);
+}
+
+}  // namespace server

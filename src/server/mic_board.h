@@ -1,0 +1,92 @@
+#pragma once
+// Who holds which microphone in each room, who waits in the queue, and the stream names
+// handed out with the mics. Shared room state beside the session table: the mic handlers
+// change it, a member's departure and the free-mic clock release what he held.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "server/stream_grants.h"
+
+namespace server {
+
+// Mic kinds as the rooms name them.
+inline constexpr std::uint8_t kMicNone = 0;
+inline constexpr std::uint8_t kMicPublic = 1;
+inline constexpr std::uint8_t kMicPrivateFirst = 2;
+inline constexpr std::uint8_t kMicPrivateFriends = 3;
+inline constexpr std::uint8_t kMicPrivateConfirm = 4;
+inline constexpr std::uint8_t kMicPrivatePaid = 5;
+inline constexpr std::uint8_t kMicQueue = 6;
+
+struct PublicMic {
+  std::uint32_t userId = 0;  // 0: free
+  std::string stream;
+  base::TickMs since = 0;
+  std::uint32_t micTimeMs = 0;  // 0: no limit
+};
+
+struct PrivateMic {
+  std::uint8_t kind = 0;
+  std::string stream;
+  std::uint32_t giftId = 0;  // a paid mic's price
+  std::uint32_t giftCount = 0;
+};
+
+struct RoomMics {
+  std::vector<PublicMic> publicMics;
+  std::deque<std::uint32_t> queue;  // arrival order
+  std::map<std::uint32_t, PrivateMic> privateMics;  // by owner
+};
+
+// What a user held before a release, so the caller can tell the room.
+struct Released {
+  std::uint8_t kind = kMicNone;
+  std::optional<std::size_t> publicIndex;
+};
+
+class MicBoard {
+ public:
+  // The queue is bounded like every table a stranger feeds: one row per member at most, and
+  // never more than this.
+  static constexpr std::size_t kMaxQueue = 500;
+
+  explicit MicBoard(StreamGrants& grants) : grants_(grants) {}
+
+  // The room's mics; `publicCount` public mics are set up on first use and kept in step
+  // with the room record after.
+  RoomMics& room(std::uint32_t roomId, std::size_t publicCount);
+  const RoomMics* find(std::uint32_t roomId) const;
+  std::uint8_t kindOf(std::uint32_t roomId, std::uint32_t userId) const;
+  std::optional<std::size_t> publicIndexOf(std::uint32_t roomId, std::uint32_t userId) const;
+
+  // The first free public mic for the user, with a fresh stream name; none when all are held.
+  std::optional<std::size_t> takePublic(std::uint32_t roomId, std::uint32_t userId,
+                                        std::uint32_t micTimeMs, base::TickMs now);
+  // A private mic of `kind` with a fresh stream name.
+  const PrivateMic& takePrivate(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind,
+                                std::uint32_t giftId, std::uint32_t giftCount);
+  // Appends the user to the queue; false when it is full.
+  bool enqueue(std::uint32_t roomId, std::uint32_t userId);
+  // Whatever the user holds or waits for is given up; his stream names stop working.
+  Released release(std::uint32_t roomId, std::uint32_t userId);
+  // The next user waiting, taken off the queue; none when nobody waits.
+  std::optional<std::uint32_t> popQueue(std::uint32_t roomId);
+  // Public mics whose free time has run out at `now`: (index, holder).
+  std::vector<std::pair<std::size_t, std::uint32_t>> expired(std::uint32_t roomId, base::TickMs now) const;
+  // Every room with mic state, by id.
+  const std::map<std::uint32_t, RoomMics>& rooms() const { return rooms_; }
+  // Forgets a room nobody is in any more.
+  void forget(std::uint32_t roomId);
+
+ private:
+  StreamGrants& grants_;
+  std::map<std::uint32_t, RoomMics> rooms_;
+};
+
+}  // namespace server

@@ -1,0 +1,57 @@
+#include "session/mic_texts.h"
+
+#include <array>
+
+namespace session::mic_text {
+
+std::string micStateName(std::uint8_t kind) {
+  static constexpr std::array<const char*, 7> kNames{
+      "不在麦", "公麦", "私麦(任何人可连接)", "私麦(仅好友可连接)", "私麦(需确认可连接)",
+      "私麦(收费私麦)", "排麦(进入麦序)"};
+  const std::uint8_t k = kind & 0x7F;
+  return k < kNames.size() ? kNames[k] : std::string();
+}
+
+std::string nameAndId(const std::string& nick, std::uint32_t userId) {
+  return nick + "(" + std::to_string(userId) + ")";
+}
+
+std::string movedByOperator(const std::string& nick, std::uint32_t operatorId, bool on) {
+  return std::string("你被 ") + nameAndId(nick, operatorId) + " 抱" + (on ? "上" : "下") + "麦!";
+}
+
+std::string holdAnswer(const std::string& nick, std::uint32_t userId, bool takeOff, std::int32_t result) {
+  if (takeOff) {
+    return "抱用户【" + nameAndId(nick, userId) + "】下麦" + (result == 0 ? "成功!" : "失败!(权限不够)");
+  }
+  static constexpr std::array<const char*, 5> kResults{"成功!", "失败!(权限不够)", "失败!(对方不在线)",
+                                                       "失败!(公麦已满)", "失败!(上麦失败)"};
+  const char* tail = result >= 0 && static_cast<std::size_t>(result) < kResults.size() ? kResults[result]
+                                                                                       : kResults[4];
+  return "抱用户【" + nameAndId(nick, userId) + "]】上麦" + tail;
+}
+
+std::string micTimeAdded(const std::string& a, const std::string& b) { return b + " 给 " + a + " 增加5分钟麦时"; }
+
+std::string privateDroppedToUser(const std::string& operatorName) {
+  return "你被 " + operatorName + " 抱下私麦!";
+}
+
+std::string privateDroppedToOperator(const std::string& userName) {
+  return "用户 " + userName + " 被你抱下私麦!";
+}
+
+std::string privateDroppedToOthers(const std::string& userName, const std::string& operatorName) {
+  return "用户 " + userName + " 被用户 " + operatorName + " 抱下私麦!";
+}
+
+std::string privateDropRefused(std::int32_t result) {
+  switch (result) {
+    case 2: return "被操作用户已不在线,取消私麦操作失败";
+    case 3: return "被操作用户上的不是私麦,取消私麦操作失败";
+    case 4: return "不能操作与自己权限相等或者比自己权限高的用户";
+    default: return {};
+  }
+}
+
+}  // namespace session::mic_text

@@ -1,0 +1,133 @@
+// The room server's public mics on the dispatcher, with the test's own time: grants and their
+// stream names, refusals, the queue and its promotion, a departure, and the free-mic time.
+
+#include "room_fixture.h"
+
+namespace server_test {
+namespace {
+
+class RoomMicTest : public RoomFixture {
+ protected:
+  std::vector<server::Datagram> ask(const Member& m, std::uint8_t kind, std::uint32_t gift = 0,
+                                    std::uint32_t count = 0) {
+    return from(m, proto::build(proto::RoomMicRequest{m.header(), kind, gift, count}));
+  }
+  proto::RoomMicAck ackOf(const std::vector<server::Datagram>& out, const Member& m) {
+    auto acks = received<proto::RoomMicAck>(out, m);
+    EXPECT_EQ(acks.size(), 1u);
+    return acks.empty() ? proto::RoomMicAck{} : acks.back();
+  }
+  const server::StreamGrants& grants() { return dispatcher_.streamGrants(); }
+};
+
+TEST_F(RoomMicTest, AGrantHandsOutANameTheOthersHearAndOnlyWhileHeld) {
+  Member a = join(10007);
+  Member b = join(10008);
+  auto out = ask(a, 1);
+  const auto ack = ackOf(out, a);
+  EXPECT_EQ(ack.result, server::kMicDone);
+  EXPECT_EQ(ack.micKind, 1);
+  EXPECT_EQ(ack.micIndex, 0);
+  EXPECT_EQ(ack.micTimeMs, 10u * 60000u);  // the demo room's free-mic minutes
+  EXPECT_TRUE(grants().mayPublish(ack.stream));
+  const auto told = received<proto::RoomMicChanged>(out, b);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].user, 10007u);
+  EXPECT_EQ(told[0].stream, ack.stream);
+  EXPECT_TRUE(received<proto::RoomMicChanged>(out, a).empty());
+
+  out = ask(a, 0);
+  EXPECT_EQ(ackOf(out, a).micKind, 0);
+  EXPECT_FALSE(grants().mayPublish(ack.stream));
+  EXPECT_EQ(received<proto::RoomMicChanged>(out, b).at(0).micKind, 0);
+}
+
+TEST_F(RoomMicTest, RefusalsKeepTheStateAsItWas) {
+  Member a = join(10007);
+  ask(a, 1);
+  struct Case {
+    std::uint8_t kind;
+    std::uint32_t gift;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {1, 0, server::kMicSameKind},     // the mic he holds
+      {6, 0, server::kMicFailed},       // the queue is for those off the mics
+      {9, 0, server::kMicNotAllowed},   // no such kind
+      {5, 33, server::kMicNotAllowed},  // not a plain user's kind
+  };
+  for (const Case& c : cases) {
+    const auto ack = ackOf(ask(a, c.kind, c.gift, c.gift ? 1 : 0), a);
+    EXPECT_EQ(ack.result, c.result) << int(c.kind);
+    EXPECT_EQ(ack.micKind, 1) << int(c.kind);
+  }
+  EXPECT_EQ(grants().size(), 1u);
+}
+
+TEST_F(RoomMicTest, TheQueueTakesOverWhenAllAreHeldAndMovesUpInOrder) {
+  Member a = join(10007), b = join(10008), c = join(10009), d = join(10010), e = join(10006);
+  ask(a, 1);
+  ask(b, 1);
+  ask(c, 1);
+  auto out = ask(d, 1);
+  EXPECT_EQ(ackOf(out, d).result, server::kMicQueuedInstead);
+  EXPECT_EQ(received<proto::RoomMicQueue>(out, a).at(0).queue, std::vector<std::uint32_t>{10010});
+  out = ask(e, 6);
+  EXPECT_EQ(ackOf(out, e).result, server::kMicDone);
+  EXPECT_EQ(received<proto::RoomMicQueue>(out, a).at(0).queue, (std::vector<std::uint32_t>{10010, 10006}));
+
+  // B leaves the room: his mic goes to D, the first who waits, under a fresh name.
+  out = from(b, proto::build(proto::RoomLeave{b.prefix()}));
+  const auto promoted = ackOf(out, d);
+  EXPECT_EQ(promoted.result, server::kMicDone);
+  EXPECT_EQ(promoted.micIndex, 1);
+  EXPECT_TRUE(grants().mayPublish(promoted.stream));
+  EXPECT_EQ(received<proto::RoomMicQueue>(out, a).back().queue, std::vector<std::uint32_t>{10006});
+  EXPECT_EQ(grants().size(), 3u);
+
+  // A newcomer's list carries the kinds; the queue comes in its order.
+  Member f = join(10005);
+  const auto queue = received<proto::RoomMicQueue>(lastJoin_, f);
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue[0].queue, std::vector<std::uint32_t>{10006});
+  // Only public mics' streams are handed to whoever asks.
+  out = from(f, proto::build(proto::RoomGetMicStream{f.header(), 10010, 0, 0}));
+  const auto stream = received<proto::RoomPublicMicStream>(out, f);
+  ASSERT_EQ(stream.size(), 1u);
+  EXPECT_EQ(stream[0].mic.stream, promoted.stream);
+  EXPECT_EQ(stream[0].mic.micIndex, 1);
+  ask(e, 0);
+  EXPECT_TRUE(received<proto::RoomPublicMicStream>(from(f, proto::build(proto::RoomGetMicStream{f.header(), 10006, 0, 0})), f).empty());
+}
+
+TEST_F(RoomMicTest, APrivateMicsNameIsToldToNobodyElse) {
+  Member a = join(10007);
+  Member b = join(10008);
+  auto out = ask(a, 2);
+  const auto ack = ackOf(out, a);
+  EXPECT_EQ(ack.micKind, 2);
+  EXPECT_TRUE(grants().mayPublish(ack.stream));
+  EXPECT_FALSE(grants().mayPlay(ack.stream, ""));
+  const auto told = received<proto::RoomMicChanged>(out, b);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].micKind, 2);
+  EXPECT_TRUE(told[0].stream.empty());
+}
+
+TEST_F(RoomMicTest, AFreeMicIsTakenBackWhenItsTimeRunsOut) {
+  // Nobody sends keep-alives here: the presences must outlast the mic time.
+  config_.roomTimeoutMs = 3600000;
+  config_.hallTimeoutMs = 3600000;
+  Member a = join(10007), b = join(10008);
+  ask(a, 1);
+  ask(b, 6);
+  now_ += 10 * 60000 - 1;
+  EXPECT_TRUE(received<proto::RoomMicAck>(dispatcher_.tick(now_), a).empty());
+  now_ += 1;
+  const auto out = dispatcher_.tick(now_);
+  EXPECT_EQ(ackOf(out, a).micKind, 0);
+  EXPECT_EQ(ackOf(out, b).micKind, 1);  // the queue moves up
+}
+
+}  // namespace
+}  // namespace server_test
