@@ -14,6 +14,7 @@
 #include "base/program_folder.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
+#include "gui/room/chat_screen.h"
 #include "session/launcher_args.h"
 
 namespace {
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // The chat screens' own URL scheme must be known before the web engine starts.
+  gui::room::registerChatScheme();
   QApplication application(argc, argv);
   base::ProgramFolder folder;
   try {

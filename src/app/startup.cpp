@@ -77,6 +77,7 @@ gui::HallContext Program::hallContext(std::int32_t userId, const std::string& pa
   ctx.skins = skins.get();
   ctx.catalogues = &catalogues;
   ctx.restartProgram = std::move(restart);
+  ctx.room.catalogues = &catalogues;
   ctx.room.cfg = cfg.get();
   ctx.room.audioConfig = audioConfig.get();
   ctx.room.audioSet = audioSet.get();

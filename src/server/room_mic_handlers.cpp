@@ -59,6 +59,9 @@ void RoomMicHandlers::onRoomMicRequest(const proto::RoomMicRequest& m, const Req
   if (!member) return;
   const std::uint8_t kind = m.micKind & 0x7F;
   const std::uint8_t current = ctx_.mics.kindOf(p.roomId, p.userId);
+  ctx_.log.info("mic request room=" + std::to_string(p.roomId) + " user=" +
+                std::to_string(p.userId) + " kind=" + std::to_string(kind) + " holding=" +
+                std::to_string(current));
   auto refuse = [&](std::int32_t result) {
     req.reply(proto::build(proto::RoomMicAck{p.userId, p.roomId, p.userId, result, current, 0, 0, {}}));
   };

@@ -61,6 +61,7 @@ QApplication& application() {
     setenv("DISPLAY", RC_GUI_DISPLAY, 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    gui::room::registerChatScheme();
     return new QApplication(argc, argv);
   }();
   return *app;
@@ -326,13 +327,13 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str().find("chat from=10001 to=0 whisper=0 auto=0: ") != std::string::npos &&
-           text.str().find("你好机器人") != std::string::npos;
+           text.str().find("hello robots 42") != std::string::npos;
   };
   bool heard = false;
   for (int attempt = 0; attempt < 8 && !heard; ++attempt) {
     auto* editor = room->chatFrame()->editor();
     QTest::mouseClick(editor->viewport(), Qt::LeftButton);
-    QTest::keyClicks(editor, "你好机器人");
+    QTest::keyClicks(editor, "hello robots 42");  // QTest types Latin-1 only
     QTest::keyClick(editor, Qt::Key_Return);
     heard = waitFor(botHeard, 5000);
   }
@@ -357,7 +358,7 @@ TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {
   ASSERT_TRUE(waitFor([&] { return h.home.serverLog().find(leave) != std::string::npos; }))
       << h.home.serverLog();
   const std::string log = h.home.serverLog();
-  const auto release = log.find("cmdRoomMicRequest 40101");
+  const auto release = log.find("[server] mic request room=1001 user=10001 kind=0");
   ASSERT_NE(release, std::string::npos) << log;
   EXPECT_LT(release, log.find(leave));
 }
@@ -437,7 +438,7 @@ TEST(RoomWindow, PutOutByASecondPresenceClosesWithoutSending) {
   const std::string log = home.serverLog();
   EXPECT_EQ(count(log, "leave (joined again) room=1001 user=10001"), 1u) << log;
   EXPECT_EQ(count(log, leave), 1u) << log;
-  EXPECT_EQ(count(log, "cmdRoomMicRequest"), 0u) << log;
+  EXPECT_EQ(count(log, "[server] mic request"), 0u) << log;
 }
 
 // --- the picture button ------------------------------------------------------------------

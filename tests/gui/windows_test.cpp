@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+
+#include "gui/room/chat_screen.h"
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -57,6 +59,7 @@ QApplication& application() {
     setenv("DISPLAY", RC_GUI_DISPLAY, 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+    gui::room::registerChatScheme();
     return new QApplication(argc, argv);
   }();
   return *app;

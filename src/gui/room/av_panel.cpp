@@ -85,6 +85,8 @@ AvPanel::AvPanel(QWidget* parent, std::filesystem::path programFolder)
   nickLabel_->setTextFormat(Qt::PlainText);
   timeLabel_ = new QLabel(caption_);
   timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  timeLabel_->setTextFormat(Qt::PlainText);
+  roleLabel_->setTextFormat(Qt::PlainText);
   for (QLabel* l : {nickLabel_, timeLabel_}) l->setStyleSheet("color: white;");
   giftButton_ = new QToolButton(caption_);
   giftButton_->setText(tr("礼"));

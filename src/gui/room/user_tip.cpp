@@ -23,7 +23,7 @@ UserTipWindow::UserTipWindow(UserPictures& pictures, QWidget* parent)
       title_(plainLabel(this)),
       level_(plainLabel(this)),
       role_(plainLabel(this)),
-      picture_(new QLabel(this)) {
+      picture_(plainLabel(this)) {
   setFixedSize(session::UserTip::kWidth, session::UserTip::kHeight);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setObjectName(QStringLiteral("userTip"));
