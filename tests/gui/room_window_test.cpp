@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <memory>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -310,15 +311,16 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
     }
   }
   ASSERT_FALSE(botLines.empty());
-  QString shown;
+  // Shared with the page's answers, which may still arrive after the wait is over.
+  const auto shown = std::make_shared<QString>();
   ASSERT_TRUE(waitFor([&] {
     if (!screen->pageLoaded()) return false;
-    screen->runOwnScript("document.body.innerText", [&shown](const QVariant& v) { shown = v.toString(); });
+    screen->runOwnScript("document.body.innerText", [shown](const QVariant& v) { *shown = v.toString(); });
     for (const auto& line : botLines) {
-      if (shown.contains(QString::fromStdString(line))) return true;
+      if (shown->contains(QString::fromStdString(line))) return true;
     }
     return false;
-  }, 60000)) << shown.toStdString();
+  }, 60000)) << shown->toStdString();
 
   // A line typed and sent with the Return key reaches a bot. A registered user may have to
   // wait out the room's chat interval after entering, so it is sent again until it arrives.
