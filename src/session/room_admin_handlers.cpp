@@ -6,7 +6,16 @@
 
 namespace session {
 
+// The ban flags are the room's own: the chat frame refuses the own lines while `banned_`
+// holds, and the lists mark the banned user, whether or not an administration frame exists.
 void RoomSession::onRoomChatBanned(const proto::RoomChatBanned& m) {
+  proto::RoomUser* user = users_->store().listedUser(m.user);
+  const bool operatorKnown = m.operatorId == UserStore::kEveryoneId ||
+                             users_->store().listedUser(m.operatorId) != nullptr;
+  if (!user || !operatorKnown) return;
+  user->chatBanned = !m.lifted;
+  if (m.user == users_->ownId()) banned_ = !m.lifted;
+  users_->retestUser(m.user);
   toHook(hooks_.admin, &RoomAdminHooks::onRoomChatBanned, m);
 }
 

@@ -97,6 +97,8 @@ class RoomSession : private proto::RoomClientHandlers {
   void post(proto::ByteView record) { send(record); }
   // The "收藏房间" button.
   void collect();
+  // The own role changed (a role-change message): the control bar takes the new rights.
+  void refreshControlRights() { giveControlRights(); }
   // Chat and fun from the chat frame, which has made its checks already
   // (room_chat_sending.cpp): the records leave with the own prefix.
   void sendChat(proto::RoomSendChat chat);
