@@ -1,5 +1,7 @@
 #include "server/hall_handlers.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 #include "server/password_hash.h"
@@ -121,10 +123,35 @@ proto::RoomUser HallHandlers::roomUserFor(const HallSession& session, const prot
   return user;
 }
 
+std::optional<std::string_view> HallHandlers::barredFromRoom(const HallSession& session, const Room& room,
+                                                             const Request& req) {
+  const std::uint32_t roomId = room.info.roomId;
+  // The address is checked first: a barred machine stays barred under any id or as a guest.
+  if (ctx_.rooms.isBlackIP(roomId, ntohl(req.in.ip))) {
+    ctx_.log.info("entry refused (address blocked) room=" + std::to_string(roomId) + " " +
+                  who(session.userId, req.in.ip, req.in.port));
+    return kTextAddressBlocked;
+  }
+  if (session.userId == 0) return std::nullopt;
+  if (ctx_.rooms.isBlackUser(roomId, session.userId)) {
+    ctx_.log.info("entry refused (black list) room=" + std::to_string(roomId) + " " +
+                  who(session.userId, req.in.ip, req.in.port));
+    return kTextBlackListed;
+  }
+  // A paying room asks its minimum of coins from everybody but those who run it.
+  if (room.info.roomType == kRoomTypePaying && room.info.minCoins > 0 &&
+      ctx_.rooms.roleOf(roomId, session.userId) == kRoleNone) {
+    auto account = ctx_.store.account(session.userId);
+    if (!account || account->coins < room.info.minCoins) return kTextTooFewCoins;
+  }
+  return std::nullopt;
+}
+
 std::string_view HallHandlers::entryRefusal(const HallSession& session, const Room& room,
                                             const proto::HallEnterRoom& m, const Request& req) {
   if (room.closed || proto::roomPortForLine(room.info.line) == 0) return kTextRoomClosed;
   if (session.userId == 0 && !room.allowGuests) return kTextPopularOnly;
+  if (auto barred = barredFromRoom(session, room, req)) return *barred;
   if (room.info.maxUsers > 0 && !ctx_.sessions.isMember(room.info.roomId, session.roomUserId) &&
       ctx_.sessions.memberCount(room.info.roomId) >= static_cast<std::size_t>(room.info.maxUsers)) {
     ++ctx_.drops.overCap;

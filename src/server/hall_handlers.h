@@ -3,6 +3,9 @@
 // web-game reports. The room entry arrives on a room port, but it belongs to the hall
 // session and is handled here. One handler per command, taking its decoded record.
 
+#include <optional>
+#include <string_view>
+
 #include "proto/hall_records.h"
 #include "server/server_context.h"
 
@@ -24,6 +27,9 @@ class HallHandlers {
 
  private:
   // Why an entry is refused, or empty when it may go on.
+  // The room's black lists and its minimum of coins; nothing when they let the user in.
+  std::optional<std::string_view> barredFromRoom(const HallSession& session, const Room& room,
+                                                 const Request& req);
   std::string_view entryRefusal(const HallSession& session, const Room& room,
                                 const proto::HallEnterRoom& m, const Request& req);
   proto::SelfInfo selfInfoFor(const HallSession& session, const Room& room,

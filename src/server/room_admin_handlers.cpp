@@ -1,5 +1,7 @@
 #include "server/room_admin_handlers.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <string>
 
@@ -7,8 +9,37 @@
 #include "proto/room_session_records.h"
 #include "server/room_broadcast.h"
 #include "server/room_rights.h"
+#include "server/room_user_record.h"
 
 namespace server {
+
+proto::Rights RoomAdminHandlers::rightsOf(const RoomMember& member) {
+  return memberRights(ctx_.store, ctx_.config, member.user);
+}
+
+std::optional<proto::RoomUser> RoomAdminHandlers::standingOf(std::uint32_t roomId, std::uint32_t userId) {
+  RoomMembers& members = ctx_.sessions.members(roomId);
+  if (auto it = members.find(userId); it != members.end()) return it->second.user;
+  if (userId == 0 || userId >= kFirstGuestRoomId) return std::nullopt;
+  const auto accountId = static_cast<std::int32_t>(userId);
+  auto account = ctx_.store.account(accountId);
+  if (!account) return std::nullopt;
+  return roomUserRecord(ctx_.store, ctx_.rooms, roomId, accountId, userId, account->nick);
+}
+
+void RoomAdminHandlers::refused(const char* what, const proto::RoomPrefix& p, std::uint32_t target,
+                                const Request& req) {
+  ctx_.log.info(std::string(what) + " refused room=" + std::to_string(p.roomId) +
+                " target=" + std::to_string(target) + " " +
+                who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));
+}
+
+void RoomAdminHandlers::done(const char* what, const proto::RoomPrefix& p, std::uint32_t target,
+                             const Request& req) {
+  ctx_.log.info(std::string(what) + " room=" + std::to_string(p.roomId) + " target=" +
+                std::to_string(target) + " " +
+                who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));
+}
 
 void RoomAdminHandlers::onRoomGetUserInfo(const proto::RoomGetUserInfo& m, const Request& req) {
   const proto::RoomPrefix& p = m.prefix;
@@ -67,8 +98,43 @@ void RoomAdminHandlers::onRoomGetUserIP(const proto::RoomGetUserIP& m, const Req
   }
 }
 
-void RoomAdminHandlers::onRoomKick(const proto::RoomKick&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomKick, req);
+void RoomAdminHandlers::onRoomKick(const proto::RoomKick& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* actor = ctx_.sessions.checkedMember(p, req.in);
+  if (!actor) return;
+  auto answer = [&](std::int32_t result) {
+    req.reply(proto::build(proto::RoomKickAck{p.userId, p.roomId, result, 0, m.user}));
+  };
+  RoomMembers& members = ctx_.sessions.members(p.roomId);
+  auto target = members.find(m.user);
+  if (target == members.end() || m.user == p.userId || m.kind < 1 || m.kind > 3) {
+    refused("put out (no such target)", p, m.user, req);
+    return answer(kKickRefused);
+  }
+  const proto::RoomUser& victim = target->second.user;
+  const proto::Rights rights = rightsOf(*actor);
+  bool allowed = mayActOn(rights.kick, victim);
+  // Barring the id needs the black-list right and an account to bar; blocking the address
+  // needs the address right.
+  if (m.kind == 2) allowed = allowed && mayActOn(rights.blackUsers, victim) && victim.level != kLevelGuest;
+  if (m.kind == 3) allowed = allowed && mayActOn(rights.blackIPs, victim);
+  if (!allowed) {
+    refused("put out (no right)", p, m.user, req);
+    return answer(kKickRefused);
+  }
+  if (m.kind == 2) {
+    ctx_.rooms.addBlackUser(p.roomId, static_cast<std::int32_t>(m.user));
+  } else if (m.kind == 3) {
+    const std::uint32_t hostOrder = ntohl(target->second.ip);
+    const auto* ranges = ctx_.rooms.blackIPs(p.roomId);
+    if (ranges && ranges->size() < kMaxBlackIPRanges) ctx_.rooms.addBlackIP(p.roomId, hostOrder, hostOrder);
+  }
+  answer(0);
+  // Everybody, the put-out user too, hears it before he is gone: his client ends the room.
+  toRoom(members, proto::build(proto::RoomKicked{static_cast<std::int32_t>(p.userId), p.roomId, m.kind, m.user}),
+         req.out);
+  done("put out", p, m.user, req);
+  ctx_.sessions.removeMember(p.roomId, m.user, "put out", req.out);
 }
 
 void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request& req) {
@@ -84,7 +150,10 @@ void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request
   auto target = members.find(m.user);
   if (target == members.end()) return answer(kBanTargetGone);
   const proto::Rights rights = memberRights(ctx_.store, ctx_.config, actor->user);
-  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user)) return answer(kBanNotAllowed);
+  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user)) {
+    refused("chat ban", p, m.user, req);
+    return answer(kBanNotAllowed);
+  }
   std::int16_t minutes = 0;
   if (lift) {
     bans_.lift(p.roomId, m.user);
@@ -103,66 +172,6 @@ void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request
   ctx_.log.info(std::string(lift ? "chat ban lifted" : "chat ban") + " room=" + std::to_string(p.roomId) +
                 " target=" + std::to_string(m.user) + " " +
                 who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));
-}
-
-void RoomAdminHandlers::onRoomAddTempManager(const proto::RoomAddTempManager&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomAddTempManager, req);
-}
-
-void RoomAdminHandlers::onRoomDelTempManager(const proto::RoomDelTempManager&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomDelTempManager, req);
-}
-
-void RoomAdminHandlers::onRoomAddManager(const proto::RoomAddManager&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomAddManager, req);
-}
-
-void RoomAdminHandlers::onRoomDelManager(const proto::RoomDelManager&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomDelManager, req);
-}
-
-void RoomAdminHandlers::onRoomSetViceOwner(const proto::RoomSetViceOwner&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomSetViceOwner, req);
-}
-
-void RoomAdminHandlers::onRoomAddBlackUser(const proto::RoomAddBlackUser&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomAddBlackUser, req);
-}
-
-void RoomAdminHandlers::onRoomDelBlackUser(const proto::RoomDelBlackUser&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomDelBlackUser, req);
-}
-
-void RoomAdminHandlers::onRoomEditBlackIP(const proto::RoomEditBlackIP&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomEditBlackIP, req);
-}
-
-void RoomAdminHandlers::onRoomGetSettings(const proto::RoomGetSettings&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetSettings, req);
-}
-
-void RoomAdminHandlers::onRoomSaveSettings(const proto::RoomSaveSettings&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomSaveSettings, req);
-}
-
-void RoomAdminHandlers::onRoomSetWelcomeStyle(const proto::RoomSetWelcomeStyle&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomSetWelcomeStyle, req);
-}
-
-void RoomAdminHandlers::onRoomGetBlackUsers(const proto::RoomGetBlackUsers&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetBlackUsers, req);
-}
-
-void RoomAdminHandlers::onRoomGetBlackIPs(const proto::RoomGetBlackIPs&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetBlackIPs, req);
-}
-
-void RoomAdminHandlers::onRoomGetManagers(const proto::RoomGetManagers&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetManagers, req);
-}
-
-void RoomAdminHandlers::onRoomGetTempManagers(const proto::RoomGetTempManagers&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomGetTempManagers, req);
 }
 
 void RoomAdminHandlers::onRoomPostNotice(const proto::RoomPostNotice& m, const Request& req) {

@@ -63,6 +63,27 @@ bool RoomRegistry::setRole(std::uint32_t roomId, std::int32_t userId, std::uint8
   return true;
 }
 
+std::vector<std::int32_t> RoomRegistry::usersWithRole(std::uint32_t roomId, std::uint8_t role) {
+  std::vector<std::int32_t> out;
+  if (const RoomState* s = state(roomId)) {
+    for (auto [userId, held] : s->roles) {
+      if (held == role) out.push_back(userId);
+    }
+  }
+  return out;
+}
+
+bool RoomRegistry::saveRoom(std::uint32_t roomId, const proto::RoomInfo& info) {
+  RoomState* s = state(roomId);
+  if (!s) return false;
+  Room changed = s->room;
+  changed.info = info;
+  changed.info.roomId = roomId;
+  store_.putRoom(changed);
+  s->room = std::move(changed);
+  return true;
+}
+
 bool RoomRegistry::addBlackUser(std::uint32_t roomId, std::int32_t userId) {
   RoomState* s = state(roomId);
   if (!s) return false;
@@ -103,6 +124,11 @@ bool RoomRegistry::isBlackIP(std::uint32_t roomId, std::uint32_t hostOrderIP) {
   return s && std::any_of(s->blackIPs.begin(), s->blackIPs.end(), [&](const BlackIPRange& r) {
            return r.first <= hostOrderIP && hostOrderIP <= r.last;
          });
+}
+
+const std::vector<BlackIPRange>* RoomRegistry::blackIPs(std::uint32_t roomId) {
+  const RoomState* s = state(roomId);
+  return s ? &s->blackIPs : nullptr;
 }
 
 proto::RoomInfo clientRoomRecord(const Room& room, std::uint32_t publicIP,

@@ -34,6 +34,11 @@ class RoomRegistry {
   // The user's role in the room: owner and vice owners from the record, else the stored role.
   std::uint8_t roleOf(std::uint32_t roomId, std::int32_t userId);
   bool setRole(std::uint32_t roomId, std::int32_t userId, std::uint8_t role);
+  // Stored users holding `role` in the room, by id.
+  std::vector<std::int32_t> usersWithRole(std::uint32_t roomId, std::uint8_t role);
+  // Replaces the room's record (settings, vice owners, welcome style); false when the room
+  // is missing. The id in `info` is the room's own whatever the caller put there.
+  bool saveRoom(std::uint32_t roomId, const proto::RoomInfo& info);
 
   bool addBlackUser(std::uint32_t roomId, std::int32_t userId);
   bool removeBlackUser(std::uint32_t roomId, std::int32_t userId);
@@ -43,6 +48,7 @@ class RoomRegistry {
   bool removeBlackIP(std::uint32_t roomId, std::uint32_t entryId);
   // `hostOrderIP` inside one of the room's ranges.
   bool isBlackIP(std::uint32_t roomId, std::uint32_t hostOrderIP);
+  const std::vector<BlackIPRange>* blackIPs(std::uint32_t roomId);
 
   std::size_t cachedRooms() const { return rooms_.size(); }
 

@@ -21,6 +21,9 @@ inline constexpr std::string_view kTextGuestsFromAddress = "本机游客过多�
 inline constexpr std::string_view kTextServerBusy = "服务器繁忙，请稍后再试！";
 inline constexpr std::string_view kTextRoomPasswordTooOften = "密码尝试过于频繁，请稍后再试！";
 inline constexpr std::string_view kTextRoomFull = "房间人数已满！";
+inline constexpr std::string_view kTextBlackListed = "您已被列入本房间的黑名单，不能进入！";
+inline constexpr std::string_view kTextAddressBlocked = "您的IP已被本房间封锁，不能进入！";
+inline constexpr std::string_view kTextTooFewCoins = "您的金币不足，不能进入本房间！";
 
 // Results of cmdRegisterAck other than 0 (clients show one text for every one of them).
 inline constexpr std::int16_t kRegisterRefused = 1;   // no nick or no password digest

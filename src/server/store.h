@@ -96,6 +96,8 @@ inline constexpr std::uint8_t kRoleManager = 13;
 inline constexpr std::uint8_t kRoleTempManager = 14;
 inline constexpr std::uint8_t kLevelRegistered = 15;
 inline constexpr std::uint8_t kLevelGuest = 16;
+// The room type whose entry asks the room's minimum of coins ("消费房间").
+inline constexpr std::int16_t kRoomTypePaying = 3;
 
 class Store {
  public:
