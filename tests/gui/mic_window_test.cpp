@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "gui/room/av_panel.h"
 #include "gui/room/av_picture.h"
 #include "gui/room/chat_screen.h"
+#include "gui/room/mic_fee_gift_dialog.h"
 #include "gui/room/mic_panels.h"
 #include "gui/room/mic_publisher.h"
 #include "gui/room/room_window.h"
@@ -320,6 +322,56 @@ TEST_F(MicWindow, AnotherMembersMicShowsLiveInAPublicPanel) {
   ASSERT_TRUE(waitFor([&] { return !panel->occupied(); }));
   EXPECT_FALSE(panel->streamPlaying());
   EXPECT_FALSE(remote.running());
+}
+
+// Answers the paid mic's price dialog once it is up: "确定" or "取消", with real clicks.
+class PriceAnswer : public QObject {
+ public:
+  explicit PriceAnswer(bool confirm) : confirm_(confirm) {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* dialog = qobject_cast<gui::room::MicFeeGiftDialog*>(QApplication::activeModalWidget());
+      if (!dialog || !dialog->isVisible()) return;
+      timer_.stop();
+      shown = true;
+      QTest::mouseClick(confirm_ ? dialog->okButton() : dialog->cancelButton(), Qt::LeftButton);
+    });
+    timer_.start();
+  }
+  bool shown = false;
+
+ private:
+  bool confirm_;
+  QTimer timer_;
+};
+
+std::size_t count(const std::string& log, const std::string& text) {
+  std::size_t n = 0;
+  for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(MicWindow, APaidMicAsksItsPriceAndCancellingSendsNothing) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  const std::string paid = "mic request room=1001 user=10001 kind=5";
+  {
+    PriceAnswer cancel(false);
+    chooseKind(*room, 5);
+    EXPECT_TRUE(cancel.shown);
+  }
+  {
+    PriceAnswer confirm(true);
+    chooseKind(*room, 5);
+    EXPECT_TRUE(confirm.shown);
+  }
+  // Only the confirmed price reached the server.
+  ASSERT_TRUE(waitFor([&] { return count(serverLog(), paid) >= 1; })) << serverLog();
+  // Requests arrive in order: once a later one (a public mic, sent whatever the paid one was
+  // answered) is in, a price that was cancelled would have been in before it.
+  chooseKind(*room, 1);
+  ASSERT_TRUE(waitFor([&] { return serverLog().find("user=10001 kind=1") != std::string::npos; }));
+  EXPECT_EQ(count(serverLog(), paid), 1u) << serverLog();
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ void MicPanels::show(AvPanel* panel, std::uint32_t userId, bool own, const std::
 }
 
 void MicPanels::empty(AvPanel* panel) {
-  if (panel->isSelf()) publisher_.showOn(nullptr);
+  if (panel->occupied() && panel->isSelf()) publisher_.showOn(nullptr);
   panel->clear();
 }
 
