@@ -131,6 +131,13 @@ DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> user
     setup.roomPassword = roomPassword ? *roomPassword : randomPassword(6);
     third.info.password = setup.roomPassword;
     store.putRoom(third);
+    // The prices of the demo gift catalogue (tools/catalogue/Gift.csv), for the paid mics.
+    static constexpr std::pair<std::int32_t, std::int32_t> kGiftPrices[] = {
+        {1, 1},    {2, 1},     {3, 2},     {4, 10},    {5, 1},    {6, 3},  {7, 5},
+        {8, 6},    {9, 520},   {10, 1000}, {11, 2000}, {12, 3000}, {13, 5000}, {14, 4000},
+        {15, 1},   {16, 2},    {17, 10},   {18, 5},    {19, 100}, {20, 200}, {21, 50},
+        {22, 30},  {23, 10},   {24, 50},   {25, 30},   {26, 9999}, {27, 2}};
+    for (const auto& [gift, price] : kGiftPrices) store.setGiftPrice(gift, price);
     store.setRoomRole(1001, 10003, kRoleManager);
     store.setRoomRole(1001, 10004, kRoleTempManager);
     store.setRoomRole(1002, 10003, kRoleManager);

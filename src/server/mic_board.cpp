@@ -88,6 +88,59 @@ Released MicBoard::release(std::uint32_t roomId, std::uint32_t userId) {
   return was;
 }
 
+PrivateMic* MicBoard::privateMic(std::uint32_t roomId, std::uint32_t owner) {
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end()) return nullptr;
+  auto mic = it->second.privateMics.find(owner);
+  return mic == it->second.privateMics.end() ? nullptr : &mic->second;
+}
+
+std::optional<std::string> MicBoard::admit(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer) {
+  PrivateMic* mic = privateMic(roomId, owner);
+  if (!mic) return std::nullopt;
+  auto ticket = grants_.addViewer(mic->stream, viewer);
+  if (!ticket) return std::nullopt;
+  mic->asking.erase(viewer);
+  mic->viewers.insert(viewer);
+  return mic->stream + "?ticket=" + *ticket;
+}
+
+bool MicBoard::dismiss(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer) {
+  PrivateMic* mic = privateMic(roomId, owner);
+  if (!mic) return false;
+  const bool asked = mic->asking.erase(viewer) > 0;
+  if (mic->viewers.erase(viewer) == 0) return asked;
+  grants_.removeViewer(mic->stream, viewer);
+  return true;
+}
+
+bool MicBoard::remember(PendingAsks RoomMics::*asks, std::uint32_t roomId, std::uint32_t asker,
+                        std::uint32_t asked) {
+  PendingAsks& waiting = rooms_[roomId].*asks;
+  if (waiting.size() >= kMaxWaiting && !waiting.contains({asker, asked})) return false;
+  waiting.insert({asker, asked});
+  return true;
+}
+
+bool MicBoard::settle(PendingAsks RoomMics::*asks, std::uint32_t roomId, std::uint32_t asker,
+                      std::uint32_t asked) {
+  auto it = rooms_.find(roomId);
+  return it != rooms_.end() && (it->second.*asks).erase({asker, asked}) > 0;
+}
+
+std::vector<std::uint32_t> MicBoard::forgetViewer(std::uint32_t roomId, std::uint32_t userId) {
+  std::vector<std::uint32_t> owners;
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end()) return owners;
+  for (auto& [owner, mic] : it->second.privateMics) {
+    if (dismiss(roomId, owner, userId)) owners.push_back(owner);
+  }
+  for (PendingAsks* asks : {&it->second.friendAsks, &it->second.recordAsks}) {
+    std::erase_if(*asks, [&](const auto& ask) { return ask.first == userId || ask.second == userId; });
+  }
+  return owners;
+}
+
 std::optional<std::uint32_t> MicBoard::popQueue(std::uint32_t roomId) {
   auto it = rooms_.find(roomId);
   if (it == rooms_.end() || it->second.queue.empty()) return std::nullopt;

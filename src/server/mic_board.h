@@ -7,7 +7,9 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -36,12 +38,19 @@ struct PrivateMic {
   std::string stream;
   std::uint32_t giftId = 0;  // a paid mic's price
   std::uint32_t giftCount = 0;
+  std::set<std::uint32_t> asking;   // waiting for a confirm-first owner's answer
+  std::set<std::uint32_t> viewers;  // holding a ticket
 };
+
+// (who asked, whom he asked): a friend request or a recording request waiting for its answer.
+using PendingAsks = std::set<std::pair<std::uint32_t, std::uint32_t>>;
 
 struct RoomMics {
   std::vector<PublicMic> publicMics;
   std::deque<std::uint32_t> queue;  // arrival order
   std::map<std::uint32_t, PrivateMic> privateMics;  // by owner
+  PendingAsks friendAsks;
+  PendingAsks recordAsks;
 };
 
 // What a user held before a release, so the caller can tell the room.
@@ -55,6 +64,8 @@ class MicBoard {
   // The queue is bounded like every table a stranger feeds: one row per member at most, and
   // never more than this.
   static constexpr std::size_t kMaxQueue = 500;
+  // Requests waiting for an answer, per room and per private mic.
+  static constexpr std::size_t kMaxWaiting = 1000;
 
   explicit MicBoard(StreamGrants& grants) : grants_(grants) {}
 
@@ -75,6 +86,21 @@ class MicBoard {
   bool enqueue(std::uint32_t roomId, std::uint32_t userId);
   // Whatever the user holds or waits for is given up; his stream names stop working.
   Released release(std::uint32_t roomId, std::uint32_t userId);
+  // The private mic the owner holds; null when none.
+  PrivateMic* privateMic(std::uint32_t roomId, std::uint32_t owner);
+  // Lets the viewer watch the owner's private mic: the name he plays, the stream with his
+  // ticket ("NAME?ticket=T"); none when the owner holds no private mic.
+  std::optional<std::string> admit(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer);
+  // Takes the viewer's ticket (and a request of his still waiting) back; false when he had
+  // neither.
+  bool dismiss(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer);
+  // Remembers an ask until its answer; false when the room has too many waiting.
+  bool remember(PendingAsks RoomMics::*asks, std::uint32_t roomId, std::uint32_t asker, std::uint32_t asked);
+  // Forgets the ask; false when it was not waiting (an answer nobody asked for).
+  bool settle(PendingAsks RoomMics::*asks, std::uint32_t roomId, std::uint32_t asker, std::uint32_t asked);
+  // A departed user's tickets, waiting requests and asks go; the owners he watched or asked
+  // to watch are returned.
+  std::vector<std::uint32_t> forgetViewer(std::uint32_t roomId, std::uint32_t userId);
   // The next user waiting, taken off the queue; none when nobody waits.
   std::optional<std::uint32_t> popQueue(std::uint32_t roomId);
   // Public mics whose free time has run out at `now`: (index, holder).

@@ -72,7 +72,12 @@ void RoomMicHandlers::onRoomMicRequest(const proto::RoomMicRequest& m, const Req
   if (((rights.micKinds >> kind) & 1u) == 0) return refuse(kMicNotAllowed);
   // Waiting in the queue is for those not on a mic; a paid mic needs its price.
   if (kind == kMicQueue && current != kMicNone) return refuse(kMicFailed);
-  if (kind == kMicPrivatePaid && (m.giftId == 0 || m.giftCount == 0)) return refuse(kMicFailed);
+  // A paid mic's price is a gift the site sells, a sane number of times.
+  if (kind == kMicPrivatePaid &&
+      (m.giftCount == 0 || m.giftCount > kMaxPaidGifts || m.giftId > 0x7FFFFFFF ||
+       !ctx_.store.giftPrice(static_cast<std::int32_t>(m.giftId)))) {
+    return refuse(kMicFailed);
+  }
   grant(p.roomId, p.userId, kind, p.userId, m.giftId, m.giftCount, req.now, req.out);
 }
 
@@ -139,6 +144,9 @@ void RoomMicHandlers::takeBack(std::uint32_t roomId, std::uint32_t userId, std::
 
 void RoomMicHandlers::departed(std::uint32_t roomId, std::uint32_t userId, base::TickMs now, Out& out) {
   const Released was = ctx_.mics.release(roomId, userId);
+  // What he watched and what he asked for goes with him; the owners' clients drop him from
+  // their lists on his leaving notice.
+  ctx_.mics.forgetViewer(roomId, userId);
   if (!membersOf(roomId)) {
     ctx_.mics.forget(roomId);
     return;
@@ -204,44 +212,5 @@ void RoomMicHandlers::onRoomMoveQueue(const proto::RoomMoveQueue&, const Request
   unhandled_.drop(proto::cmdRoomMoveQueue, req);
 }
 
-void RoomMicHandlers::onRoomBuyPaidMic(const proto::RoomBuyPaidMic&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomBuyPaidMic, req);
-}
-
-void RoomMicHandlers::onRoomRemoveFriend(const proto::RoomRemoveFriend&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomRemoveFriend, req);
-}
-
-void RoomMicHandlers::onRoomConnectMic(const proto::RoomConnectMic&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomConnectMic, req);
-}
-
-void RoomMicHandlers::onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomConnectMicAnswer, req);
-}
-
-void RoomMicHandlers::onRoomStopWatch(const proto::RoomStopWatch&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomStopWatch, req);
-}
-
-void RoomMicHandlers::onRoomForbidWatch(const proto::RoomForbidWatch&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomForbidWatch, req);
-}
-
-void RoomMicHandlers::onRoomFriendRequest(const proto::RoomFriendRequest&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomFriendRequest, req);
-}
-
-void RoomMicHandlers::onRoomFriendAnswer(const proto::RoomFriendAnswer&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomFriendAnswer, req);
-}
-
-void RoomMicHandlers::onRoomRecordRequest(const proto::RoomRecordRequest&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomRecordRequest, req);
-}
-
-void RoomMicHandlers::onRoomRecordAnswer(const proto::RoomRecordAnswer&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomRecordAnswer, req);
-}
 
 }  // namespace server

@@ -19,6 +19,23 @@ inline constexpr std::int32_t kMicNotAllowed = -2;
 inline constexpr std::int32_t kMicFailed = 11;
 inline constexpr std::int32_t kMicQueuedInstead = 12;
 
+// 20090 results (the asker's client names 1 and 2; 3 it leaves unsaid).
+inline constexpr std::int32_t kWatchOwnerGone = 1;
+inline constexpr std::int32_t kWatchNotFriend = 2;
+inline constexpr std::int32_t kWatchRefused = 3;
+// 20103 results.
+inline constexpr std::int32_t kFriendAskedGone = 1;
+inline constexpr std::int32_t kFriendAlready = 2;
+// 21106 results.
+inline constexpr std::uint8_t kPaidDone = 0;
+inline constexpr std::uint8_t kPaidMicGone = 1;
+inline constexpr std::uint8_t kPaidCoinsShort = 19;
+// 21100 results.
+inline constexpr std::int32_t kForbidDone = 0;
+inline constexpr std::int32_t kForbidRefused = 1;
+// A paid mic's price is at most this many gifts.
+inline constexpr std::uint32_t kMaxPaidGifts = 9999;
+
 class RoomMicHandlers {
  public:
   // Registers itself for members' departures with the session table: whatever a member held
@@ -59,6 +76,17 @@ class RoomMicHandlers {
   void tellChange(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind,
                   std::uint8_t index, std::uint32_t micTimeMs, const std::string& stream, Out& out);
   void sendQueue(std::uint32_t roomId, Out& out);
+  // Hands the viewer a ticket for the owner's private mic and tells both (20097 to the viewer,
+  // 20091 without a question to the owner, whose list of viewers grows).
+  void letWatch(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer, Out& out);
+  void refuseWatch(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer, std::int32_t result,
+                   const Request& req);
+  // The member of the room, or null.
+  RoomMember* memberOf(std::uint32_t roomId, std::uint32_t userId);
+  // A member checked by his address alone, for the records that carry no session value.
+  RoomMember* checkedByAddress(std::uint32_t userId, std::uint32_t roomId, const Request& req);
+  // 21106 with the viewer's balance as the store has it now.
+  void sendPaidAck(std::uint32_t roomId, std::uint32_t viewer, std::uint8_t result, const Request& req);
   std::size_t publicCount(std::uint32_t roomId) const;
   std::uint32_t freeMicTimeMs(std::uint32_t roomId) const;
   RoomMembers* membersOf(std::uint32_t roomId);

@@ -53,6 +53,9 @@ CREATE TABLE IF NOT EXISTS web_game_reports(
   id INTEGER PRIMARY KEY, user_id INTEGER NOT NULL, nick TEXT NOT NULL, game TEXT NOT NULL,
   value1 INTEGER NOT NULL, value2 INTEGER NOT NULL,
   reported_at TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP);
+CREATE TABLE IF NOT EXISTS friends(
+  low_id INTEGER NOT NULL, high_id INTEGER NOT NULL, PRIMARY KEY(low_id, high_id));
+CREATE TABLE IF NOT EXISTS gift_prices(gift_id INTEGER PRIMARY KEY, price INTEGER NOT NULL);
 )sql";
 
 // A busy database is waited for by SQLite's busy handler for this long, then the step is
@@ -204,7 +207,8 @@ void Store::createSchema() {
     version = schemaVersion();
     if (version > kSchemaVersion) return;
     // Every table is created when missing: a fresh file and an older schema both end up
-    // with the tables of this version. Version 2 added favourite_rooms and the black-IP index.
+    // with the tables of this version. Version 2 added favourite_rooms and the black-IP index,
+    // version 3 friends and gift_prices.
     exec(kSchema);
     Statement set(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema_version', ?)");
     set.bind(std::to_string(kSchemaVersion)).run();
@@ -444,6 +448,64 @@ std::vector<std::int32_t> Store::favouriteRooms(std::int32_t userId) {
   std::vector<std::int32_t> rooms;
   while (s.step()) rooms.push_back(static_cast<std::int32_t>(s.integer(0)));
   return rooms;
+}
+
+namespace {
+
+// A pair is kept once, the lower id first, whichever of the two asked.
+std::pair<std::int32_t, std::int32_t> ordered(std::int32_t a, std::int32_t b) {
+  return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+}  // namespace
+
+bool Store::addFriends(std::int32_t a, std::int32_t b) {
+  const auto [low, high] = ordered(a, b);
+  Statement s(*this, "INSERT OR IGNORE INTO friends(low_id, high_id) VALUES(?,?)");
+  s.bind(low).bind(high).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+bool Store::removeFriends(std::int32_t a, std::int32_t b) {
+  const auto [low, high] = ordered(a, b);
+  Statement s(*this, "DELETE FROM friends WHERE low_id = ? AND high_id = ?");
+  s.bind(low).bind(high).run();
+  return sqlite3_changes(db_) == 1;
+}
+
+bool Store::areFriends(std::int32_t a, std::int32_t b) {
+  const auto [low, high] = ordered(a, b);
+  Statement s(*this, "SELECT 1 FROM friends WHERE low_id = ? AND high_id = ?");
+  s.bind(low).bind(high);
+  return s.step();
+}
+
+void Store::setGiftPrice(std::int32_t giftId, std::int32_t price) {
+  Statement s(*this, "INSERT OR REPLACE INTO gift_prices(gift_id, price) VALUES(?,?)");
+  s.bind(giftId).bind(price).run();
+}
+
+std::optional<std::int32_t> Store::giftPrice(std::int32_t giftId) {
+  Statement s(*this, "SELECT price FROM gift_prices WHERE gift_id = ?");
+  s.bind(giftId);
+  if (!s.step()) return std::nullopt;
+  return static_cast<std::int32_t>(s.integer(0));
+}
+
+bool Store::pay(std::int32_t payer, std::int32_t payee, std::int64_t coins) {
+  if (coins < 0) return false;
+  bool paid = false;
+  transaction([&] {
+    // The balance is checked by the same statement that lowers it, so two payments can
+    // never both see the coins that only one of them may spend.
+    Statement take(*this, "UPDATE accounts SET coins = coins - ? WHERE id = ? AND coins >= ?");
+    take.bind(coins).bind(payer).bind(coins).run();
+    if (sqlite3_changes(db_) != 1) return;
+    Statement give(*this, "UPDATE accounts SET points = points + ? WHERE id = ?");
+    give.bind(coins).bind(payee).run();
+    paid = true;
+  });
+  return paid;
 }
 
 bool Store::isBlackUser(std::int32_t roomId, std::int32_t userId) {

@@ -21,7 +21,7 @@ struct sqlite3;
 
 namespace server {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 inline constexpr std::int32_t kFirstUserId = 10001;
 // Guests get room ids in a range of their own, above every account id: an account id
 // never reaches kFirstGuestRoomId, and guest numbers wrap below kLastGuestRoomId.
@@ -139,6 +139,19 @@ class Store {
   // Rooms a user keeps as favourites; adding one twice changes nothing (false).
   bool addFavouriteRoom(std::int32_t userId, std::int32_t roomId);
   std::vector<std::int32_t> favouriteRooms(std::int32_t userId);
+
+  // Friends come in pairs: either may watch the other's friends-only private mic. Adding a
+  // pair twice or removing one that is not there changes nothing (false).
+  bool addFriends(std::int32_t a, std::int32_t b);
+  bool removeFriends(std::int32_t a, std::int32_t b);
+  bool areFriends(std::int32_t a, std::int32_t b);
+  // The price of one gift in coins; none for a gift the site does not sell.
+  void setGiftPrice(std::int32_t giftId, std::int32_t price);
+  std::optional<std::int32_t> giftPrice(std::int32_t giftId);
+  // Takes `coins` from the payer and adds them to the payee's points, both or neither.
+  // Refused (false) when the payer has fewer coins: a balance never goes below zero, however
+  // many payments race for the same coins.
+  bool pay(std::int32_t payer, std::int32_t payee, std::int64_t coins);
 
   void putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate& role);
   std::optional<RoleTemplate> roleTemplate(TemplateKind kind, std::int32_t key);

@@ -189,7 +189,14 @@ void MicDesk::leaveOwnState(std::uint8_t kind) {
   // so whatever was published stops here; the new mic starts its own.
   stopPublishing();
   if (kind == kPublic) clearPanelOf(own);
-  if (isPrivateKind(kind)) closePrivate(own);
+  if (isPrivateKind(kind)) {
+    closePrivate(own);
+    // Viewers were allowed for that mic; the next one starts with none.
+    if (!allowedViewers_.empty()) {
+      allowedViewers_.clear();
+      view_.allowedViewersChanged();
+    }
+  }
   if (kind == kQueue && queue_.remove(own)) queueChanged();
 }
 
@@ -418,6 +425,7 @@ void MicDesk::userGone(std::uint32_t userId) {
   if (!room_) return;
   clearPanelOf(userId);
   closePrivate(userId);
+  removeViewer(userId);
   if (queue_.remove(userId)) queueChanged();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "session/friend_prompts.h"
 #include "session/mic_queue.h"
 #include "session/mic_view.h"
 #include "session/room_hooks.h"
@@ -17,6 +18,13 @@
 namespace session {
 
 class RoomSession;
+
+// A user allowed to watch the own private mic.
+struct AllowedViewer {
+  std::uint32_t userId = 0;
+  std::string nick;
+  bool operator==(const AllowedViewer&) const = default;
+};
 
 class MicDesk : public RoomMicHooks {
  public:
@@ -38,6 +46,36 @@ class MicDesk : public RoomMicHooks {
   void connectPrivateMic(std::uint32_t userId, base::TickMs now);
   // A private panel's close button.
   void closePrivatePanel(std::uint32_t userId);
+  // The friend prompts count down here; the window's room timer calls it.
+  void tick(base::TickMs now);
+
+  // --- the own private mic (mic_desk_private.cpp)
+  // `OpenPrivateMicManager`: only while the own user holds a private mic; false (with the
+  // line) otherwise. The friends page is for a friends-only mic (ownKind() == 3).
+  bool openPrivateMicManager();
+  const std::vector<AllowedViewer>& allowedViewers() const { return allowedViewers_; }
+  // The owner's answer to `TfrmReqVideo`.
+  void answerWatchRequest(std::uint32_t requester, bool accepted);
+  // The manager's "删除": forbids the viewer.
+  void forbidViewer(std::uint32_t viewerId);
+  // Yes to a paid mic's price: the room server charges the own coins.
+  void buyPaidMic(std::uint32_t owner, std::int32_t giftId, std::int32_t giftCount);
+  // A gift answer's result 7: the room opens the receiver's confirm-first mic once per stay
+  // when the room allows it.
+  void watchAfterGift(std::uint32_t receiver, base::TickMs now);
+  // The own panel's switch: whether others may record the own video.
+  void setRecordingAllowed(bool allowed) { recordingAllowed_ = allowed; }
+  // Another user's panel's record button.
+  void requestRecording(std::uint32_t userId);
+
+  // --- friends (mic_desk_friends.cpp)
+  const std::set<std::uint32_t>& friends() const { return friends_; }
+  // The manager's check box: checking asks the user, unchecking removes him.
+  void requestFriend(std::uint32_t userId);
+  void removeFriend(std::uint32_t userId);
+  // The prompt closed: "同意" pressed or not (closed, refused, or its count ran out).
+  void answerFriend(std::uint32_t requester, bool accepted);
+  int friendPromptSecondsLeft(std::uint32_t requester) const { return friendPrompts_.secondsLeft(requester); }
 
   std::uint8_t ownKind() const { return ownKind_; }
   const MicQueue& queue() const { return queue_; }
@@ -64,6 +102,21 @@ class MicDesk : public RoomMicHooks {
   void onRoomVideoClosed(const proto::RoomVideoClosed& m) override;
   void onRoomConnectMicFailed(const proto::RoomConnectMicFailed& m) override;
   void onRoomConnectMicGranted(const proto::RoomConnectMicGranted& m) override;
+  void onRoomConnectMic(const proto::RoomConnectMic& m) override;
+  void onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer& m) override;
+  void onRoomStopWatch(const proto::RoomStopWatch& m) override;
+  void onRoomForbidWatch(const proto::RoomForbidWatch& m) override;
+  void onRoomForbidWatchAck(const proto::RoomForbidWatchAck& m) override;
+  void onRoomPaidMicOffer(const proto::RoomPaidMicOffer& m) override;
+  void onRoomBuyPaidMicAck(const proto::RoomBuyPaidMicAck& m) override;
+  void onRoomPaidViewEnded(const proto::RoomPaidViewEnded& m) override;
+  void onRoomRecordRequest(const proto::RoomRecordRequest& m) override;
+  void onRoomRecordAnswer(const proto::RoomRecordAnswer& m) override;
+  void onRoomFriendRequest(const proto::RoomFriendRequest& m) override;
+  void onRoomFriendAnswer(const proto::RoomFriendAnswer& m) override;
+  void onRoomFriendFailed(const proto::RoomFriendFailed& m) override;
+  void onRoomFriendResult(const proto::RoomFriendResult& m) override;
+  void onRoomFriendRemoved(const proto::RoomFriendRemoved& m) override;
   void requestPrivateMic(std::uint8_t kind) override { requestMic(kind); }
   void userGone(std::uint32_t userId) override;
 
@@ -85,6 +138,8 @@ class MicDesk : public RoomMicHooks {
   void queueChanged();
   void startPublishing(const std::string& stream);
   void stopPublishing();
+  void addViewer(std::uint32_t userId);
+  void removeViewer(std::uint32_t userId);
 
   MicView& view_;
   MicPublisher* publisher_;
@@ -97,6 +152,11 @@ class MicDesk : public RoomMicHooks {
   std::size_t queueSelIndex_ = 0;
   bool publishing_ = false;
   std::string ownStream_;
+  std::vector<AllowedViewer> allowedViewers_;
+  std::set<std::uint32_t> friends_;
+  FriendPrompts friendPrompts_;
+  std::set<std::uint32_t> autoOpened_;
+  bool recordingAllowed_ = true;
 };
 
 }  // namespace session

@@ -54,4 +54,50 @@ std::string privateDropRefused(std::int32_t result) {
   }
 }
 
+std::string watchRequestQuestion(const std::string& nick, std::uint32_t userId) {
+  return nameAndId(nick, userId) + "请求连接你的视频";
+}
+
+std::string watchAnswered(const std::string& ownerName, bool granted) {
+  return "用户" + ownerName + (granted ? "同意你的单连视频请求" : "拒绝你的单连视频请求");
+}
+
+std::string paidMicQuestion(std::int32_t count, const std::string& giftName) {
+  return "查看该用户私麦,需要向其赠送[" + std::to_string(count) + "]个[" + giftName + "]";
+}
+
+std::string paidViewEnded(const std::string& ownerName) {
+  return "用户因虚拟币不够而无法继续观看" + ownerName + "的收费私麦";
+}
+
+std::string forbidRefused(const std::string& viewerName) {
+  return "【系统】：您不能禁止用户 " + viewerName + " 观看您的私麦";
+}
+
+std::string watchForbidden(const std::string& ownerName) {
+  return "用户 " + ownerName + " 禁止你观看他(她)的私麦";
+}
+
+std::string friendQuestion(const std::string& nick, std::uint32_t userId) {
+  return nameAndId(nick, userId) + "请求添加您为好友";
+}
+
+std::string friendCountdown(int seconds) { return "剩余时间:" + std::to_string(seconds) + "秒"; }
+
+std::string friendAnswered(const std::string& name, bool accepted) {
+  return "用户" + name + (accepted ? "同意你的好友请求" : "拒绝你的好友请求");
+}
+
+std::string friendResult(const std::string& name, bool accepted) {
+  return name + (accepted ? "已同意您连接其好友!" : "拒绝你的好友请求!");
+}
+
+std::string recordAsked(const std::string& name) { return "你请求录制用户 " + name + " 的视频，请等待应答！"; }
+
+std::string recordStarted(const std::string& nick, std::uint32_t userId) {
+  return "用户" + nameAndId(nick, userId) + "同意你的录像请求，视频已经开始录制！";
+}
+
+std::string recordRefused(const std::string& name) { return "用户 " + name + " 拒绝你的录制视频请求！"; }
+
 }  // namespace session::mic_text

@@ -39,6 +39,39 @@ inline constexpr const char* kWatchAsked = "请求单连操作成功，等待连
 inline constexpr const char* kWatchDone = "单连视频成功！";
 inline constexpr const char* kWatchOwnerGone = "被请求用户已不再线，单连请求操作失败";
 inline constexpr const char* kWatchNotFriend = "请求对方好友私麦操作失败，请确认自己是否是对方好友";
+inline constexpr const char* kNoPrivateMic = "你没有上私麦！";
+inline constexpr const char* kPaidMicCaption = "查看密麦";
+inline constexpr const char* kPaidMicGone = "当前用户已经不在收费麦，送礼失败，连接收费麦失败！";
+inline constexpr const char* kPaidMicShort = "余额不够，发送收费麦礼品失败，连接收费麦失败！";
+inline constexpr const char* kFriendGone = "对方已不在本房间!";
+inline constexpr const char* kFriendOwnerGone = "被请求用户已不再线，请求好友操作失败";
+inline constexpr const char* kFriendAlready = "被请求用户已经是您的好友！";
+inline constexpr const char* kRecordFailed = "录制视频失败！";
+inline constexpr const char* kAutoWatch = "送礼金额已经超过自动打开对方确认私麦所需的金额";
+// The friend prompt counts down from this many seconds, one a second.
+inline constexpr int kFriendPromptSeconds = 20;
+
+// `TfrmReqVideo`'s question: "%s(%d)请求连接你的视频".
+std::string watchRequestQuestion(const std::string& nick, std::uint32_t userId);
+// 20092 to the asker: the owner agreed or refused.
+std::string watchAnswered(const std::string& ownerName, bool granted);
+// 21101's question: "查看该用户私麦,需要向其赠送[%d]个[%s]".
+std::string paidMicQuestion(std::int32_t count, const std::string& giftName);
+// 19013: the viewer's coins ran out.
+std::string paidViewEnded(const std::string& ownerName);
+// 21100 result 1 and 21099 to the viewer.
+std::string forbidRefused(const std::string& viewerName);
+std::string watchForbidden(const std::string& ownerName);
+// `TfrmAddfriend`: the question and the countdown line.
+std::string friendQuestion(const std::string& nick, std::uint32_t userId);
+std::string friendCountdown(int seconds);
+// 20102 and 20104 lines.
+std::string friendAnswered(const std::string& name, bool accepted);
+std::string friendResult(const std::string& name, bool accepted);
+// The recording request and its answers.
+std::string recordAsked(const std::string& name);
+std::string recordStarted(const std::string& nick, std::uint32_t userId);
+std::string recordRefused(const std::string& name);
 
 // "你被 %s(%d) 抱上麦!" / "抱下麦!".
 std::string movedByOperator(const std::string& nick, std::uint32_t operatorId, bool on);

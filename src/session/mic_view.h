@@ -49,6 +49,44 @@ class MicView {
     (void)newKind;
     (void)oldKind;
   }
+
+  // --- the own private mic and its viewers
+  // `TfrmReqVideo`: the owner of a confirm-first mic is asked; the window answers with
+  // MicDesk::answerWatchRequest.
+  virtual void askToWatch(std::uint32_t requester, const std::string& question) {
+    (void)requester;
+    (void)question;
+  }
+  // Who may watch the own private mic changed (the private-mic manager's list).
+  virtual void allowedViewersChanged() {}
+  // The own friends changed (the manager's check boxes).
+  virtual void friendsChanged() {}
+  // A paid mic's price: the window asks (kPaidMicCaption, paidMicQuestion with the gift's
+  // name) and on yes calls MicDesk::buyPaidMic.
+  virtual void offerPaidMic(std::uint32_t owner, std::int32_t giftId, std::int32_t giftCount) {
+    (void)owner;
+    (void)giftId;
+    (void)giftCount;
+  }
+  // The room server says what the own coins are now.
+  virtual void coinsChanged(std::int32_t coins) { (void)coins; }
+
+  // --- friends
+  // `TfrmAddfriend`: opens the non-blocking prompt; its countdown is
+  // MicDesk::friendPromptSecondsLeft, its answer MicDesk::answerFriend.
+  virtual void askFriend(std::uint32_t requester, const std::string& question) {
+    (void)requester;
+    (void)question;
+  }
+  // The prompt's count ran out: it closes as refused (the desk has answered already).
+  virtual void closeFriendPrompt(std::uint32_t requester) { (void)requester; }
+
+  // --- recording another user's video
+  // Starts recording public panel `index`; false when it could not start.
+  virtual bool startRecording(std::size_t index) {
+    (void)index;
+    return false;
+  }
 };
 
 // Publishes the own camera and microphone under a stream name the room server handed out.

@@ -73,6 +73,8 @@ class AvPanel : public QWidget {
   media::DataCallback frameCallback() const;
   void setMicTime(std::uint32_t ms);
   void setMode(int mode);
+  // 2: a private panel; a public one is 0 while its mic is open and 1 while it is closed.
+  int mode() const { return mode_; }
   void setHomeBounds(const QRect& bounds);
   void zoom(bool zoomIn);
   void returnHome();

@@ -20,8 +20,13 @@
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/chat_frame.h"
+#include "gui/room/mic_fee_gift_dialog.h"
+#include "gui/room/mic_panels.h"
+#include "gui/room/mic_publisher.h"
 #include "gui/room/picture_button.h"
 #include "gui/room/user_list_frame.h"
+#include "media/capture/device_capture.h"
+#include "session/hall_shared.h"
 #include "session/ip_location.h"
 #include "session/room_buttons.h"
 
@@ -33,6 +38,7 @@ constexpr int kRightColumnWidth = 240;
 constexpr QSize kPictureButtonSize(100, 25);
 constexpr QSize kPublicPanelSize(222, 201);
 constexpr int kPanelGap = 4;
+constexpr std::uint8_t kPaidMicKind = 5;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -91,10 +97,14 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
     return chat::TimeOfDay{t.hour(), t.minute(), t.second()};
   };
   chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
-  driver_ = std::make_unique<session::RoomDriver>(*ctx_.cipher, base::SystemClock::instance(), *this,
-                                                  session::RoomHooks{chat_.get(), nullptr, nullptr, nullptr},
-                                                  sessionOptions(ctx_));
+  setupMics();
+  driver_ = std::make_unique<session::RoomDriver>(
+      *ctx_.cipher, base::SystemClock::instance(), *this,
+      session::RoomHooks{chat_.get(), nullptr, micDesk_.get(), nullptr}, sessionOptions(ctx_));
   chat_->attach(driver_->session());
+  micDesk_->attach(driver_->session());
+  micPanels_->attach(driver_->session(), *micDesk_);
+  wireControlStrip();
   setupChatFrame();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
@@ -111,6 +121,7 @@ RoomWindow::~RoomWindow() {
   // owner is already destroying this window and needs no word of it.
   callbacks_.exitRoom = nullptr;
   if (!driver_->ended()) driver_->close();
+  micPublisher_->stop();
 }
 
 void RoomWindow::buildTitleStrip() {
@@ -231,6 +242,41 @@ void RoomWindow::setupAvPanels() {
   pnlControl_->layout()->addWidget(controlStrip_);
 }
 
+void RoomWindow::setupMics() {
+  const session::HallShared* shared = ctx_.shared;
+  micPublisher_ = std::make_unique<OwnMicPublisher>(
+      ctx_.appPath.toStdString(), [shared] { return shared ? shared->publishBitrateKbps : 120; },
+      media::deviceCapture());
+  MicPanels::Setup setup;
+  setup.area = body_.get();
+  setup.programFolder = ctx_.appPath.toStdString();
+  setup.showLine = [this](const session::SystemLine& line) { chat_->showSystemLine(line); };
+  setup.micChangeLine = [this](const proto::RoomUser& user, std::uint8_t newKind, std::uint8_t oldKind) {
+    chat_->router().micChange(static_cast<std::int32_t>(user.userId), user.nick, oldKind, newKind);
+  };
+  setup.usersChanged = [this] { usersChanged(); };
+  micPanels_ = std::make_unique<MicPanels>(std::move(setup), *micPublisher_);
+  micDesk_ = std::make_unique<session::MicDesk>(*micPanels_, micPublisher_.get());
+}
+
+void RoomWindow::wireControlStrip() {
+  if (!controlStrip_) return;
+  connect(controlStrip_, &AvControlStrip::micKindChosen, this, [this](int kind) {
+    // A paid mic names its price first; cancelling the price asks for nothing.
+    if (kind == kPaidMicKind) {
+      if (!ctx_.catalogues) return;
+      const auto price = MicFeeGiftDialog::ask(this, ctx_.catalogues->gifts(), ctx_.appPath);
+      if (price) micDesk_->requestMic(kPaidMicKind, static_cast<std::uint32_t>(price->giftId), price->count);
+      return;
+    }
+    micDesk_->requestMic(static_cast<std::uint8_t>(kind));
+  });
+  connect(controlStrip_, &AvControlStrip::micSwitched, this,
+          [this](bool closed) { micPanels_->setMicClosed(closed); });
+  connect(controlStrip_, &AvControlStrip::muteSwitched, this,
+          [this](bool muted) { micPanels_->setOthersMuted(muted); });
+}
+
 void RoomWindow::setupChatFrame() {
   ChatFrame::Options options;
   options.programFolder = ctx_.appPath;
@@ -255,6 +301,17 @@ void RoomWindow::setupUserListFrame() {
     const auto* user = driver_->session().users()->store().listedUser(userId);
     if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
   });
+  connect(userList_, &UserListFrame::privateMicRequested, this,
+          [this](std::uint32_t userId) { micDesk_->connectPrivateMic(userId, base::SystemClock::instance().now()); });
+  // A queue move names the user; the row is where the desk's queue has him now, whichever
+  // tab the menu was opened on.
+  connect(userList_, &UserListFrame::queueMoveRequested, this,
+          [this](std::uint32_t userId, session::MoveDirection direction) {
+            const auto row = micDesk_->queue().rowOf(userId);
+            if (!row) return;
+            micDesk_->selectQueueRow(userId, *row);
+            micDesk_->moveInQueue(static_cast<proto::MoveDirection>(direction));
+          });
 }
 
 void RoomWindow::setupPictureButtons() {
@@ -310,8 +367,9 @@ void RoomWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   timer_->stop();
   // The session releases the own mics, leaves and reports the exit; after a forced exit it
-  // has nothing left to send.
+  // has nothing left to send. Either way nothing goes on publishing.
   if (!driver_->ended()) driver_->close();
+  micPublisher_->stop();
 }
 
 void RoomWindow::resizeEvent(QResizeEvent* event) {
@@ -358,7 +416,7 @@ void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
   controlStrip_->setRoomSettingsAllowed(roomSettings);
 }
 
-void RoomWindow::createPublicPanel(std::size_t index, bool) {
+void RoomWindow::createPublicPanel(std::size_t index, bool open) {
   auto* panel = new AvPanel(pnlAv_, ctx_.appPath.toStdString());
   panel->setObjectName("AVRecv" + QString::number(index));
   panel->setRtmpServersSource([this] { return driver_->session().mediaServers(); });
@@ -366,6 +424,7 @@ void RoomWindow::createPublicPanel(std::size_t index, bool) {
   panel->setHomeBounds(QRect(QPoint(x, 0), kPublicPanelSize));
   panel->show();
   publicPanels_.push_back(panel);
+  micPanels_->addPublicPanel(panel, open);
 }
 
 void RoomWindow::showMicTime(std::size_t index, std::int64_t remainingMs) {
@@ -401,6 +460,7 @@ void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) { lblRoomName_->se
 
 void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
   timer_->stop();
+  micPublisher_->stop();
   hide();
   if (callbacks_.exitRoom) callbacks_.exitRoom(roomId_, q(message));
 }

@@ -21,6 +21,7 @@
 #include "chat/chat_controller.h"
 #include "gui/room/room_context.h"
 #include "session/hall_view.h"
+#include "session/mic_desk.h"
 #include "session/room_driver.h"
 #include "session/room_view.h"
 
@@ -33,6 +34,8 @@ namespace gui::room {
 class AvControlStrip;
 class ChatFrame;
 class AvPanel;
+class MicPanels;
+class OwnMicPublisher;
 class PictureButton;
 class UserListFrame;
 
@@ -63,6 +66,10 @@ class RoomWindow : public QWidget, public session::RoomView {
   ChatFrame* chatFrame() const { return chatFrame_; }
   session::RoomSession& roomSession() { return driver_->session(); }
   session::RoomDriver& roomDriver() { return *driver_; }
+  // The room's microphones: the desk that decides, the panels it draws on, the own stream.
+  session::MicDesk& micDesk() { return *micDesk_; }
+  MicPanels& micPanels() { return *micPanels_; }
+  OwnMicPublisher& micPublisher() { return *micPublisher_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
   void forwardCastleNotice(const session::CastleNotice& notice,
                            const proto::HallKingQueenRights* rights);
@@ -92,6 +99,8 @@ class RoomWindow : public QWidget, public session::RoomView {
   void buildTitleStrip();
   void buildBody();
   void setupAvPanels();
+  void setupMics();
+  void wireControlStrip();
   void setupChatFrame();
   void setupUserListFrame();
   void setupPictureButtons();
@@ -135,6 +144,10 @@ class RoomWindow : public QWidget, public session::RoomView {
   // Destroyed in reverse: the frames (all inside body_) go before the room they draw.
   // The chat's headless side: made before the room, whose chat hook it is.
   std::unique_ptr<chat::ChatController> chat_;
+  // The mic desk is the room's mic hook: it and what it draws on outlive the room.
+  std::unique_ptr<OwnMicPublisher> micPublisher_;
+  std::unique_ptr<MicPanels> micPanels_;
+  std::unique_ptr<session::MicDesk> micDesk_;
   std::unique_ptr<session::RoomDriver> driver_;
   std::unique_ptr<QWidget> body_;
 };

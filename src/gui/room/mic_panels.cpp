@@ -1,0 +1,184 @@
+#include "gui/room/mic_panels.h"
+
+#include <QWidget>
+
+#include "gui/room/av_panel.h"
+#include "gui/room/mic_publisher.h"
+#include "proto/room_mic_records.h"
+#include "session/mic_desk.h"
+#include "session/room_session.h"
+
+namespace gui::room {
+
+MicPanels::MicPanels(Setup setup, OwnMicPublisher& publisher)
+    : setup_(std::move(setup)), publisher_(publisher) {}
+
+MicPanels::~MicPanels() {
+  // The publisher may outlive the panels by a moment; it must not feed a panel in between.
+  publisher_.showOn(nullptr);
+}
+
+void MicPanels::attach(session::RoomSession& room, session::MicDesk& desk) {
+  room_ = &room;
+  desk_ = &desk;
+}
+
+void MicPanels::addPublicPanel(AvPanel* panel, bool open) {
+  publicPanels_.emplace_back(panel);
+  panel->setMode(open ? kOpenMode : kClosedMode);
+  wire(panel);
+}
+
+QRect MicPanels::privatePanelBounds(std::size_t alreadyOpen) {
+  const int step = 20 * static_cast<int>(alreadyOpen);
+  return QRect(QPoint(100 + step, 6 + step), kPanelSize);
+}
+
+AvPanel* MicPanels::publicPanel(std::size_t index) const {
+  return index < publicPanels_.size() ? publicPanels_[index].data() : nullptr;
+}
+
+AvPanel* MicPanels::privatePanel(std::uint32_t userId) const {
+  const auto it = privatePanels_.find(userId);
+  return it == privatePanels_.end() ? nullptr : it->second.data();
+}
+
+QString MicPanels::nickOf(std::uint32_t userId) const {
+  if (!room_ || !room_->users()) return QString::number(userId);
+  session::RoomUsers& users = *room_->users();
+  if (const proto::RoomUser* user = users.store().listedUser(userId)) return QString::fromStdString(user->nick);
+  if (userId == users.ownId()) return QString::fromStdString(users.self().nick);
+  return QString::number(userId);
+}
+
+void MicPanels::wire(AvPanel* panel) {
+  // The own panel's switches reach the publisher; the others only ever concern a remote user.
+  connect(panel, &AvPanel::audioEnabled, this, [this, panel](bool on) {
+    if (panel->isSelf()) publisher_.setAudioEnabled(on);
+  });
+  connect(panel, &AvPanel::videoEnabled, this, [this, panel](bool on) {
+    if (panel->isSelf()) publisher_.setVideoEnabled(on);
+  });
+  connect(panel, &AvPanel::holdOff, this, [this](std::uint32_t userId) {
+    if (desk_) desk_->holdMic(userId, true);
+  });
+  connect(panel, &AvPanel::addMicTime, this, [this](std::uint32_t userId) {
+    if (desk_) desk_->addMicTime(userId);
+  });
+  connect(panel, &AvPanel::closeRequested, this, [this](std::uint32_t userId) {
+    if (desk_) desk_->closePrivatePanel(userId);
+  });
+}
+
+void MicPanels::show(AvPanel* panel, std::uint32_t userId, bool own, const std::string& stream) {
+  if (panel->occupied()) empty(panel);
+  panel->assign(userId, nickOf(userId), own);
+  if (own) {
+    publisher_.showOn(panel);
+    // The own sound goes out exactly while the strip's microphone is open.
+    panel->setAudio(!micClosed_);
+  } else {
+    panel->setAudio(!othersMuted_);
+    panel->openStream(stream);
+  }
+}
+
+void MicPanels::empty(AvPanel* panel) {
+  if (panel->occupied() && panel->isSelf()) publisher_.showOn(nullptr);
+  panel->clear();
+}
+
+// --- the control strip
+
+void MicPanels::setMicClosed(bool closed) {
+  micClosed_ = closed;
+  auto own = [](AvPanel* p) { return p && p->occupied() && p->isSelf(); };
+  for (const auto& panel : publicPanels_) {
+    if (own(panel)) panel->setAudio(!closed);
+  }
+  for (const auto& [id, panel] : privatePanels_) {
+    if (own(panel)) panel->setAudio(!closed);
+  }
+}
+
+void MicPanels::setOthersMuted(bool muted) {
+  othersMuted_ = muted;
+  auto other = [](AvPanel* p) { return p && p->occupied() && !p->isSelf(); };
+  for (const auto& panel : publicPanels_) {
+    if (other(panel)) panel->setAudio(!muted);
+  }
+  for (const auto& [id, panel] : privatePanels_) {
+    if (other(panel)) panel->setAudio(!muted);
+  }
+}
+
+// --- session::MicView
+
+void MicPanels::showLine(const session::SystemLine& line) {
+  if (setup_.showLine) setup_.showLine(line);
+}
+
+void MicPanels::assignPublicPanel(std::size_t index, std::uint32_t userId, bool own, const std::string& stream) {
+  if (AvPanel* panel = publicPanel(index)) show(panel, userId, own, stream);
+  if (setup_.usersChanged) setup_.usersChanged();
+}
+
+void MicPanels::clearPublicPanel(std::size_t index) {
+  if (AvPanel* panel = publicPanel(index)) empty(panel);
+  if (setup_.usersChanged) setup_.usersChanged();
+}
+
+void MicPanels::setPublicPanelOpen(std::size_t index, bool open) {
+  if (AvPanel* panel = publicPanel(index)) panel->setMode(open ? kOpenMode : kClosedMode);
+}
+
+void MicPanels::openPrivatePanel(std::uint32_t userId, std::uint8_t, bool own, const std::string& stream) {
+  if (privatePanel(userId) || !setup_.area) return;
+  // The window's body owns the panel; closePrivatePanel hands it back.
+  auto* panel = new AvPanel(setup_.area, setup_.programFolder);
+  panel->setObjectName("AVRecvPri_" + QString::number(userId));
+  panel->setMode(AvPanel::kPrivateMode);
+  if (room_) panel->setRtmpServersSource([room = room_] { return room->mediaServers(); });
+  panel->setHomeBounds(privatePanelBounds(privatePanels_.size()));
+  wire(panel);
+  privatePanels_.emplace(userId, panel);
+  show(panel, userId, own, stream);
+  panel->show();
+  panel->raise();
+}
+
+void MicPanels::closePrivatePanel(std::uint32_t userId) {
+  const auto it = privatePanels_.find(userId);
+  if (it == privatePanels_.end()) return;
+  QPointer<AvPanel> panel = it->second;
+  privatePanels_.erase(it);
+  if (!panel) return;
+  empty(panel);
+  panel->hide();
+  // Its own close button may be what led here: it goes once that click is over.
+  panel->deleteLater();
+}
+
+void MicPanels::queueChanged(const std::vector<std::uint32_t>& rows) {
+  if (!room_ || !room_->users()) return;
+  session::RoomUsers& users = *room_->users();
+  // The queue tab shows the desk's order, not the order the rows happened to be admitted in.
+  session::UserViewModel& view = users.micOrderView();
+  view.clearUsers();
+  for (std::uint32_t id : rows) {
+    if (const proto::RoomUser* user = users.store().listedUser(id)) view.addUserNode(*user);
+  }
+  if (setup_.usersChanged) setup_.usersChanged();
+}
+
+void MicPanels::ownKindChanged(std::uint8_t kind) {
+  if (room_ && room_->users()) room_->users()->retestUser(room_->users()->ownId());
+  if (setup_.usersChanged) setup_.usersChanged();
+  Q_EMIT ownKindShown(kind);
+}
+
+void MicPanels::otherMicChanged(const proto::RoomUser& user, std::uint8_t newKind, std::uint8_t oldKind) {
+  if (setup_.micChangeLine) setup_.micChangeLine(user, newKind, oldKind);
+}
+
+}  // namespace gui::room
