@@ -15,6 +15,7 @@
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
 #include "gui/room/chat_screen.h"
+#include "media/video/camera_choice.h"
 #include "session/launcher_args.h"
 
 namespace {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // Before any thread: the test camera's switch stays with this process, not its children.
+  media::adoptTestCameraEnvironment();
   // The chat screens' own URL scheme must be known before the web engine starts.
   gui::room::registerChatScheme();
   QApplication application(argc, argv);

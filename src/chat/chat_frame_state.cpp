@@ -80,8 +80,9 @@ bool ChatSettings::isChecked(ChatSetting s) const {
   return false;
 }
 
-void ChatSettings::toggle(ChatSetting s) {
-  bool checked = !isChecked(s);
+void ChatSettings::toggle(ChatSetting s) { setChecked(s, !isChecked(s)); }
+
+void ChatSettings::setChecked(ChatSetting s, bool checked) {
   switch (s) {
     case ChatSetting::kNoScrollPublic: cfg_.setIsRollPub(!checked); break;
     case ChatSetting::kNoScrollPrivate: cfg_.setIsRollPri(!checked); break;
@@ -92,6 +93,15 @@ void ChatSettings::toggle(ChatSetting s) {
     case ChatSetting::kHideFlash: cfg_.setIsFlash(checked); break;
   }
   applyFromConfig();
+}
+
+std::string publicBackgroundFile(std::string_view roomPictureBase, std::int32_t roomNumber,
+                                 std::string_view programFolder) {
+  // The screens load nothing from outside the machine, so an address is not followed.
+  if (roomPictureBase.empty() || roomPictureBase.find("://") != std::string_view::npos) return {};
+  std::string file(roomPictureBase);
+  if (file.front() != '/') file = std::string(programFolder) + file;
+  return file + std::to_string(roomNumber) + ".jpg";
 }
 
 }  // namespace chat

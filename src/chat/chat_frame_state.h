@@ -80,6 +80,9 @@ class ChatSettings {
   bool isChecked(ChatSetting setting) const;
   // A click on the item: the check state flips, is stored under its key and takes effect.
   void toggle(ChatSetting setting);
+  // The item set to a check state (the scrolling items may differ from what is stored
+  // while a floating scroll button has changed a screen).
+  void setChecked(ChatSetting setting, bool checked);
 
   bool giftSoundEnabled() const { return !isChecked(ChatSetting::kMuteGiftSounds); }
   bool flashEnabled() const { return !isChecked(ChatSetting::kHideFlash); }
@@ -89,5 +92,11 @@ class ChatSettings {
   config::ChatCfg& cfg_;
   ChatRouter& router_;
 };
+
+// The public screen's background: the room-picture prefix from the login reply, the room
+// number and ".jpg", below the program folder when the prefix is relative. Empty for no
+// prefix or an address of another machine.
+std::string publicBackgroundFile(std::string_view roomPictureBase, std::int32_t roomNumber,
+                                 std::string_view programFolder);
 
 }  // namespace chat

@@ -20,6 +20,12 @@ bool ScreenModel::append(const Line& line) {
   return true;
 }
 
+void ScreenModel::setBackground(std::string file) {
+  if (file == background_) return;
+  background_ = std::move(file);
+  if (sink_) sink_->backgroundChanged(background_);
+}
+
 void ScreenModel::clearAll() {
   rows_.clear();
   rowCount_ = 0;

@@ -43,6 +43,8 @@ class ScreenModel {
   std::size_t rowCount() const { return rowCount_; }
   const std::deque<std::string>& rows() const { return rows_; }
   const std::string& background() const { return background_; }
+  // The picture behind the lines (empty: none); the sink hears of a change only.
+  void setBackground(std::string file);
 
  private:
   std::uint16_t maxRow_;

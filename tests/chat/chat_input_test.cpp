@@ -289,5 +289,42 @@ TEST_F(ChatSettingsTest, EachItemStoresItsKeyAndTakesEffect) {
   EXPECT_STREQ(chatSettingCaption(ChatSetting::kHideFlash), "屏蔽Flash");
 }
 
+TEST_F(ChatSettingsTest, SettingAStateTwiceKeepsIt) {
+  config::ChatCfg cfg(home_.string() + "/", {}, home_ / "keys");
+  cfg.currentUserId = 10001;
+  EmotionTable faces;
+  ChatLines lines(home_.string() + "/", faces);
+  ChatRouter router(lines);
+  ChatSettings settings(cfg, router);
+  settings.applyFromConfig();
+  // A floating button stopped the scrolling without storing it; the menu item then shows
+  // checked, and choosing it stores "scrolling on" rather than flipping the stored value.
+  router.publicScreen().autoScroll = false;
+  settings.setChecked(ChatSetting::kNoScrollPublic, false);
+  EXPECT_TRUE(router.publicScreen().autoScroll);
+  EXPECT_TRUE(cfg.isRollPub());
+  for (int i = 0; i < 2; ++i) settings.setChecked(ChatSetting::kHideHorn, true);
+  EXPECT_TRUE(settings.isChecked(ChatSetting::kHideHorn));
+  EXPECT_TRUE(base::IniFile(home_ / "10001" / "Config.ini").readBool("Set", "IsMessageLaba", false));
+}
+
+TEST(PublicBackground, PrefixRoomNumberAndJpgBelowTheProgramFolder) {
+  struct Case {
+    const char* prefix;
+    std::int32_t room;
+    const char* file;
+  } cases[] = {
+      {"Picture/Room/Back/", 1003, "/opt/rc/Picture/Room/Back/1003.jpg"},
+      {"/srv/pictures/room", 7, "/srv/pictures/room7.jpg"},
+      {"", 1003, ""},
+      // The screens fetch nothing from other machines.
+      {"http://pictures.example/room/", 1003, ""},
+      {"HTTPS://pictures.example/", 1003, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(publicBackgroundFile(c.prefix, c.room, "/opt/rc/"), c.file) << c.prefix;
+  }
+}
+
 }  // namespace
 }  // namespace chat

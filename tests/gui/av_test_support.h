@@ -13,31 +13,13 @@
 #include <optional>
 #include <vector>
 
+#include "gui_test_support.h"
 #include "media/video/synthetic_camera.h"
 
 namespace avtest {
 
-inline QApplication& application() {
-  static int argc = 1;
-  static char name[] = "gui_av_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("DISPLAY", RC_GUI_DISPLAY, 1);
-    setenv("PULSE_SERVER", RC_PULSE_SERVER, 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-// Waits for `done` while the event loop runs, up to `ms`.
-template <class Done>
-bool waitFor(Done done, int ms = 30000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
+using gui_test::application;
+using gui_test::waitFor;
 
 inline bool screenshot(QWidget* widget, const QString& name) {
   QDir().mkpath(RC_GUI_ARTIFACTS);

@@ -10,30 +10,45 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/clock.h"
+#include "base/gbk.h"
+#include "base/ini_file.h"
 #include "chat/chat_controller.h"
 #include "chat/emotion_table.h"
 #include "chat/phrase_list.h"
 #include "gifts/gift_item.h"
 #include "gui/room/chat_editor.h"
 #include "gui/room/chat_frame.h"
+#include "gui/room/chat_role_window.h"
 #include "gui/room/chat_screen.h"
+#include "gui/room/chat_shortcut_editor.h"
 #include "hostile_html.h"
 #include "proto/record.h"
 #include "proto/records.h"
 #include "room_fixture.h"
 #include "user_fixtures.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -42,41 +57,23 @@ using session_test::kOwnId;
 using session_test::kRoomId;
 using session_test::U;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "gui_chat_frame_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("DISPLAY", RC_GUI_DISPLAY, 1);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-    // Software composition: no GL between the widgets and Xvfb.
-    setenv("QT_QUICK_BACKEND", "software", 1);
-    gui::room::registerChatScheme();
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-template <class Done>
-bool waitFor(Done done, int ms = 30000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
+using gui_test::application;
+using gui_test::waitFor;
 
 // Runs our own script on a screen and waits for its answer.
 QVariant evaluate(gui::room::ChatScreen* screen, const QString& script) {
-  bool done = false;
-  QVariant result;
-  screen->runOwnScript(script, [&](const QVariant& v) {
-    result = v;
-    done = true;
+  // An answer that comes after the wait gave up lands here, not in a finished call's locals.
+  struct Answer {
+    bool done = false;
+    QVariant value;
+  };
+  auto answer = std::make_shared<Answer>();
+  screen->runOwnScript(script, [answer](const QVariant& v) {
+    answer->value = v;
+    answer->done = true;
   });
-  EXPECT_TRUE(waitFor([&] { return done; })) << script.toStdString();
-  return result;
+  EXPECT_TRUE(waitFor([&] { return answer->done; }, 10000)) << script.toStdString();
+  return answer->value;
 }
 
 QString bodyText(gui::room::ChatScreen* screen) {
@@ -111,9 +108,13 @@ proto::RoomChat chatRecord(std::uint32_t from, std::uint32_t to, std::string tex
 
 // A room session on a fake clock with the controller as its chat hook, and the frame shown.
 struct FrameRoom {
-  FrameRoom() {
+  // `prepare` may add files to the program folder and change the frame's options first.
+  explicit FrameRoom(const std::function<void(const QString& home, gui::room::ChatFrame::Options&)>& prepare = {}) {
     application();
     home = makeHome(dir);
+    gui::room::ChatFrame::Options options;
+    options.programFolder = home;
+    if (prepare) prepare(home, options);
     std::string error;
     emotions = chat::EmotionTable::load((home + "Picture/Emotion/").toStdString(), error);
     flowers = chat::CustomWord((home + "Picture/CustomWord/").toStdString());
@@ -137,8 +138,7 @@ struct FrameRoom {
     list.users = {U(kOwnId).nick("me").get(), U(7).nick("阿七").get(), U(9).nick("阿九").get()};
     receive(proto::build(list));
     h->sent.clear();
-    frame = std::make_unique<gui::room::ChatFrame>(nullptr, *controller,
-                                                   gui::room::ChatFrame::Options{home, nullptr, nullptr, false});
+    frame = std::make_unique<gui::room::ChatFrame>(nullptr, *controller, options);
     frame->setOwnUserId(static_cast<int>(kOwnId));
     frame->move(40, 40);
     frame->show();
@@ -381,6 +381,293 @@ TEST(ChatFrame, ScreenshotWithLinesOfEveryKind) {
   const QPixmap shot = w->screen()->grabWindow(0, w->x(), w->y(), w->frameGeometry().width(),
                                                w->frameGeometry().height());
   ASSERT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+// A GBK text file of the program's own kind.
+void writeGbk(const QString& path, const std::string& utf8) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  const std::string gbk = base::utf8ToGbk(utf8);
+  f.write(gbk.data(), static_cast<qint64>(gbk.size()));
+}
+
+// The modal dialog of this type once it is up, or nullptr.
+template <class Dialog>
+Dialog* waitForModal() {
+  Dialog* found = nullptr;
+  waitFor([&] { return (found = qobject_cast<Dialog*>(QApplication::activeModalWidget())) != nullptr; });
+  return found;
+}
+
+// The frame's open menu of that name once it shows; a closed one may still wait for its
+// deletion, so only a visible one counts.
+QMenu* shownMenu(QWidget* frame, const QString& name) {
+  QPointer<QMenu> found;
+  waitFor([&] {
+    for (QMenu* m : frame->findChildren<QMenu*>(name)) {
+      if (m->isVisible()) found = m;
+    }
+    return !found.isNull();
+  });
+  return found.data();
+}
+
+// Clicks a menu item as a user would: on its place in the open menu.
+void clickMenuItem(QMenu* menu, const QString& caption) {
+  ASSERT_NE(menu, nullptr);
+  for (QAction* a : menu->actions()) {
+    if (a->text() == caption) {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      return;
+    }
+  }
+  FAIL() << "no item " << caption.toStdString();
+}
+
+TEST(ChatFrame, TheUsersFontIsLoadedAndTheFontButtonKeepsIt) {
+  QString config;
+  FrameRoom room([&](const QString& home, gui::room::ChatFrame::Options& options) {
+    config = home + "10001/Config.ini";
+    writeGbk(config, "[FONTCONFIG]\r\nFontName=DejaVu Sans\r\nFontSize=16\r\nFontColor=255\r\n"
+                     "FontStyles=fsBold,fsUnderline,\r\n");
+    options.userConfigPath = config;
+  });
+  const chat::FontDesc loaded = room.frame->editor()->fontDesc();
+  EXPECT_EQ(loaded, (chat::FontDesc{"DejaVu Sans", 16, 255, chat::kFontBold | chat::kFontUnderline}));
+  // A line sent now travels in that font.
+  QTest::mouseClick(room.frame->editor()->viewport(), Qt::LeftButton);
+  QTest::keyClicks(room.frame->editor(), "styled");
+  QTest::keyClick(room.frame->editor(), Qt::Key_Return);
+  auto sent = room.sentChats();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].fontSize, 16);
+  EXPECT_EQ(sent[0].fontColor, 255u);
+
+  // The font button: the dialog starts with the editor's font; "Strikeout" is ticked and
+  // the dialog confirmed.
+  QFontDialog* shown = nullptr;
+  QTimer::singleShot(0, [&] {
+    shown = waitForModal<QFontDialog>();
+    if (!shown) return;
+    const QFont start = shown->currentFont();
+    EXPECT_EQ(start.family(), "DejaVu Sans");
+    EXPECT_EQ(start.pointSize(), 16);
+    EXPECT_TRUE(start.underline());
+    QCheckBox* strikeOut = nullptr;
+    for (QCheckBox* box : shown->findChildren<QCheckBox*>()) {
+      if (box->text().remove('&') == "Strikeout") strikeOut = box;
+    }
+    if (!strikeOut) return ADD_FAILURE() << "no Strikeout box";
+    QTest::mouseClick(strikeOut, Qt::LeftButton, {}, QPoint(5, strikeOut->height() / 2));
+    QTest::keyClick(shown, Qt::Key_Return);
+  });
+  QTest::mouseClick(room.frame->toolButton("设置字体"), Qt::LeftButton);
+  ASSERT_NE(shown, nullptr);
+  const std::uint8_t chosen = chat::kFontBold | chat::kFontUnderline | chat::kFontStrikeOut;
+  EXPECT_EQ(room.frame->editor()->fontDesc().styles, chosen);
+  const base::IniFile stored(config.toStdString());
+  EXPECT_EQ(stored.readString("FONTCONFIG", "FontName", ""), "DejaVu Sans");
+  EXPECT_EQ(stored.readInteger("FONTCONFIG", "FontSize", 0), 16);
+  EXPECT_EQ(stored.readInteger("FONTCONFIG", "FontColor", -1), 255);
+  EXPECT_EQ(stored.readString("FONTCONFIG", "FontStyles", ""), "fsBold,fsUnderline,fsStrikeOut");
+
+  // Cancelling the dialog still writes the font the editor has.
+  writeGbk(config, "[FONTCONFIG]\r\nFontSize=9\r\n");
+  QTimer::singleShot(0, [&] {
+    if (QFontDialog* d = waitForModal<QFontDialog>()) QTest::keyClick(d, Qt::Key_Escape);
+  });
+  QTest::mouseClick(room.frame->toolButton("设置字体"), Qt::LeftButton);
+  EXPECT_EQ(base::IniFile(config.toStdString()).readInteger("FONTCONFIG", "FontSize", 0), 16);
+}
+
+TEST(ChatFrame, FloatingButtonsFollowTheMouseAndActOnTheirScreen) {
+  FrameRoom room;
+  room.receive(proto::build(chatRecord(7, 0, "first")));
+  room.controller->showSystemLine({0, session::ChatScreen::Private, "private line"});
+  gui::room::ChatScreen* pub = room.frame->publicScreen();
+  gui::room::ChatScreen* pri = room.frame->privateScreen();
+  ASSERT_TRUE(waitFor([&] { return lineCount(pub) == 1 && lineCount(pri) == 1; }));
+  QToolButton* scroll = room.frame->scrollButton();
+  QToolButton* clear = room.frame->clearButton();
+  // The pointer starts outside the frame: no buttons.
+  QCursor::setPos(room.frame->mapToGlobal(QPoint(-20, -20)));
+  ASSERT_TRUE(waitFor([&] { return !scroll->isVisible(); }));
+
+  // The pointer goes over the public screen: both buttons at its top right.
+  QCursor::setPos(pub->mapToGlobal(QPoint(pub->width() / 2, pub->height() / 2)));
+  ASSERT_TRUE(waitFor([&] { return room.frame->floatingTarget() == pub && scroll->isVisible(); }));
+  const QPoint pubTopRight = pub->mapTo(room.frame.get(), QPoint(pub->width(), 0));
+  EXPECT_EQ(scroll->geometry(), QRect(pubTopRight.x() - 50 - 20, pubTopRight.y() + 3, 50, 22));
+  EXPECT_EQ(clear->geometry(), QRect(pubTopRight.x() - 50 - 20, pubTopRight.y() + 3 + 22 + 2, 50, 22));
+  EXPECT_EQ(scroll->toolTip(), "停止自动滚屏");
+
+  // Over the button itself the pointer is still over the screen: the buttons stay.
+  QCursor::setPos(scroll->mapToGlobal(scroll->rect().center()));
+  QTest::mouseClick(scroll, Qt::LeftButton);
+  EXPECT_FALSE(pub->model().autoScroll);
+  EXPECT_TRUE(pri->model().autoScroll);
+  EXPECT_EQ(scroll->toolTip(), "启用自动滚屏");
+  EXPECT_TRUE(scroll->isVisible());
+  QTest::mouseClick(clear, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return lineCount(pub) == 0; }));
+  EXPECT_EQ(lineCount(pri), 1);
+
+  // Over the private screen they act on it.
+  QCursor::setPos(pri->mapToGlobal(QPoint(pri->width() / 2, pri->height() / 2)));
+  ASSERT_TRUE(waitFor([&] { return room.frame->floatingTarget() == pri; }));
+  const QPoint priTopRight = pri->mapTo(room.frame.get(), QPoint(pri->width(), 0));
+  EXPECT_EQ(scroll->pos(), QPoint(priTopRight.x() - 50 - 20, priTopRight.y() + 3));
+  EXPECT_EQ(scroll->toolTip(), "停止自动滚屏");
+  QTest::mouseClick(clear, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return lineCount(pri) == 0; }));
+
+  // Over the editor, over neither screen: they hide.
+  QCursor::setPos(room.frame->editor()->mapToGlobal(QPoint(5, 5)));
+  ASSERT_TRUE(waitFor([&] { return !scroll->isVisible() && !clear->isVisible(); }));
+  EXPECT_EQ(room.frame->floatingTarget(), nullptr);
+}
+
+TEST(ChatFrame, ThePhraseEditorAddsDeletesAndSavesAndTheMenuFollows) {
+  FrameRoom room([](const QString& home, gui::room::ChatFrame::Options&) {
+    writeGbk(home + "Shortcut.dat", "你好\r\n欢迎光临\r\n");
+  });
+  ASSERT_EQ(room.frame->phrases().phraseCount(), 2u);
+  auto openEditor = [&] {
+    QTest::mouseClick(room.frame->sendButton(), Qt::LeftButton);  // empty editor: the phrases
+    clickMenuItem(shownMenu(room.frame.get(), "phraseMenu"), "快捷回复菜单设置");
+    return waitForModal<gui::room::ChatShortcutEditor>();
+  };
+  auto* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->windowTitle(), "编辑快捷回复内容");
+  QTreeWidget* list = editor->list();
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(1)->text(0), "2");
+  EXPECT_EQ(list->topLevelItem(1)->text(1), "欢迎光临");
+
+  // "添加": the answer is trimmed and numbered with the new count.
+  QTest::mouseClick(editor->findChild<QPushButton*>("添加"), Qt::LeftButton);
+  auto* input = waitForModal<QInputDialog>();
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->windowTitle(), "添加自定义语句");
+  EXPECT_EQ(input->labelText(), "请输入自定义语句:");
+  QLineEdit* line = input->findChild<QLineEdit*>();
+  ASSERT_NE(line, nullptr);
+  QTest::keyClicks(line, "  see you  ");
+  QTest::keyClick(line, Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 3; }));
+  EXPECT_EQ(list->topLevelItem(2)->text(0), "3");
+  EXPECT_EQ(list->topLevelItem(2)->text(1), "see you");
+
+  // "删除" of the first: the rest are numbered from 1 again.
+  const QRect first = list->visualItemRect(list->topLevelItem(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+  QTest::mouseClick(editor->findChild<QPushButton*>("删除"), Qt::LeftButton);
+  ASSERT_EQ(list->topLevelItemCount(), 2);
+  EXPECT_EQ(list->topLevelItem(0)->text(0), "1");
+  EXPECT_EQ(list->topLevelItem(0)->text(1), "欢迎光临");
+  EXPECT_EQ(list->topLevelItem(1)->text(0), "2");
+
+  // Nothing is written before "保存".
+  EXPECT_EQ(chat::readGbkLines((room.home + "Shortcut.dat").toStdString()),
+            (std::vector<std::string>{"你好", "欢迎光临"}));
+  QTest::mouseClick(editor->findChild<QPushButton*>("保存"), Qt::LeftButton);
+  EXPECT_EQ(chat::readGbkLines((room.home + "Shortcut.dat").toStdString()),
+            (std::vector<std::string>{"欢迎光临", "see you"}));
+  ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+  ASSERT_EQ(room.frame->phrases().phraseCount(), 2u);
+
+  // The menu now offers the saved phrases; choosing one sends it.
+  QTest::mouseClick(room.frame->sendButton(), Qt::LeftButton);
+  clickMenuItem(shownMenu(room.frame.get(), "phraseMenu"), "see you");
+  auto sent = room.sentChats();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].text, "see you");
+
+  // Closed without "保存", the file stays as it is.
+  editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::mouseClick(editor->findChild<QPushButton*>("删除"), Qt::LeftButton);
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() == nullptr; }));
+  EXPECT_EQ(chat::readGbkLines((room.home + "Shortcut.dat").toStdString()),
+            (std::vector<std::string>{"欢迎光临", "see you"}));
+  EXPECT_EQ(room.frame->phrases().phraseCount(), 2u);
+}
+
+TEST(ChatFrame, TheRoleWindowShowsThePictureOnceAndAClickClosesIt) {
+  FrameRoom room([](const QString& home, gui::room::ChatFrame::Options&) {
+    QImage role(180, 120, QImage::Format_RGB32);
+    role.fill(QColor("#2a7ab0"));
+    ASSERT_TRUE(role.save(home + "Picture/Room/Role.png"));
+  });
+  QToolButton* button = room.frame->toolButton("等级说明");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return room.frame->roleWindow() && room.frame->roleWindow()->isVisible(); }));
+  QPointer<gui::room::ChatRoleWindow> role = room.frame->roleWindow();
+  EXPECT_EQ(role->windowTitle(), "等级说明");
+  EXPECT_TRUE(role->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(role->size(), QSize(180, 120));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(role.data()));
+  EXPECT_EQ(role->grab().toImage().pixelColor(90, 60), QColor("#2a7ab0"));
+  // A second press shows the same window, not another.
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(room.frame->roleWindow(), role.data());
+  EXPECT_EQ(QApplication::topLevelWidgets().count(role.data()), 1);
+  QTest::mouseClick(role.data(), Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(waitFor([&] { return role.isNull(); }));
+  EXPECT_EQ(room.frame->roleWindow(), nullptr);
+}
+
+TEST(ChatFrame, WithoutTheRolePictureTheWindowSaysWhatIsMissing) {
+  FrameRoom room;
+  QFile::remove(room.home + "Picture/Room/Role.png");
+  QTest::mouseClick(room.frame->toolButton("等级说明"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return room.frame->roleWindow() != nullptr; }));
+  EXPECT_TRUE(room.frame->roleWindow()->text().contains("Picture/Room/Role.png"));
+  room.frame->roleWindow()->close();
+}
+
+TEST(ChatFrame, ThePublicScreenShowsTheRoomsBackground) {
+  FrameRoom room([](const QString& home, gui::room::ChatFrame::Options& options) {
+    QDir().mkpath(home + "Picture/Room/Back");
+    QImage back(64, 64, QImage::Format_RGB32);
+    back.fill(QColor("#ffe0e0"));
+    ASSERT_TRUE(back.save(home + "Picture/Room/Back/1003.jpg"));
+    options.roomPictureBase = "Picture/Room/Back/";
+  });
+  gui::room::ChatScreen* pub = room.frame->publicScreen();
+  room.frame->setRoomNumber(1003);
+  const QString loaded =
+      "(function(){var u=getComputedStyle(document.body).backgroundImage;"
+      "var m=/url\\(\"?([^\")]*)\"?\\)/.exec(u);if(!m)return '';"
+      "var i=new Image();i.src=m[1];return i.complete&&i.naturalWidth==64?m[1]:'loading';})()";
+  ASSERT_TRUE(waitFor([&] { return evaluate(pub, loaded).toString().endsWith("/Picture/Room/Back/1003.jpg"); }))
+      << evaluate(pub, loaded).toString().toStdString();
+  EXPECT_EQ(evaluate(room.frame->privateScreen(), "getComputedStyle(document.body).backgroundImage").toString(),
+            "none");
+  // A room without a picture keeps the one it has rather than showing a broken one.
+  room.frame->setRoomNumber(1004);
+  room.frame->resize(room.frame->width() + 10, room.frame->height());
+  EXPECT_EQ(pub->model().background(), (room.home + "Picture/Room/Back/1003.jpg").toStdString());
+}
+
+TEST(ChatFrame, ABackgroundOnAnotherMachineIsNotFetched) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  FrameRoom room([&](const QString&, gui::room::ChatFrame::Options& options) {
+    options.roomPictureBase = "http://127.0.0.1:" + std::to_string(probe.serverPort()) + "/room/";
+  });
+  room.frame->setRoomNumber(1003);
+  room.frame->resize(room.frame->width() + 10, room.frame->height());
+  // A line after the change has been drawn: the page has had every chance to ask.
+  room.receive(proto::build(chatRecord(7, 0, "after")));
+  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->publicScreen()).contains("after"); }));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(probe.hasPendingConnections());
+  EXPECT_EQ(room.frame->publicScreen()->model().background(), "");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "proto/records.h"
 #include "room_fixture.h"
 #include "user_fixtures.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -36,15 +37,8 @@ using session_test::U;
 
 constexpr double kLocalNow = 46000.0;  // the room's local date-time, fixed
 
-// Waits for `done` while the event loop runs, up to `ms`.
-template <class Done>
-bool waitFor(Done done, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
+using gui_test::application;
+using gui_test::waitFor;
 
 // Wait for the state, then check it (the check reports what was seen on a time-out).
 #define WAIT_EQ(a, b)                         \
@@ -53,17 +47,6 @@ bool waitFor(Done done, int ms = 20000) {
     EXPECT_EQ(a, b);                          \
   } while (0)
 #define WAIT_TRUE(x) ASSERT_TRUE(waitFor([&] { return static_cast<bool>(x); })) << #x
-
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "gui_user_list_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("DISPLAY", RC_GUI_DISPLAY, 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 std::string dataFolder() {
   return std::string(RC_SOURCE_DIR) + "/data/";

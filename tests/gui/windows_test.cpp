@@ -46,34 +46,14 @@
 #include "hall_harness.h"
 #include "server_process.h"
 #include "session/hall_driver.h"
+#include "gui_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "gui_windows_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("DISPLAY", RC_GUI_DISPLAY, 1);
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-    gui::room::registerChatScheme();
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-// Waits for `done` while the event loop runs, up to `ms`.
-template <class Done>
-bool waitFor(Done done, int ms = 30000) {
-  for (int waited = 0; waited < ms; waited += 20) {
-    if (done()) return true;
-    QTest::qWait(20);
-  }
-  return done();
-}
+using gui_test::application;
+using gui_test::waitFor;
 
 void screenshot(QWidget* window, const QString& name) {
   QDir().mkpath(RC_GUI_ARTIFACTS);

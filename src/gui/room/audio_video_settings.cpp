@@ -15,7 +15,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "base/clock.h"
 #include "gui/room/av_picture.h"
+#include "gui/throttled_setter.h"
 #include "media/audio/audio_play_manage.h"
 #include "media/audio/audio_volumes.h"
 #include "media/audio/volume_control.h"
@@ -111,8 +113,11 @@ QWidget* AudioVideoSettings::buildAudioPage() {
       if (!config_.setInputEnabled(kind, on)) say(tr("没能切换这个录音输入：%1").arg(QString::fromStdString(config_.lastError())));
       refreshInputs();
     });
-    connect(slider, &QSlider::valueChanged, this, [this, kind, slider](int percent) {
-      if (!filling_ && slider->isEnabled()) config_.setInputVolume(kind, percent);
+    // A drag sends the sound server a value per 50 ms, ending on the slider's own.
+    auto* volume = new gui::ThrottledSetter(this, base::SystemClock::instance(),
+                                            [this, kind](int percent) { config_.setInputVolume(kind, percent); });
+    connect(slider, &QSlider::valueChanged, this, [this, volume, slider](int percent) {
+      if (!filling_ && slider->isEnabled()) volume->set(percent);
     });
   }
   grid->addWidget(new QLabel(tr("播放设备"), devices), 4, 0);
@@ -130,8 +135,10 @@ QWidget* AudioVideoSettings::buildAudioPage() {
   connect(outputList_, &QComboBox::currentIndexChanged, this, [this](int item) {
     if (!filling_) chooseOutput(item);
   });
-  connect(outputVolume_, &QSlider::valueChanged, this, [this](int percent) {
-    if (!filling_) config_.setOutputVolume(percent);
+  auto* outputSetter = new gui::ThrottledSetter(this, base::SystemClock::instance(),
+                                                [this](int percent) { config_.setOutputVolume(percent); });
+  connect(outputVolume_, &QSlider::valueChanged, this, [this, outputSetter](int percent) {
+    if (!filling_) outputSetter->set(percent);
   });
   connect(moreSettings_, &QLabel::linkActivated, this, [this] { startVolumeControl(); });
 

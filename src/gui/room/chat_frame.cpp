@@ -1,11 +1,13 @@
 #include "gui/room/chat_frame.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -15,21 +17,32 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/ini_file.h"
 #include "chat/chat_frame_state.h"
 #include "chat/phrase_list.h"
 #include "gui/room/chat_editor.h"
 #include "gui/room/chat_emotion_picker.h"
 #include "gui/room/chat_notice_dialog.h"
+#include "gui/room/chat_role_window.h"
 #include "gui/room/chat_screen.h"
+#include "gui/room/chat_shortcut_editor.h"
 
 namespace gui::room {
 
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr QSize kFloatingButtonSize(50, 22);
+constexpr int kFloatingRightGap = 20;
+constexpr int kFloatingTopGap = 3;
+// The buttons follow the cursor also when no enter or leave event comes (a page under the
+// mouse that scrolls, a window moved over the frame).
+constexpr int kFloatingCheckMs = 500;
 
 }  // namespace
 
@@ -66,6 +79,7 @@ ChatFrame::ChatFrame(QWidget* parent, chat::ChatController& chat, Options option
   editor_ = new ChatEditor(input);
   editor_->setObjectName("chatEditor");
   editor_->setFontDesc(chat_.replyFont);
+  loadFontConfig();
   send_ = new QPushButton("发送", input);
   send_->setObjectName("send");
   send_->setFixedSize(80, 43);
@@ -87,6 +101,14 @@ ChatFrame::ChatFrame(QWidget* parent, chat::ChatController& chat, Options option
     settings_ = std::make_unique<chat::ChatSettings>(*options_.settings, chat_.router());
     settings_->applyFromConfig();
   }
+  if (options_.phrases) {
+    phrases_ = options_.phrases;
+  } else {
+    ownPhrases_ = std::make_unique<chat::Shortcut>((options_.programFolder + "Shortcut.dat").toStdString());
+    ownPhrases_->loadPhrases();
+    phrases_ = ownPhrases_.get();
+  }
+  makeFloatingButtons();
   chat_.onNotice = [this](const std::string& caption, const std::string& text) {
     QMessageBox::information(this, qs(caption), qs(text));
   };
@@ -139,6 +161,7 @@ QWidget* ChatFrame::makeToolbar() {
   connect(addTool(bar, "房间广播", "RoomNotify.png"), &QToolButton::clicked, this, &ChatFrame::openRoomNotice);
   connect(addTool(bar, "设置", "Set.png"), &QToolButton::clicked, this,
           [this] { showSettingsMenu(QCursor::pos()); });
+  connect(addTool(bar, "等级说明", "Readme.png"), &QToolButton::clicked, this, &ChatFrame::showRoleWindow);
   connect(addTool(bar, "色子", "Game.png"), &QToolButton::clicked, this, [this] { chat_.throwDice(); });
   connect(addTool(bar, "清屏", "Clear.png"), &QToolButton::clicked, this, [this] { chat_.clearChatScreens(); });
   connect(addTool(bar, "强制清屏", "AllClear.png"), &QToolButton::clicked, this,
@@ -208,6 +231,123 @@ void ChatFrame::setOwnUserId(std::int32_t id) {
   private_->setOwnUserId(id);
 }
 
+void ChatFrame::setRoomNumber(std::int32_t number) {
+  roomNumber_ = number;
+  applyPublicBackground();
+}
+
+void ChatFrame::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyPublicBackground();
+}
+
+void ChatFrame::applyPublicBackground() {
+  const std::string file =
+      chat::publicBackgroundFile(options_.roomPictureBase, roomNumber_, options_.programFolder.toStdString());
+  // A picture that is not there leaves the screen white.
+  if (file.empty() || !QFileInfo(qs(file)).isFile()) return;
+  chat_.router().publicScreen().setBackground(file);
+}
+
+void ChatFrame::makeFloatingButtons() {
+  auto make = [this](const QString& caption, const char* name) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(caption);
+    b->setFixedSize(kFloatingButtonSize);
+    b->setIconSize(kFloatingButtonSize);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->hide();
+    return b;
+  };
+  floatScroll_ = make("滚屏", "floatScroll");
+  floatClear_ = make("清屏", "floatClear");
+  floatClear_->setToolTip("清屏");
+  const QString clearPicture = options_.programFolder + "Picture/Room/Clear_1.png";
+  if (QFileInfo(clearPicture).isFile()) floatClear_->setIcon(QIcon(clearPicture));
+  connect(floatScroll_, &QToolButton::clicked, this, [this] {
+    if (!floatTarget_) return;
+    // Only the screen changes; the stored setting stays as it was.
+    floatTarget_->model().autoScroll = !floatTarget_->model().autoScroll;
+    showScrollState();
+  });
+  connect(floatClear_, &QToolButton::clicked, this, [this] {
+    if (floatTarget_) floatTarget_->model().clearAll();
+  });
+  for (ChatScreen* screen : {public_, private_}) {
+    connect(screen, &ChatScreen::mouseEntered, this, [this] { placeFloatingButtons(QCursor::pos()); });
+    connect(screen, &ChatScreen::mouseLeft, this, [this] { placeFloatingButtons(QCursor::pos()); });
+  }
+  floatTimer_ = new QTimer(this);
+  floatTimer_->setInterval(kFloatingCheckMs);
+  connect(floatTimer_, &QTimer::timeout, this, [this] { placeFloatingButtons(QCursor::pos()); });
+}
+
+void ChatFrame::placeFloatingButtons(const QPoint& globalPos) {
+  ChatScreen* target = nullptr;
+  // The buttons lie over the screen: being over them still counts as being over it.
+  for (ChatScreen* screen : {public_, private_}) {
+    const QRect area(screen->mapTo(this, QPoint(0, 0)), screen->size());
+    if (screen->isVisible() && area.contains(mapFromGlobal(globalPos))) target = screen;
+  }
+  floatTarget_ = target;
+  if (!target) {
+    floatScroll_->hide();
+    floatClear_->hide();
+    floatTimer_->stop();
+    return;
+  }
+  const QPoint topLeft = target->mapTo(this, QPoint(0, 0));
+  const int left = topLeft.x() + target->width() - kFloatingButtonSize.width() - kFloatingRightGap;
+  const int top = topLeft.y() + kFloatingTopGap;
+  floatScroll_->move(left, top);
+  floatClear_->move(left, top + kFloatingButtonSize.height() + 2);
+  showScrollState();
+  floatScroll_->show();
+  floatClear_->show();
+  floatScroll_->raise();
+  floatClear_->raise();
+  if (!floatTimer_->isActive()) floatTimer_->start();
+}
+
+void ChatFrame::showScrollState() {
+  if (!floatTarget_) return;
+  const bool scrolling = floatTarget_->model().autoScroll;
+  floatScroll_->setToolTip(scrolling ? "停止自动滚屏" : "启用自动滚屏");
+  const QString picture = options_.programFolder + "Picture/Room/" + (scrolling ? "Scroll.png" : "Lock.png");
+  floatScroll_->setIcon(QFileInfo(picture).isFile() ? QIcon(picture) : QIcon());
+  floatScroll_->setToolButtonStyle(QFileInfo(picture).isFile() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+}
+
+void ChatFrame::showRoleWindow() {
+  if (roleWindow_) {
+    roleWindow_->raise();
+    return;
+  }
+  roleWindow_ = new ChatRoleWindow(this, options_.programFolder);
+  roleWindow_->show();
+}
+
+void ChatFrame::loadFontConfig() {
+  if (options_.userConfigPath.isEmpty()) return;
+  const chat::FontDesc font = chat::loadFontConfig(base::IniFile(options_.userConfigPath.toStdString()));
+  editor_->setFontDesc(font);
+  chat_.replyFont = font;
+}
+
+void ChatFrame::saveFontConfig() {
+  if (options_.userConfigPath.isEmpty()) return;
+  base::IniFile ini(options_.userConfigPath.toStdString());
+  chat::saveFontConfig(ini, editor_->fontDesc());
+  try {
+    QDir().mkpath(QFileInfo(options_.userConfigPath).path());
+    ini.save();
+  } catch (const std::runtime_error& e) {
+    chat_.showSystemLine({0, session::ChatScreen::Private,
+                          std::string("字体设置没有保存：") + e.what() + "。请检查用户目录是否可写。"});
+  }
+}
+
 void ChatFrame::focusEditor() { editor_->setFocus(); }
 
 bool ChatFrame::giftSoundEnabled() const { return !settings_ || settings_->giftSoundEnabled(); }
@@ -232,7 +372,8 @@ void ChatFrame::chooseFont() {
   start.setStrikeOut(current.styles & chat::kFontStrikeOut);
   bool ok = false;
   const QFont f = QFontDialog::getFont(&ok, start, this, "设置字体");
-  if (!ok) return;
+  // Kept whether or not the user confirmed, as the font button always did.
+  if (!ok) return saveFontConfig();
   chat::FontDesc font = current;
   font.name = f.family().toStdString();
   font.size = std::clamp(f.pointSize(), 8, 24);
@@ -241,6 +382,7 @@ void ChatFrame::chooseFont() {
                                           (f.strikeOut() ? chat::kFontStrikeOut : 0));
   editor_->setFontDesc(font);
   chat_.replyFont = font;
+  saveFontConfig();
 }
 
 void ChatFrame::chooseColour() {
@@ -250,6 +392,7 @@ void ChatFrame::chooseColour() {
   font.color = bgrOf(c);
   editor_->setFontDesc(font);
   chat_.replyFont = font;
+  saveFontConfig();
 }
 
 void ChatFrame::showEmotionPicker(const QPoint& at) {
@@ -284,8 +427,18 @@ void ChatFrame::showSettingsMenu(const QPoint& at) {
     if (s == chat::ChatSetting::kHideGifts) menu->addSeparator();
     QAction* item = menu->addAction(chat::chatSettingCaption(s));
     item->setCheckable(true);
-    item->setChecked(settings_->isChecked(s));
-    connect(item, &QAction::triggered, this, [this, s] { settings_->toggle(s); });
+    // A floating scroll button may have stopped a screen without storing it.
+    if (s == chat::ChatSetting::kNoScrollPublic) {
+      item->setChecked(!public_->model().autoScroll);
+    } else if (s == chat::ChatSetting::kNoScrollPrivate) {
+      item->setChecked(!private_->model().autoScroll);
+    } else {
+      item->setChecked(settings_->isChecked(s));
+    }
+    connect(item, &QAction::triggered, this, [this, s](bool checked) {
+      settings_->setChecked(s, checked);
+      showScrollState();
+    });
   }
   menu->popup(at);
 }
@@ -294,15 +447,14 @@ void ChatFrame::showPhraseMenu(const QPoint& at) {
   auto* menu = new QMenu(this);
   menu->setObjectName("phraseMenu");
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  if (options_.phrases) {
-    for (std::size_t i = 0; i < options_.phrases->phraseCount(); ++i) {
-      const std::string phrase = options_.phrases->phrase(i);
-      menu->addAction(qs(options_.phrases->phraseCaption(i)), this, [this, phrase] {
-        chat_.sendChatText(phrase, chat_.recipients().recipientId(), whisper_->isChecked(),
-                           editor_->fontDesc(), false);
-      });
-    }
+  for (std::size_t i = 0; i < phrases_->phraseCount(); ++i) {
+    const std::string phrase = phrases_->phrase(i);
+    menu->addAction(qs(phrases_->phraseCaption(i)), this, [this, phrase] {
+      chat_.sendChatText(phrase, chat_.recipients().recipientId(), whisper_->isChecked(),
+                         editor_->fontDesc(), false);
+    });
   }
+  menu->addSeparator();
   auto* replies = menu->addMenu("自动回复");
   QAction* on = replies->addAction("开启自动回复");
   on->setCheckable(true);
@@ -315,7 +467,17 @@ void ChatFrame::showPhraseMenu(const QPoint& at) {
                                                qs(chat_.autoReply().text()), &ok);
     if (ok) chat_.autoReply().setText(text.toStdString());
   });
+  menu->addAction("快捷回复菜单设置", this, &ChatFrame::openPhraseEditor);
   menu->popup(at);
+}
+
+void ChatFrame::openPhraseEditor() {
+  auto* editor = new ChatShortcutEditor(this, (options_.programFolder + "Shortcut.dat").toStdString());
+  editor->setObjectName("phraseEditor");
+  editor->setAttribute(Qt::WA_DeleteOnClose);
+  // The menu is built from the list each time it opens, so reloading is all it takes.
+  connect(editor, &QDialog::accepted, this, [this] { phrases_->loadPhrases(); });
+  editor->open();
 }
 
 void ChatFrame::openRoomNotice() {

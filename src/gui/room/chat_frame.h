@@ -12,17 +12,20 @@
 //   auto* frame = new gui::room::ChatFrame(parent, chat, options);
 //   RoomView::showSystemLine / showHtmlLine / userEntered / userLeft / clearChatScreens
 //     -> chat.showSystemLine(...) and so on; a user chosen in a list -> frame->selectRecipient.
-//   frame->setOwnUserId(id) once the room knows the own user.
+//   frame->setOwnUserId(id) once the room knows the own user; frame->setRoomNumber(n).
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
 #include "chat/chat_controller.h"
+#include "gui/room/chat_role_window.h"
 
 class QCheckBox;
 class QComboBox;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace config {
@@ -44,8 +47,10 @@ class ChatFrame : public QWidget {
   struct Options {
     QString programFolder;                // ends with '/'
     config::ChatCfg* settings = nullptr;  // the settings menu's switches; none: menu off
-    chat::Shortcut* phrases = nullptr;    // the quick phrases; none: no phrase menu
+    chat::Shortcut* phrases = nullptr;    // the quick phrases; none: the frame's own
     bool guest = false;                   // level 16: no game panel
+    QString userConfigPath;               // the user's Config.ini ([FONTCONFIG]); empty: not kept
+    std::string roomPictureBase;          // prefix of the public screen's background
   };
 
   ChatFrame(QWidget* parent, chat::ChatController& chat, Options options);
@@ -60,9 +65,20 @@ class ChatFrame : public QWidget {
   // The toolbar button with this caption (its tool tip), or nullptr.
   QToolButton* toolButton(const QString& caption) const;
 
+  // The floating "滚屏" and "清屏" buttons over the screen under the mouse.
+  QToolButton* scrollButton() const { return floatScroll_; }
+  QToolButton* clearButton() const { return floatClear_; }
+  // The screen the floating buttons act on, or nullptr while they are hidden.
+  ChatScreen* floatingTarget() const { return floatTarget_; }
+  // The open "等级说明" window, or nullptr.
+  ChatRoleWindow* roleWindow() const { return roleWindow_; }
+  chat::Shortcut& phrases() { return *phrases_; }
+
   // A user chosen elsewhere (user list, video panel) becomes the recipient.
   void selectRecipient(std::int32_t userId, const QString& nick);
   void setOwnUserId(std::int32_t id);
+  // The room number names the public screen's background picture.
+  void setRoomNumber(std::int32_t number);
   // The hidden buttons "积分兑换", "充值" and "礼品详情" appear when the user's rights allow.
   void setButtonShown(const QString& caption, bool shown);
   void focusEditor();
@@ -83,8 +99,20 @@ class ChatFrame : public QWidget {
   void rechargeRequested();
   void gameRequested();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QWidget* makeToolbar();
+  void makeFloatingButtons();
+  // Shows the floating buttons over the screen under `globalPos`, or hides them.
+  void placeFloatingButtons(const QPoint& globalPos);
+  void showScrollState();
+  void showRoleWindow();
+  void openPhraseEditor();
+  void loadFontConfig();
+  void saveFontConfig();
+  void applyPublicBackground();
   QToolButton* addTool(QWidget* bar, const QString& caption, const QString& picture);
   void wireScreen(ChatScreen* screen);
   void sendFromEditor();
@@ -107,6 +135,14 @@ class ChatFrame : public QWidget {
   QCheckBox* whisper_ = nullptr;
   QPushButton* send_ = nullptr;
   std::vector<QToolButton*> tools_;
+  QToolButton* floatScroll_ = nullptr;
+  QToolButton* floatClear_ = nullptr;
+  ChatScreen* floatTarget_ = nullptr;
+  QTimer* floatTimer_ = nullptr;
+  QPointer<ChatRoleWindow> roleWindow_;
+  std::unique_ptr<chat::Shortcut> ownPhrases_;
+  chat::Shortcut* phrases_ = nullptr;
+  std::int32_t roomNumber_ = 0;
 };
 
 }  // namespace gui::room

@@ -33,7 +33,7 @@ namespace gui::room {
 struct RoomContext {
   QString appPath;  // with trailing '/'
   const net::PacketCipher* cipher = nullptr;
-  const config::ChatCfg* cfg = nullptr;
+  config::ChatCfg* cfg = nullptr;  // the chat frame stores the user's switches in it
   const session::HallShared* shared = nullptr;
   const chat::Catalogues* catalogues = nullptr;
   media::AudioConfig* audioConfig = nullptr;

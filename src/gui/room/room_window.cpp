@@ -19,6 +19,7 @@
 #include "gui/plain_label.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
+#include "gui/room/castle_label.h"
 #include "gui/room/chat_frame.h"
 #include "gui/room/mic_fee_gift_dialog.h"
 #include "gui/room/mic_panels.h"
@@ -41,6 +42,23 @@ constexpr int kPanelGap = 4;
 constexpr std::uint8_t kPaidMicKind = 5;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+chat::TimeOfDay timeOfDayNow() {
+  const QTime t = QTime::currentTime();
+  return chat::TimeOfDay{t.hour(), t.minute(), t.second()};
+}
+
+// The hall's castle block as the title strip's label keeps it. The hall record reads the
+// holders' ids and the capture time; their nicknames and the troops are not decoded from
+// the block yet, so the caption goes without them.
+chat::CastleRecord castleRecordOf(const session::KingQueen& kq) {
+  const proto::HallKingQueen& b = kq.last;
+  chat::CastleRecord record;
+  record.lordId = b.kingId;
+  record.ladyId = b.queenId;
+  record.captureTimeLocal = kq.time1Local;
+  return record;
+}
 
 // A picture of the room's folder, or nothing when the file is not there.
 QPixmap roomPicture(const QString& appPath, const QString& name) {
@@ -92,10 +110,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   chatSetup.flowerWords = &ctx_.catalogues->colorWords();
   chatSetup.funWords = &ctx_.catalogues->funnyWords();
   if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
-  chatSetup.timeOfDay = [] {
-    const QTime t = QTime::currentTime();
-    return chat::TimeOfDay{t.hour(), t.minute(), t.second()};
-  };
+  chatSetup.timeOfDay = timeOfDayNow;
   chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
   setupMics();
   driver_ = std::make_unique<session::RoomDriver>(
@@ -192,9 +207,12 @@ void RoomWindow::buildBody() {
   left->addWidget(pnlAv_);
   pnlControl_ = panel("pnlControl");
   left->addWidget(pnlControl_);
-  lblCastle_ = plainLabel(QString(), body_.get());
+  lblCastle_ = new CastleLabel(body_.get(), base::SystemClock::instance(), [] { return base::oleNowLocal(); },
+                               ctx_.cfg ? ctx_.cfg->siteName : std::string(config::kDefaultSiteName));
   lblCastle_->setObjectName("frmAtfd");
   lblCastle_->setFixedHeight(22);
+  lblCastle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
   left->addWidget(lblCastle_);
   pnlChat_ = panel("pnlChat");
   left->addWidget(pnlChat_, 1);
@@ -281,9 +299,17 @@ void RoomWindow::setupChatFrame() {
   ChatFrame::Options options;
   options.programFolder = ctx_.appPath;
   options.guest = self_.level == session::kGuestLevel;
+  if (ctx_.cfg) {
+    options.settings = ctx_.cfg;
+    // A guest's own files live in the folder "0".
+    options.userConfigPath = q(ctx_.cfg->userFolder(options.guest ? 0 : static_cast<std::int32_t>(self_.userId)) +
+                               "Config.ini");
+    options.roomPictureBase = ctx_.cfg->roomPictureBase;
+  }
   chatFrame_ = new ChatFrame(pnlChat_, *chat_, options);
   chatFrame_->setObjectName("frmChat");
   chatFrame_->setOwnUserId(static_cast<std::int32_t>(self_.userId));
+  chatFrame_->setRoomNumber(roomId_);
   pnlChat_->layout()->addWidget(chatFrame_);
   connect(chatFrame_, &ChatFrame::enterRoomRequested, this, [this](int roomId) {
     if (callbacks_.openRoom && roomId != roomId_) callbacks_.openRoom(roomId, 0);
@@ -297,6 +323,13 @@ void RoomWindow::setupUserListFrame() {
   userList_->setObjectName("frmUserList");
   pnlUsers_->layout()->addWidget(userList_);
   // A user chosen in the lists becomes the chat's recipient.
+  if (ctx_.catalogues) {
+    const gifts::SealCatalogue& seals = ctx_.catalogues->seals();
+    userList_->setSealPictures([&seals](std::int32_t sealId) {
+      const gifts::SealItem* seal = seals.findSeal(sealId);
+      return seal && !seal->pictureFile.empty() ? "Picture/Seal/" + seal->pictureFile : std::string();
+    });
+  }
   connect(userList_, &UserListFrame::chatUserChosen, this, [this](std::uint32_t userId) {
     const auto* user = driver_->session().users()->store().listedUser(userId);
     if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
@@ -361,6 +394,11 @@ void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
   driver_->session().castleNotice(notice, rights);
 }
 
+void RoomWindow::castleNotice(const session::CastleNotice&) {
+  // The hall has taken the block in already; the label copies it as the hall keeps it.
+  if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
+}
+
 // --- events ---------------------------------------------------------------------------
 
 void RoomWindow::closeEvent(QCloseEvent* event) {
@@ -384,6 +422,8 @@ void RoomWindow::showEvent(QShowEvent* event) {
   lblMyId_->setText(QString::number(self_.userId));
   chatFrame_->focusEditor();
   placeTitleButtons();
+  // The caption starts at the right edge, so the label needs its width first.
+  if (!lblCastle_->marquee().active()) lblCastle_->setActive(true);
 }
 
 bool RoomWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -32,6 +32,7 @@ class QToolButton;
 namespace gui::room {
 
 class AvControlStrip;
+class CastleLabel;
 class ChatFrame;
 class AvPanel;
 class MicPanels;
@@ -88,6 +89,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void showBalances(std::int32_t coins, std::int32_t points) override;
   void roomInfoChanged(const proto::RoomInfo& room) override;
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
+  void castleNotice(const session::CastleNotice& notice) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -126,7 +128,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   QLabel* lblMyName_ = nullptr;
   QLabel* lblMyId_ = nullptr;
   QLabel* lblBalance_ = nullptr;
-  QLabel* lblCastle_ = nullptr;
+  CastleLabel* lblCastle_ = nullptr;
   QLabel* imgAD_ = nullptr;
   QWidget* pnlAv_ = nullptr;
   QWidget* pnlControl_ = nullptr;

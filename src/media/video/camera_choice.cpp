@@ -1,5 +1,6 @@
 #include "media/video/camera_choice.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <string_view>
 
@@ -7,9 +8,24 @@
 
 namespace media {
 
+namespace {
+
+bool environmentAsksForTestCamera() {
+  const char* env = std::getenv(kTestCameraEnv);
+  return env != nullptr && std::string_view(env) == "1";
+}
+
+std::atomic<bool> adoptedTestCamera{false};
+
+}  // namespace
+
+void adoptTestCameraEnvironment() {
+  if (environmentAsksForTestCamera()) adoptedTestCamera = true;
+  ::unsetenv(kTestCameraEnv);
+}
+
 bool testCameraWanted(const std::filesystem::path& configFile) {
-  if (const char* env = std::getenv(kTestCameraEnv); env != nullptr && std::string_view(env) == "1")
-    return true;
+  if (adoptedTestCamera || environmentAsksForTestCamera()) return true;
   const base::IniFile ini(configFile);
   return ini.readInteger("Video", kTestCameraKey, 0) == 1;
 }

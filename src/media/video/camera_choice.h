@@ -16,8 +16,15 @@ namespace media {
 inline constexpr const char* kTestCameraEnv = "ROOMCLIENT_TEST_CAMERA";
 inline constexpr const char* kTestCameraKey = "TestCamera";
 
-// The setting or the environment variable asks for the test camera.
+// The setting or the environment variable (or its value taken at start) asks for the test
+// camera.
 bool testCameraWanted(const std::filesystem::path& configFile);
+
+// Takes ROOMCLIENT_TEST_CAMERA out of the environment and keeps its answer for
+// testCameraWanted, so that no program started from here inherits it: not the volume
+// control, not the browser, and not a client that browser starts for a real user. Call
+// once at start, before any thread runs.
+void adoptTestCameraEnvironment();
 
 // `all` as listVideoDevices() gives it, without the synthetic camera unless it is wanted.
 // The synthetic camera comes last there, so every offered camera keeps its position: the
