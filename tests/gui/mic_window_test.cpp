@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "gui/room/chat_screen.h"
 #include "gui/room/mic_fee_gift_dialog.h"
 #include "gui/room/mic_panels.h"
+#include "gui/room/mic_prompts.h"
 #include "gui/room/mic_publisher.h"
 #include "gui/room/room_window.h"
 #include "gui/tick.h"
@@ -49,6 +51,7 @@ using gui::room::RoomWindow;
 constexpr std::uint32_t kRoom = 1001;  // three public mics
 constexpr std::uint32_t kGuiUser = 10001;
 constexpr std::uint32_t kWatcher = 10008;
+constexpr std::uint32_t kManager = 10003;  // manages room 1001: may watch a confirm-first mic
 
 QApplication& application() {
   static int argc = 1;
@@ -152,7 +155,12 @@ class MicWindow : public ::testing::Test {
   }
 
   RoomWindow* enterGui() {
-    if (!waitFor([&] { return hall_->hallSession().loggedIn(); })) return nullptr;
+    // The hall lets a page link enter a room only a moment after the login.
+    if (!waitFor([&] {
+          return hall_->hallSession().loggedIn() && hall_->hallSession().mayEnterFromPage(gui::nowMs());
+        })) {
+      return nullptr;
+    }
     hall_->hallSession().onPageLink(gui::nowMs(), "lumroomid:" + std::to_string(kRoom) + ",0");
     if (!waitFor([&] { return hall_->roomWindow(kRoom) != nullptr; })) return nullptr;
     auto* room = qobject_cast<RoomWindow*>(hall_->roomWindow(kRoom));
@@ -161,9 +169,9 @@ class MicWindow : public ::testing::Test {
   }
 
   // The headless member: his hall logs in, his room gets a mic desk as its mic hook.
-  session::MicDesk* enterWatcher(session::MicPublisher* publisher = nullptr) {
+  session::MicDesk* enterWatcher(session::MicPublisher* publisher = nullptr, std::uint32_t userId = kWatcher) {
     watcher_ = std::make_unique<session::test::MicClient>(*cipher_, base::SystemClock::instance(), server_->ip(),
-                                                          dir_ / "watcher", kWatcher);
+                                                          dir_ / "watcher", static_cast<std::int32_t>(userId));
     session::test::MicClient& c = *watcher_;
     if (!waitFor([&] {
           return c.hall->session().loggedIn() && c.hall->session().mayEnterFromPage(gui::nowMs());
@@ -372,6 +380,39 @@ TEST_F(MicWindow, APaidMicAsksItsPriceAndCancellingSendsNothing) {
   chooseKind(*room, 1);
   ASSERT_TRUE(waitFor([&] { return serverLog().find("user=10001 kind=1") != std::string::npos; }));
   EXPECT_EQ(count(serverLog(), paid), 1u) << serverLog();
+}
+
+TEST_F(MicWindow, AConfirmFirstMicIsWatchedOnlyAfterTheOwnerAccepts) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  session::MicDesk* asker = enterWatcher(nullptr, kManager);
+  ASSERT_NE(asker, nullptr) << serverLog();
+
+  chooseKind(*room, 4);
+  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 4; })) << serverLog();
+  AvPanel* own = room->micPanels().privatePanel(kGuiUser);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->isSelf());
+  EXPECT_EQ(own->objectName(), "AVRecvPri_10001");
+
+  asker->connectPrivateMic(kGuiUser, base::SystemClock::instance().now());
+  gui::room::MicWatchRequestDialog* prompt = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<gui::room::MicWatchRequestDialog*>(w); d && d->isVisible()) prompt = d;
+    }
+    return prompt != nullptr;
+  })) << serverLog();
+  EXPECT_EQ(prompt->requesterId(), kManager);
+  EXPECT_TRUE(prompt->textLabel()->text().contains("(10003)")) << prompt->textLabel()->text().toStdString();
+  // Nothing to watch before the owner says yes.
+  EXPECT_TRUE(asker->privatePanels().empty());
+  screenshot(prompt, "mic-watch-request-live.png");
+
+  QTest::mouseClick(prompt->acceptButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return asker->privatePanels().count(kGuiUser) == 1; })) << serverLog();
+  ASSERT_EQ(room->micDesk().allowedViewers().size(), 1u);
+  EXPECT_EQ(room->micDesk().allowedViewers()[0].userId, kManager);
 }
 
 }  // namespace

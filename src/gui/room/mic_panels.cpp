@@ -1,11 +1,16 @@
 #include "gui/room/mic_panels.h"
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QWidget>
 
 #include "gui/room/av_panel.h"
+#include "gui/room/mic_private_manager.h"
+#include "gui/room/mic_prompts.h"
 #include "gui/room/mic_publisher.h"
 #include "proto/room_mic_records.h"
 #include "session/mic_desk.h"
+#include "session/mic_texts.h"
 #include "session/room_session.h"
 
 namespace gui::room {
@@ -179,6 +184,92 @@ void MicPanels::ownKindChanged(std::uint8_t kind) {
 
 void MicPanels::otherMicChanged(const proto::RoomUser& user, std::uint8_t newKind, std::uint8_t oldKind) {
   if (setup_.micChangeLine) setup_.micChangeLine(user, newKind, oldKind);
+}
+
+// --- the own private mic and friends
+
+void MicPanels::askToWatch(std::uint32_t requester, const std::string& question) {
+  if (!desk_ || !setup_.area) return;
+  auto* prompt = new MicWatchRequestDialog(setup_.area->window(), requester, nickOf(requester));
+  prompt->textLabel()->setText(QString::fromStdString(question));
+  connect(prompt, &MicWatchRequestDialog::answered, this,
+          [this](std::uint32_t id, bool accepted) { desk_->answerWatchRequest(id, accepted); });
+  prompt->show();
+}
+
+void MicPanels::offerPaidMic(std::uint32_t owner, std::int32_t giftId, std::int32_t giftCount) {
+  if (!desk_ || !setup_.area) return;
+  const std::string gift = setup_.giftName ? setup_.giftName(giftId) : std::string();
+  const auto answer = QMessageBox::question(setup_.area->window(), QString::fromUtf8(session::mic_text::kPaidMicCaption),
+                                            QString::fromStdString(session::mic_text::paidMicQuestion(giftCount, gift)));
+  if (answer == QMessageBox::Yes) desk_->buyPaidMic(owner, giftId, giftCount);
+}
+
+void MicPanels::askFriend(std::uint32_t requester, const std::string& question) {
+  if (!desk_ || !setup_.area) return;
+  if (const auto it = friendPrompts_.find(requester); it != friendPrompts_.end() && it->second) return;
+  auto* prompt = new MicFriendRequestDialog(setup_.area->window(), requester, nickOf(requester));
+  prompt->textLabel()->setText(QString::fromStdString(question));
+  connect(prompt, &MicFriendRequestDialog::answered, this,
+          [this](std::uint32_t id, const QString&, bool accepted) {
+            friendPrompts_.erase(id);
+            desk_->answerFriend(id, accepted);
+          });
+  friendPrompts_[requester] = prompt;
+  prompt->show();
+}
+
+void MicPanels::closeFriendPrompt(std::uint32_t requester) {
+  const auto it = friendPrompts_.find(requester);
+  if (it == friendPrompts_.end()) return;
+  QPointer<MicFriendRequestDialog> prompt = it->second;
+  friendPrompts_.erase(it);
+  // The desk has answered already: the prompt closes without a second answer.
+  if (prompt) {
+    prompt->disconnect(this);
+    prompt->reject();
+  }
+}
+
+void MicPanels::openPrivateMicManager() {
+  if (!desk_ || !room_ || !room_->users() || !setup_.area) return;
+  if (manager_) {
+    manager_->raise();
+    return;
+  }
+  if (!desk_->openPrivateMicManager()) return;
+  session::RoomUsers& users = *room_->users();
+  std::vector<MicPrivateManagerDialog::Person> viewers;
+  for (const session::AllowedViewer& v : desk_->allowedViewers()) {
+    viewers.push_back({v.userId, QString::fromStdString(v.nick), false});
+  }
+  std::vector<MicPrivateManagerDialog::Person> candidates;
+  for (const proto::RoomUser* user : users.userView().rows()) {
+    candidates.push_back({user->userId, QString::fromStdString(user->nick), desk_->friends().contains(user->userId)});
+  }
+  manager_ = new MicPrivateManagerDialog(setup_.area->window(), desk_->ownKind(), users.ownId(), viewers, candidates);
+  connect(manager_, &MicPrivateManagerDialog::forbidViewer, this,
+          [this](std::uint32_t id) { desk_->forbidViewer(id); });
+  connect(manager_, &MicPrivateManagerDialog::friendToggled, this, [this](std::uint32_t id, bool isFriend) {
+    isFriend ? desk_->requestFriend(id) : desk_->removeFriend(id);
+  });
+  manager_->show();
+}
+
+void MicPanels::allowedViewersChanged() {
+  if (!manager_ || !desk_) return;
+  for (std::uint32_t id : manager_->viewerIds()) {
+    bool still = false;
+    for (const session::AllowedViewer& v : desk_->allowedViewers()) still = still || v.userId == id;
+    if (!still) manager_->removeViewer(id);
+  }
+}
+
+void MicPanels::friendsChanged() {
+  if (!manager_ || !room_ || !room_->users() || !desk_) return;
+  for (const proto::RoomUser* user : room_->users()->userView().rows()) {
+    manager_->setFriend(user->userId, desk_->friends().contains(user->userId));
+  }
 }
 
 }  // namespace gui::room

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/room/mic_private_manager.h"
+#include "gui/room/mic_prompts.h"
 #include "session/mic_view.h"
 
 class QWidget;
@@ -52,6 +54,8 @@ class MicPanels final : public QObject, public session::MicView {
     std::function<void(const proto::RoomUser& user, std::uint8_t newKind, std::uint8_t oldKind)> micChangeLine;
     // The user lists redraw (mic kinds changed).
     std::function<void()> usersChanged;
+    // A gift's name for the paid mic's question.
+    std::function<std::string(std::int32_t giftId)> giftName;
   };
 
   MicPanels(Setup setup, OwnMicPublisher& publisher);
@@ -66,6 +70,10 @@ class MicPanels final : public QObject, public session::MicView {
   void setOthersMuted(bool muted);
   bool micClosed() const { return micClosed_; }
   bool othersMuted() const { return othersMuted_; }
+
+  // The strip's private-mic button: the manager, when the own user holds a private mic.
+  void openPrivateMicManager();
+  MicPrivateManagerDialog* privateMicManager() const { return manager_; }
 
   AvPanel* publicPanel(std::size_t index) const;
   AvPanel* privatePanel(std::uint32_t userId) const;
@@ -83,6 +91,12 @@ class MicPanels final : public QObject, public session::MicView {
   void queueChanged(const std::vector<std::uint32_t>& rows) override;
   void ownKindChanged(std::uint8_t kind) override;
   void otherMicChanged(const proto::RoomUser& user, std::uint8_t newKind, std::uint8_t oldKind) override;
+  void askToWatch(std::uint32_t requester, const std::string& question) override;
+  void allowedViewersChanged() override;
+  void friendsChanged() override;
+  void offerPaidMic(std::uint32_t owner, std::int32_t giftId, std::int32_t giftCount) override;
+  void askFriend(std::uint32_t requester, const std::string& question) override;
+  void closeFriendPrompt(std::uint32_t requester) override;
 
  Q_SIGNALS:
   // The own mic kind changed (0: off every mic).
@@ -103,6 +117,8 @@ class MicPanels final : public QObject, public session::MicView {
   session::MicDesk* desk_ = nullptr;
   std::vector<QPointer<AvPanel>> publicPanels_;
   std::map<std::uint32_t, QPointer<AvPanel>> privatePanels_;
+  std::map<std::uint32_t, QPointer<MicFriendRequestDialog>> friendPrompts_;
+  QPointer<MicPrivateManagerDialog> manager_;
   bool micClosed_ = true;
   bool othersMuted_ = false;
 };

@@ -123,7 +123,11 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupChatFrame();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
-  connect(timer_, &QTimer::timeout, this, [this] { driver_->step(); });
+  connect(timer_, &QTimer::timeout, this, [this] {
+    driver_->step();
+    // The friend prompts count down with the room's clock.
+    micDesk_->tick(base::SystemClock::instance().now());
+  });
   driver_->enter(entry.self, entry.room);
   // The user lists exist once the room has been entered.
   setupUserListFrame();
@@ -273,6 +277,10 @@ void RoomWindow::setupMics() {
     chat_->router().micChange(static_cast<std::int32_t>(user.userId), user.nick, oldKind, newKind);
   };
   setup.usersChanged = [this] { usersChanged(); };
+  setup.giftName = [this](std::int32_t giftId) {
+    const gifts::GiftItem* gift = ctx_.catalogues ? ctx_.catalogues->gifts().findGift(giftId) : nullptr;
+    return gift ? gift->giftName : std::to_string(giftId);
+  };
   micPanels_ = std::make_unique<MicPanels>(std::move(setup), *micPublisher_);
   micDesk_ = std::make_unique<session::MicDesk>(*micPanels_, micPublisher_.get());
 }
@@ -289,6 +297,7 @@ void RoomWindow::wireControlStrip() {
     }
     micDesk_->requestMic(static_cast<std::uint8_t>(kind));
   });
+  connect(controlStrip_, &AvControlStrip::myPrivateMic, this, [this] { micPanels_->openPrivateMicManager(); });
   connect(controlStrip_, &AvControlStrip::micSwitched, this,
           [this](bool closed) { micPanels_->setMicClosed(closed); });
   connect(controlStrip_, &AvControlStrip::muteSwitched, this,
