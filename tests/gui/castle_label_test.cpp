@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPalette>
 
@@ -75,6 +76,8 @@ TEST(CastleLabel, ScrollsTheHoldersCaptionFromTheRightEdge) {
     const auto [first, last] = brightColumns(strip.grab().toImage());
     return first >= 196 && first < 196 + 20 && last > 380;
   }));
+  QDir().mkpath(RC_GUI_ARTIFACTS);
+  EXPECT_TRUE(strip.grab().save(QString(RC_GUI_ARTIFACTS) + "/castle_label.png"));
 }
 
 }  // namespace

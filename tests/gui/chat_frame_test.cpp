@@ -143,9 +143,11 @@ struct FrameRoom {
     frame->move(40, 40);
     frame->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    EXPECT_TRUE(waitFor([&] {
-      return frame->publicScreen()->pageLoaded() && frame->privateScreen()->pageLoaded();
-    }));
+    // The first page of a process starts the web engine's helper process, which takes tens
+    // of seconds under the sanitizers on a busy machine. Scripts run on a page still loading
+    // may never answer, so everything after this needs the loaded page.
+    EXPECT_TRUE(waitFor(
+        [&] { return frame->publicScreen()->pageLoaded() && frame->privateScreen()->pageLoaded(); }, 120000));
   }
   void receive(const proto::Bytes& message) {
     h->queue(message);
@@ -400,6 +402,14 @@ Dialog* waitForModal() {
   return found;
 }
 
+// Saves what a top-level window shows, as the screen has it, into the artifacts.
+void saveShot(QWidget* w, const QString& name) {
+  QDir().mkpath(RC_GUI_ARTIFACTS);
+  const QPixmap shot = w->screen()->grabWindow(0, w->x(), w->y(), w->frameGeometry().width(),
+                                               w->frameGeometry().height());
+  EXPECT_TRUE(shot.save(QString(RC_GUI_ARTIFACTS) + "/" + name)) << name.toStdString();
+}
+
 // The frame's open menu of that name once it shows; a closed one may still wait for its
 // deletion, so only a visible one counts.
 QMenu* shownMenu(QWidget* frame, const QString& name) {
@@ -509,6 +519,7 @@ TEST(ChatFrame, FloatingButtonsFollowTheMouseAndActOnTheirScreen) {
   EXPECT_TRUE(pri->model().autoScroll);
   EXPECT_EQ(scroll->toolTip(), "启用自动滚屏");
   EXPECT_TRUE(scroll->isVisible());
+  saveShot(room.frame.get(), "chat_floating_buttons.png");
   QTest::mouseClick(clear, Qt::LeftButton);
   ASSERT_TRUE(waitFor([&] { return lineCount(pub) == 0; }));
   EXPECT_EQ(lineCount(pri), 1);
@@ -559,6 +570,7 @@ TEST(ChatFrame, ThePhraseEditorAddsDeletesAndSavesAndTheMenuFollows) {
   ASSERT_TRUE(waitFor([&] { return list->topLevelItemCount() == 3; }));
   EXPECT_EQ(list->topLevelItem(2)->text(0), "3");
   EXPECT_EQ(list->topLevelItem(2)->text(1), "see you");
+  EXPECT_TRUE(editor->grab().save(QString(RC_GUI_ARTIFACTS) + "/chat_phrase_editor.png"));
 
   // "删除" of the first: the rest are numbered from 1 again.
   const QRect first = list->visualItemRect(list->topLevelItem(0));
@@ -612,6 +624,7 @@ TEST(ChatFrame, TheRoleWindowShowsThePictureOnceAndAClickClosesIt) {
   EXPECT_EQ(role->size(), QSize(180, 120));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(role.data()));
   EXPECT_EQ(role->grab().toImage().pixelColor(90, 60), QColor("#2a7ab0"));
+  EXPECT_TRUE(role->grab().save(QString(RC_GUI_ARTIFACTS) + "/chat_role_window.png"));
   // A second press shows the same window, not another.
   QTest::mouseClick(button, Qt::LeftButton);
   EXPECT_EQ(room.frame->roleWindow(), role.data());

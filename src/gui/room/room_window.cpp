@@ -1,5 +1,7 @@
 #include "gui/room/room_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFile>
@@ -35,6 +37,7 @@ namespace gui::room {
 namespace {
 
 constexpr int kTitleHeight = 32;
+constexpr int kCastleHeight = 22;
 constexpr int kRightColumnWidth = 240;
 constexpr QSize kPictureButtonSize(100, 25);
 constexpr QSize kPublicPanelSize(222, 201);
@@ -211,13 +214,11 @@ void RoomWindow::buildBody() {
   left->addWidget(pnlAv_);
   pnlControl_ = panel("pnlControl");
   left->addWidget(pnlControl_);
-  lblCastle_ = new CastleLabel(body_.get(), base::SystemClock::instance(), [] { return base::oleNowLocal(); },
+  // In the title strip, between the room's name and the buttons (placeTitleButtons).
+  lblCastle_ = new CastleLabel(imgTop_, base::SystemClock::instance(), [] { return base::oleNowLocal(); },
                                ctx_.cfg ? ctx_.cfg->siteName : std::string(config::kDefaultSiteName));
   lblCastle_->setObjectName("frmAtfd");
-  lblCastle_->setFixedHeight(22);
-  lblCastle_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
-  left->addWidget(lblCastle_);
   pnlChat_ = panel("pnlChat");
   left->addWidget(pnlChat_, 1);
   row->addLayout(left, 1);
@@ -386,7 +387,14 @@ void RoomWindow::placeTitleButtons() {
     b->move(right, 0);
   }
   const int nameLeft = imgLogo_->x() + imgLogo_->width() + 10;
-  lblRoomName_->setGeometry(nameLeft, 0, std::max(0, right - nameLeft - 10), kTitleHeight);
+  const int nameRight = right - 10;
+  const int nameWidth = std::clamp(lblRoomName_->sizeHint().width(), 0, std::max(0, nameRight - nameLeft));
+  lblRoomName_->setGeometry(nameLeft, 0, nameWidth, kTitleHeight);
+  if (lblCastle_) {
+    const int castleLeft = nameLeft + nameWidth + 20;
+    lblCastle_->setGeometry(castleLeft, (kTitleHeight - kCastleHeight) / 2, std::max(0, nameRight - castleLeft),
+                            kCastleHeight);
+  }
 }
 
 void RoomWindow::openRecharge() {
@@ -457,6 +465,7 @@ bool RoomWindow::eventFilter(QObject* watched, QEvent* event) {
 void RoomWindow::setCaption(const std::string& caption, const std::string& roomName) {
   setWindowTitle(q(caption));
   lblRoomName_->setText(q(roomName));
+  placeTitleButtons();
 }
 
 void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
@@ -505,7 +514,10 @@ void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
   lblBalance_->setText("金币：" + QString::number(coins) + "    积分：" + QString::number(points));
 }
 
-void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) { lblRoomName_->setText(q(room.name)); }
+void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
+  lblRoomName_->setText(q(room.name));
+  placeTitleButtons();
+}
 
 void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
   timer_->stop();
