@@ -335,7 +335,10 @@ using HallMonthStars = HallStarsRecord<cmdHallMonthStars>;
 namespace castle_block_layout {
 inline constexpr std::size_t kSize = 96;
 inline constexpr Field kKingId = u32At(0);
+inline constexpr Field kKingNick = strAt(4, 31);
 inline constexpr Field kQueenId = u32At(36);
+inline constexpr Field kQueenNick = strAt(40, 31);
+inline constexpr Field kTroops = u32At(72);
 inline constexpr Field kTime1 = f64At(80);
 inline constexpr Field kTime2 = f64At(88);
 }  // namespace castle_block_layout
@@ -352,8 +355,11 @@ struct HallKingQueen {
   std::int32_t value = 0;
   std::int32_t kingId = 0;
   std::int32_t queenId = 0;
-  double time1 = 0;
+  double time1 = 0;  // the capture time
   double time2 = 0;
+  std::string kingNick;
+  std::string queenNick;
+  std::int32_t troops = 0;
   bool operator==(const HallKingQueen&) const = default;
 
   static constexpr auto wire() {
@@ -365,7 +371,10 @@ struct HallKingQueen {
                       bind(within(L::kBlock, B::kKingId), &R::kingId),
                       bind(within(L::kBlock, B::kQueenId), &R::queenId),
                       bind(within(L::kBlock, B::kTime1), &R::time1),
-                      bind(within(L::kBlock, B::kTime2), &R::time2));
+                      bind(within(L::kBlock, B::kTime2), &R::time2),
+                      bind(within(L::kBlock, B::kKingNick), &R::kingNick),
+                      bind(within(L::kBlock, B::kQueenNick), &R::queenNick),
+                      bind(within(L::kBlock, B::kTroops), &R::troops));
   }
 };
 

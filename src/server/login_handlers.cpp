@@ -251,6 +251,9 @@ void LoginHandlers::pushHallState(const Peer& to, Out& out) {
   double now = base::oleNowLocal();
   proto::HallKingQueen castle{config.castle.kind, now, config.castle.value,
                               config.castle.kingId, config.castle.queenId, now, now};
+  if (auto king = ctx_.store.account(castle.kingId)) castle.kingNick = king->nick;
+  if (auto queen = ctx_.store.account(castle.queenId)) castle.queenNick = queen->nick;
+  castle.troops = config.castle.troops;
   sendTo(out, to, proto::build(castle));
   proto::HallKingQueenRights rights;
   if (auto king = ctx_.store.roleTemplate(TemplateKind::Castle, 0)) rights.king = king->rights;

@@ -63,7 +63,8 @@ Configuration file (INI; every key optional):
             AllowGuests=1
   [Media]   Servers=127.0.0.1   (comma-separated, handed to the clients of every room)
   [Stars]   Week=10001:1,10002:2   Month=...   (user id : gift id)
-  [Castle]  Kind=0..3  Value=0  King=10001  Queen=10002   (sent after each login)
+  [Castle]  Kind=0..3  Value=0  King=10001  Queen=10002  Troops=0   (sent after each login;
+            the holders' nicknames come from their accounts)
   [Keys]    PacketKey=   (the message cipher key; the service's key when missing)
   [Limits]  LoginPerAddress=20/3000  LoginPerUser=6/10000  RegisterPerAddress=5/60000
             GuestLoginPerAddress=10/6000  RoomPasswordPerAddress=10/6000

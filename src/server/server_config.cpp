@@ -149,6 +149,7 @@ ServerConfig loadServerConfig(const std::filesystem::path& path) {
   c.castle.value = ini.readInteger("Castle", "Value", 0);
   c.castle.kingId = ini.readInteger("Castle", "King", 0);
   c.castle.queenId = ini.readInteger("Castle", "Queen", 0);
+  c.castle.troops = ini.readInteger("Castle", "Troops", 0);
   readLimits(ini, c.limits);
   return c;
 }

@@ -20,6 +20,7 @@ struct CastleState {
   std::int32_t value = 0;
   std::int32_t kingId = 0;
   std::int32_t queenId = 0;
+  std::int32_t troops = 0;
 };
 
 // How much one address or one user id may ask for, and the caps that keep every table and

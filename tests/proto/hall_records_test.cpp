@@ -46,7 +46,7 @@ TEST(HallRecords, RoundTripInBothRoles) {
   expectRoundTrip(HallKeepAliveAck{10001, 42, 100, 8}, 32);
   expectRoundTrip(HallLogout{42, 10001, 99, 7}, 28);
   expectRoundTrip(HallKicked{10001}, 12);
-  expectRoundTrip(HallKingQueen{2, 45000.5, 9, 10001, 10002, 45000.25, 45001.75}, 123);
+  expectRoundTrip(HallKingQueen{2, 45000.5, 9, 10001, 10002, 45000.25, 45001.75, "lord", "lady", 300}, 123);
   Rights king;
   king.roomSettings = true;
   king.kick = makeRightSet({0, 15, 16});

@@ -35,6 +35,7 @@ class ServerLoopback : public ::testing::Test {
     config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
     config_.passwordIterations = 1000;
     config_.weekStars = {{10001, 7}};
+    config_.castle = {true, 2, 9, 10001, 10002, 300};
     config_.mediaServers = "127.0.0.1,media.test";
     {
       Store store(config_.database.string());
@@ -123,6 +124,16 @@ TEST_F(ServerLoopback, LoginAnswers) {
     ASSERT_TRUE(week);
     EXPECT_EQ(proto::read<proto::HallWeekStars>(*week)->stars, config_.weekStars);
     EXPECT_TRUE(client.expect(proto::cmdHallMonthStars));
+    // The castle block names its holders from their accounts.
+    auto castle = client.expect(proto::cmdHallKingQueen);
+    ASSERT_TRUE(castle);
+    auto block = *proto::read<proto::HallKingQueen>(*castle);
+    EXPECT_EQ(block.kingId, 10001);
+    Store reader(config_.database.string());
+    EXPECT_EQ(block.kingNick, reader.account(10001)->nick);
+    EXPECT_EQ(block.queenNick, reader.account(10002)->nick);
+    EXPECT_FALSE(block.kingNick.empty());
+    EXPECT_EQ(block.troops, 300);
   }
 }
 

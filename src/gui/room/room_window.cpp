@@ -51,14 +51,15 @@ chat::TimeOfDay timeOfDayNow() {
   return chat::TimeOfDay{t.hour(), t.minute(), t.second()};
 }
 
-// The hall's castle block as the title strip's label keeps it. The hall record reads the
-// holders' ids and the capture time; their nicknames and the troops are not decoded from
-// the block yet, so the caption goes without them.
+// The hall's castle block as the title strip's label keeps it.
 chat::CastleRecord castleRecordOf(const session::KingQueen& kq) {
   const proto::HallKingQueen& b = kq.last;
   chat::CastleRecord record;
   record.lordId = b.kingId;
+  record.lordNick = b.kingNick;
   record.ladyId = b.queenId;
+  record.ladyNick = b.queenNick;
+  record.troops = b.troops;
   record.captureTimeLocal = kq.time1Local;
   return record;
 }
