@@ -43,6 +43,7 @@ class ServerLoopback : public ::testing::Test {
       Room closed = plainRoom(1004, "关闭的房间", 1, 10001);
       closed.closed = true;
       store.putRoom(closed);
+      castleNicks_ = {store.account(10001)->nick, store.account(10002)->nick};
     }
     store_ = std::make_unique<Store>(config_.database.string());
     log_ = std::make_unique<ServerLog>(LogLevel::Error);
@@ -84,6 +85,7 @@ class ServerLoopback : public ::testing::Test {
   }
 
   ServerConfig config_;
+  std::pair<std::string, std::string> castleNicks_;  // the demo castle holders' nicknames
   net::PacketCipher cipher_{config::Keys{}.packetKey};
   std::filesystem::path dir_;
   std::unique_ptr<Store> store_;
@@ -129,9 +131,8 @@ TEST_F(ServerLoopback, LoginAnswers) {
     ASSERT_TRUE(castle);
     auto block = *proto::read<proto::HallKingQueen>(*castle);
     EXPECT_EQ(block.kingId, 10001);
-    Store reader(config_.database.string());
-    EXPECT_EQ(block.kingNick, reader.account(10001)->nick);
-    EXPECT_EQ(block.queenNick, reader.account(10002)->nick);
+    EXPECT_EQ(block.kingNick, castleNicks_.first);
+    EXPECT_EQ(block.queenNick, castleNicks_.second);
     EXPECT_FALSE(block.kingNick.empty());
     EXPECT_EQ(block.troops, 300);
   }
