@@ -144,7 +144,9 @@ TEST(MicDeskViewer, APaidMicIsOfferedBoughtAndItsAnswersSayWhy) {
     d.view.coins.clear();
     d.receive(proto::build(proto::RoomBuyPaidMicAck{kOwnId, kRoomId, 29, c.result}));
     EXPECT_EQ(d.view.lines.size(), c.text ? 1u : 0u) << int(c.result);
-    if (c.text && !d.view.lines.empty()) EXPECT_EQ(d.view.lines[0].text, c.text);
+    if (c.text && !d.view.lines.empty()) {
+      EXPECT_EQ(d.view.lines[0].text, c.text);
+    }
     EXPECT_EQ(d.view.coins, c.coins ? std::vector<std::int32_t>{29} : std::vector<std::int32_t>{}) << int(c.result);
   }
 }
@@ -289,7 +291,9 @@ TEST(MicDeskRecording, TheRequesterRecordsThePanelOnlyWithConsent) {
     d.view.recordingStarts = c.starts;
     d.receive(proto::build(proto::RoomRecordAnswer{kOwnId, kRoomId, c.kind, 8, c.allowed}));
     EXPECT_EQ(d.view.lines.size(), c.text ? 1u : 0u) << c.name;
-    if (c.text && !d.view.lines.empty()) EXPECT_EQ(d.view.lines[0].text, c.text) << c.name;
+    if (c.text && !d.view.lines.empty()) {
+      EXPECT_EQ(d.view.lines[0].text, c.text) << c.name;
+    }
     const bool recorded = c.allowed && c.kind == 1;
     EXPECT_EQ(d.view.recorded, recorded ? std::vector<std::size_t>{1} : std::vector<std::size_t>{}) << c.name;
   }
