@@ -1,5 +1,7 @@
 #include "server/room_mic_handlers.h"
 
+#include <algorithm>
+
 #include "proto/commands.h"
 #include "server/room_broadcast.h"
 #include "server/room_rights.h"
@@ -200,8 +202,33 @@ void RoomMicHandlers::tick(base::TickMs now, Out& out) {
   for (const auto& [roomId, holder] : due) takeBack(roomId, holder, holder, now, out);
 }
 
-void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomHoldMic, req);
+void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* op = ctx_.sessions.checkedMember(p, req.in);
+  if (!op || m.user == p.userId) return;
+  RoomMembers* members = membersOf(p.roomId);
+  auto target = members ? members->find(m.user) : RoomMembers::iterator{};
+  const bool present = members && target != members->end();
+  auto answer = [&](std::int32_t result) {
+    req.reply(proto::build(proto::RoomHoldMicAck{p.userId, p.roomId, result, m.user,
+                                                 present ? target->second.user.nick : std::string(), m.takeOff}));
+  };
+  // 30032 results: 0 done, 1 no right, 2 not in the room, 3 public mics full, 4 failed.
+  if (!present) return answer(m.takeOff ? 1 : 2);
+  if (!mayActOn(memberRights(ctx_.store, ctx_.config, op->user).holdMic, target->second.user)) return answer(1);
+  const std::uint8_t current = ctx_.mics.kindOf(p.roomId, m.user);
+  if (m.takeOff) {
+    if (current == kMicNone) return answer(1);
+    answer(0);
+    return takeBack(p.roomId, m.user, p.userId, req.now, req.out);
+  }
+  if (current != kMicNone) return answer(4);
+  const RoomMics& mics = ctx_.mics.room(p.roomId, publicCount(p.roomId));
+  const bool free = std::any_of(mics.publicMics.begin(), mics.publicMics.end(),
+                                [](const PublicMic& mic) { return mic.userId == 0; });
+  if (!free) return answer(3);
+  answer(0);
+  grant(p.roomId, m.user, kMicPublic, p.userId, 0, 0, req.now, req.out);
 }
 
 void RoomMicHandlers::onRoomAddMicTime(const proto::RoomAddMicTime&, const Request& req) {

@@ -114,6 +114,52 @@ TEST_F(RoomMicTest, APrivateMicsNameIsToldToNobodyElse) {
   EXPECT_TRUE(told[0].stream.empty());
 }
 
+TEST_F(RoomMicTest, AManagerPutsUsersOnAndTakesThemOff) {
+  Member manager = join(10003), a = join(10007), b = join(10008), c = join(10009), d = join(10010);
+  auto hold = [&](const Member& by, std::uint32_t user, bool takeOff) {
+    return from(by, proto::build(proto::RoomHoldMic{by.prefix(), user, takeOff}));
+  };
+  auto holdAck = [&](const std::vector<server::Datagram>& out, const Member& by) {
+    auto acks = received<proto::RoomHoldMicAck>(out, by);
+    EXPECT_EQ(acks.size(), 1u);
+    return acks.empty() ? proto::RoomHoldMicAck{} : acks[0];
+  };
+  auto out = hold(manager, 10007, false);
+  EXPECT_EQ(holdAck(out, manager).result, 0);
+  EXPECT_EQ(holdAck(out, manager).name, "演示7");
+  const auto moved = ackOf(out, a);
+  EXPECT_EQ(moved.micKind, 1);
+  EXPECT_EQ(moved.operatorId, 10003u);
+  EXPECT_TRUE(grants().mayPublish(moved.stream));
+
+  struct Case {
+    const char* name;
+    const Member* by;
+    std::uint32_t user;
+    bool takeOff;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"a plain user has no right", &b, 10009, false, 1},
+      {"already on a mic", &manager, 10007, false, 4},
+      {"not in the room", &manager, 10005, false, 2},
+      {"nothing to take off", &manager, 10008, true, 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(holdAck(hold(*k.by, k.user, k.takeOff), *k.by).result, k.result) << k.name;
+
+  hold(manager, 10008, false);
+  hold(manager, 10009, false);
+  EXPECT_EQ(holdAck(hold(manager, 10010, false), manager).result, 3);  // all three held
+  EXPECT_EQ(ackOf(from(d, proto::build(proto::RoomMicRequest{d.header(), 0, 0, 0})), d).result, server::kMicSameKind);
+
+  out = hold(manager, 10007, true);
+  EXPECT_EQ(holdAck(out, manager).result, 0);
+  EXPECT_EQ(ackOf(out, a).micKind, 0);
+  EXPECT_EQ(ackOf(out, a).operatorId, 10003u);
+  EXPECT_FALSE(grants().mayPublish(moved.stream));
+  EXPECT_EQ(received<proto::RoomMicChanged>(out, c).at(0).micKind, 0);
+}
+
 TEST_F(RoomMicTest, AFreeMicIsTakenBackWhenItsTimeRunsOut) {
   // Nobody sends keep-alives here: the presences must outlast the mic time.
   config_.roomTimeoutMs = 3600000;
