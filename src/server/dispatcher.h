@@ -59,6 +59,7 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   const DropCounters& drops() const { return drops_; }
   // The stream names handed out with mics; the media gate asks them from its own thread.
   const StreamGrants& streamGrants() const { return streams_; }
+  const MicBoard& micBoard() const { return mics_; }
   std::size_t sessionCount() const { return sessions_.count(); }
   std::size_t roomMemberCount(std::uint32_t roomId) const { return sessions_.memberCount(roomId); }
   std::size_t waitingForPasswords() const { return login_.waitingForPasswords(); }

@@ -1,5 +1,7 @@
 #include "server/room_mic_handlers.h"
 
+#include <algorithm>
+
 #include "proto/commands.h"
 #include "server/room_broadcast.h"
 #include "server/room_rights.h"
@@ -12,6 +14,9 @@ namespace {
 constexpr std::uint8_t kHighestKind = kMicQueue;
 
 bool isPrivateKind(std::uint8_t kind) { return kind >= kMicPrivateFirst && kind <= kMicPrivatePaid; }
+
+// What one "add mic time" gives: five minutes.
+constexpr std::uint32_t kAddedMicTimeMs = 5 * 60000;
 
 }  // namespace
 
@@ -200,16 +205,81 @@ void RoomMicHandlers::tick(base::TickMs now, Out& out) {
   for (const auto& [roomId, holder] : due) takeBack(roomId, holder, holder, now, out);
 }
 
-void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomHoldMic, req);
+void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* op = ctx_.sessions.checkedMember(p, req.in);
+  if (!op || m.user == p.userId) return;
+  RoomMembers* members = membersOf(p.roomId);
+  auto target = members ? members->find(m.user) : RoomMembers::iterator{};
+  const bool present = members && target != members->end();
+  auto answer = [&](std::int32_t result) {
+    req.reply(proto::build(proto::RoomHoldMicAck{p.userId, p.roomId, result, m.user,
+                                                 present ? target->second.user.nick : std::string(), m.takeOff}));
+  };
+  // 30032 results: 0 done, 1 no right, 2 not in the room, 3 public mics full, 4 failed.
+  if (!present) return answer(m.takeOff ? 1 : 2);
+  if (!mayActOn(memberRights(ctx_.store, ctx_.config, op->user).holdMic, target->second.user)) return answer(1);
+  const std::uint8_t current = ctx_.mics.kindOf(p.roomId, m.user);
+  if (m.takeOff) {
+    if (current == kMicNone) return answer(1);
+    answer(0);
+    return takeBack(p.roomId, m.user, p.userId, req.now, req.out);
+  }
+  if (current != kMicNone) return answer(4);
+  const RoomMics& mics = ctx_.mics.room(p.roomId, publicCount(p.roomId));
+  const bool anyFree = std::any_of(mics.publicMics.begin(), mics.publicMics.end(),
+                                   [](const PublicMic& mic) { return mic.userId == 0; });
+  if (!anyFree) return answer(3);
+  answer(0);
+  grant(p.roomId, m.user, kMicPublic, p.userId, 0, 0, req.now, req.out);
 }
 
-void RoomMicHandlers::onRoomAddMicTime(const proto::RoomAddMicTime&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomAddMicTime, req);
+void RoomMicHandlers::onRoomAddMicTime(const proto::RoomAddMicTime& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* op = ctx_.sessions.checkedMember(p, req.in);
+  if (!op) return;
+  // 30034 results: 1 no such user, 2 no right, 3 not on a public mic.
+  auto refuse = [&](std::uint8_t result) { req.reply(proto::build(proto::RoomAddMicTimeAck{p.userId, p.roomId, result})); };
+  if (!memberRights(ctx_.store, ctx_.config, op->user).addMicTime) return refuse(2);
+  RoomMember* target = nullptr;
+  if (RoomMembers* members = membersOf(p.roomId)) {
+    if (auto it = members->find(m.user); it != members->end()) target = &it->second;
+  }
+  if (!target) return refuse(1);
+  const auto index = ctx_.mics.publicIndexOf(p.roomId, m.user);
+  if (!index) return refuse(3);
+  PublicMic& mic = ctx_.mics.room(p.roomId, publicCount(p.roomId)).publicMics[*index];
+  // A mic without a limit has nothing to add to; a free mic gets five minutes more.
+  if (mic.micTimeMs != 0) mic.micTimeMs += kAddedMicTimeMs;
+  target->user.micTimeMs = mic.micTimeMs;
+  toRoom(*membersOf(p.roomId),
+         proto::build(proto::RoomMicTimeAdded{m.user, p.roomId, target->user.nick, p.userId, op->user.nick}), req.out);
 }
 
-void RoomMicHandlers::onRoomMoveQueue(const proto::RoomMoveQueue&, const Request& req) {
-  unhandled_.drop(proto::cmdRoomMoveQueue, req);
+void RoomMicHandlers::onRoomMoveQueue(const proto::RoomMoveQueue& m, const Request& req) {
+  const proto::RoomPrefix& p = m.prefix;
+  RoomMember* op = ctx_.sessions.checkedMember(p, req.in);
+  if (!op) return;
+  if (!memberRights(ctx_.store, ctx_.config, op->user).moveQueue) {
+    return req.reply(proto::build(proto::RoomMoveQueueAck{p.userId, p.roomId, 1}));
+  }
+  auto& queue = ctx_.mics.room(p.roomId, publicCount(p.roomId)).queue;
+  const auto at = std::find(queue.begin(), queue.end(), m.user);
+  if (at == queue.end()) return;
+  // Never past either end; a move that changes nothing is not announced.
+  const auto row = static_cast<std::size_t>(at - queue.begin());
+  std::size_t to = row;
+  switch (m.direction) {
+    case proto::MoveDirection::FirstUp: to = 0; break;
+    case proto::MoveDirection::MoveUp: to = row == 0 ? 0 : row - 1; break;
+    case proto::MoveDirection::MoveDown: to = std::min(row + 1, queue.size() - 1); break;
+    case proto::MoveDirection::LastDown: to = queue.size() - 1; break;
+    default: return;
+  }
+  if (to == row) return;
+  queue.erase(at);
+  queue.insert(queue.begin() + static_cast<std::ptrdiff_t>(to), m.user);
+  toRoom(*membersOf(p.roomId), proto::build(proto::RoomQueueMoved{p.userId, p.roomId, m.user, m.direction}), req.out);
 }
 
 

@@ -1,6 +1,8 @@
 // The room server's public mics on the dispatcher, with the test's own time: grants and their
 // stream names, refusals, the queue and its promotion, a departure, and the free-mic time.
 
+#include <deque>
+
 #include "room_fixture.h"
 
 namespace server_test {
@@ -112,6 +114,102 @@ TEST_F(RoomMicTest, APrivateMicsNameIsToldToNobodyElse) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].micKind, 2);
   EXPECT_TRUE(told[0].stream.empty());
+}
+
+TEST_F(RoomMicTest, AManagerPutsUsersOnAndTakesThemOff) {
+  Member manager = join(10003), a = join(10007), b = join(10008), c = join(10009), d = join(10010);
+  auto hold = [&](const Member& by, std::uint32_t user, bool takeOff) {
+    return from(by, proto::build(proto::RoomHoldMic{by.prefix(), user, takeOff}));
+  };
+  auto holdAck = [&](const std::vector<server::Datagram>& out, const Member& by) {
+    auto acks = received<proto::RoomHoldMicAck>(out, by);
+    EXPECT_EQ(acks.size(), 1u);
+    return acks.empty() ? proto::RoomHoldMicAck{} : acks[0];
+  };
+  auto out = hold(manager, 10007, false);
+  EXPECT_EQ(holdAck(out, manager).result, 0);
+  EXPECT_EQ(holdAck(out, manager).name, "演示7");
+  const auto moved = ackOf(out, a);
+  EXPECT_EQ(moved.micKind, 1);
+  EXPECT_EQ(moved.operatorId, 10003u);
+  EXPECT_TRUE(grants().mayPublish(moved.stream));
+
+  struct Case {
+    const char* name;
+    const Member* by;
+    std::uint32_t user;
+    bool takeOff;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"a plain user has no right", &b, 10009, false, 1},
+      {"already on a mic", &manager, 10007, false, 4},
+      {"not in the room", &manager, 10005, false, 2},
+      {"nothing to take off", &manager, 10008, true, 1},
+  };
+  for (const Case& k : cases) EXPECT_EQ(holdAck(hold(*k.by, k.user, k.takeOff), *k.by).result, k.result) << k.name;
+
+  hold(manager, 10008, false);
+  hold(manager, 10009, false);
+  EXPECT_EQ(holdAck(hold(manager, 10010, false), manager).result, 3);  // all three held
+  EXPECT_EQ(ackOf(from(d, proto::build(proto::RoomMicRequest{d.header(), 0, 0, 0})), d).result, server::kMicSameKind);
+
+  out = hold(manager, 10007, true);
+  EXPECT_EQ(holdAck(out, manager).result, 0);
+  EXPECT_EQ(ackOf(out, a).micKind, 0);
+  EXPECT_EQ(ackOf(out, a).operatorId, 10003u);
+  EXPECT_FALSE(grants().mayPublish(moved.stream));
+  EXPECT_EQ(received<proto::RoomMicChanged>(out, c).at(0).micKind, 0);
+}
+
+TEST_F(RoomMicTest, AManagerMovesTheQueueWithinItsEnds) {
+  Member manager = join(10003), a = join(10007), b = join(10008), c = join(10009), d = join(10010);
+  for (const Member* m : {&a, &b, &c}) from(*m, proto::build(proto::RoomMicRequest{m->header(), 6, 0, 0}));
+  auto move = [&](const Member& by, std::uint32_t user, proto::MoveDirection direction) {
+    return from(by, proto::build(proto::RoomMoveQueue{by.prefix(), user, 0, direction}));
+  };
+  auto queue = [&] { return dispatcher_.micBoard().find(kRoom)->queue; };
+  struct Case {
+    std::uint32_t user;
+    proto::MoveDirection direction;
+    std::deque<std::uint32_t> after;
+    bool announced;
+  };
+  const Case cases[] = {
+      {10009, proto::MoveDirection::FirstUp, {10009, 10007, 10008}, true},
+      {10009, proto::MoveDirection::MoveUp, {10009, 10007, 10008}, false},  // at the top already
+      {10007, proto::MoveDirection::MoveDown, {10009, 10008, 10007}, true},
+      {10007, proto::MoveDirection::MoveDown, {10009, 10008, 10007}, false},  // at the bottom
+      {10009, proto::MoveDirection::LastDown, {10008, 10007, 10009}, true},
+      {10010, proto::MoveDirection::FirstUp, {10008, 10007, 10009}, false},  // not queued
+  };
+  for (const Case& k : cases) {
+    const auto out = move(manager, k.user, k.direction);
+    EXPECT_EQ(queue(), k.after) << k.user;
+    const auto told = received<proto::RoomQueueMoved>(out, d);
+    EXPECT_EQ(told.size(), k.announced ? 1u : 0u) << k.user;
+  }
+  // A plain user may not move it.
+  const auto out = move(a, 10007, proto::MoveDirection::FirstUp);
+  EXPECT_EQ(received<proto::RoomMoveQueueAck>(out, a).at(0).result, 1);
+  EXPECT_EQ(queue(), (std::deque<std::uint32_t>{10008, 10007, 10009}));
+}
+
+TEST_F(RoomMicTest, AddingMicTimeNeedsTheRightAndAPublicMic) {
+  Member manager = join(10003), a = join(10007), b = join(10008);
+  from(a, proto::build(proto::RoomMicRequest{a.header(), 1, 0, 0}));
+  auto add = [&](const Member& by, std::uint32_t user) {
+    return from(by, proto::build(proto::RoomAddMicTime{by.prefix(), user}));
+  };
+  auto out = add(manager, 10007);
+  const auto told = received<proto::RoomMicTimeAdded>(out, b);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].userA, 10007u);
+  EXPECT_EQ(told[0].userB, 10003u);
+  EXPECT_EQ(dispatcher_.micBoard().find(kRoom)->publicMics[0].micTimeMs, 15u * 60000u);
+  EXPECT_EQ(received<proto::RoomAddMicTimeAck>(add(b, 10007), b).at(0).result, 2);        // no right
+  EXPECT_EQ(received<proto::RoomAddMicTimeAck>(add(manager, 10005), manager).at(0).result, 1);  // not here
+  EXPECT_EQ(received<proto::RoomAddMicTimeAck>(add(manager, 10008), manager).at(0).result, 3);  // no public mic
 }
 
 TEST_F(RoomMicTest, AFreeMicIsTakenBackWhenItsTimeRunsOut) {

@@ -6,10 +6,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "server/admin.h"
 #include "server/room_registry.h"
@@ -48,19 +51,58 @@ TEST_F(TempDatabase, FirstSchemaIsBroughtToTheCurrentVersion) {
     Store store(path_);
     store.putRoom(plainRoom(1001, "老房间", 1, 10001));
   }
-  sql("DROP TABLE favourite_rooms; DROP INDEX black_ips_of_room; "
+  sql("DROP TABLE favourite_rooms; DROP INDEX black_ips_of_room; DROP TABLE friends; DROP TABLE gift_prices; "
       "UPDATE meta SET value = '1' WHERE key = 'schema_version';");
   Store store(path_);
   EXPECT_EQ(store.schemaVersion(), kSchemaVersion);
-  EXPECT_EQ(kSchemaVersion, 2);
+  EXPECT_EQ(kSchemaVersion, 3);
   EXPECT_EQ(store.room(1001)->info.name, "老房间");
   EXPECT_TRUE(store.addFavouriteRoom(10002, 1001));
   EXPECT_EQ(store.favouriteRooms(10002), std::vector<std::int32_t>{1001});
+  EXPECT_TRUE(store.addFriends(10002, 10003));
+  store.setGiftPrice(4, 10);
+  EXPECT_EQ(store.giftPrice(4), 10);
+}
+
+// Two payments race, each on its own connection, for coins that pay for one of them: exactly
+// one goes through and the balance ends at zero, never below.
+TEST_F(TempDatabase, PaymentsRacingForTheSameCoinsChargeOnce) {
+  {
+    Store store(path_);
+    initDemo(store, 1000, std::string("pw"), std::string("door"));
+  }
+  for (int round = 0; round < 10; ++round) {
+    {
+      Store store(path_);
+      ASSERT_TRUE(store.setBalance(10007, 30, 0));
+    }
+    // Two connections, opened one after the other (opening writes the schema version).
+    Store one(path_), two(path_);
+    std::atomic<int> ready{0};
+    std::atomic<int> paid{0};
+    auto payer = [&](Store& store) {
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      if (store.pay(10007, 10002, 30)) ++paid;
+    };
+    std::thread first(payer, std::ref(one)), second(payer, std::ref(two));
+    first.join();
+    second.join();
+    Store store(path_);
+    EXPECT_EQ(paid.load(), 1) << "round " << round;
+    EXPECT_EQ(store.account(10007)->coins, 0) << "round " << round;
+  }
+  Store store(path_);
+  EXPECT_EQ(store.account(10002)->points, 300);
+  EXPECT_FALSE(store.pay(10007, 10002, 1));
+  EXPECT_FALSE(store.pay(10007, 10002, -5));
+  EXPECT_EQ(store.account(10007)->coins, 0);
 }
 
 TEST_F(TempDatabase, NewerSchemaIsRefused) {
   { Store store(path_); }
-  sql("UPDATE meta SET value = '3' WHERE key = 'schema_version';");
+  sql("UPDATE meta SET value = '4' WHERE key = 'schema_version';");
   EXPECT_THROW(Store store(path_), std::runtime_error);
 }
 

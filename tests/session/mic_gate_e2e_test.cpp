@@ -2,40 +2,15 @@
 // before every publish. A name the room server granted with a mic publishes; a name nobody
 // was granted, or one whose mic was left, is refused by nginx.
 
-#include <sys/wait.h>
-
-#include "mic_clients.h"
+#include "mic_media_clients.h"
 
 namespace session::test {
 namespace {
 
 constexpr std::uint32_t kRoom = 1001;
 
-class MicGateE2e : public MicClients {
+class MicGateE2e : public MicMediaClients {
  protected:
-  void SetUp() override {
-    gatePort = static_cast<std::uint16_t>(30000 + ::getpid() % 20000);
-    startServer("MediaGatePort=" + std::to_string(gatePort) + "\n");
-    nginxDir = dir / "nginx";
-    ASSERT_EQ(script("start", "http://127.0.0.1:" + std::to_string(gatePort)), 0) << "nginx did not start";
-  }
-  void TearDown() override {
-    script("stop", "");
-    MicClients::TearDown();
-  }
-  int script(const std::string& action, const std::string& gate) {
-    std::vector<std::string> args{std::string(RC_SOURCE_DIR) + "/tests/e2e/nginx_rtmp.sh", action, nginxDir.string()};
-    if (action == "start") {
-      args.push_back(server->address());
-      args.push_back(gate);
-    }
-    return waitFor(runProgram(args, (dir / ("nginx-" + action + ".log")).string()));
-  }
-  static int waitFor(pid_t pid) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
   // Two seconds of a test picture published under `name`; ffmpeg's exit code.
   int publish(const std::string& name) {
     return waitFor(runProgram({"/usr/bin/ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
@@ -43,9 +18,6 @@ class MicGateE2e : public MicClients {
                                "rtmp://" + server->address() + ":6665/live/" + name},
                               (dir / ("ffmpeg-" + name.substr(0, 8) + ".log")).string()));
   }
-
-  std::uint16_t gatePort = 0;
-  std::filesystem::path nginxDir;
 };
 
 TEST_F(MicGateE2e, OnlyANameHeldOnAMicMayPublish) {

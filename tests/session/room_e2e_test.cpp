@@ -2,119 +2,23 @@
 // enter room 1001 with their own room endpoints, see each other arrive, keep the room alive
 // and leave; a second room can be open at the same time.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <thread>
-
-#include "base/digest.h"
-#include "config/chat_cfg.h"
-#include "hall_harness.h"
-#include "room_fixture.h"
-#include "server_process.h"
-#include "session/chat_cfg_login_store.h"
-#include "session/hall_driver.h"
-#include "session/room_list.h"
+#include "room_clients.h"
 
 namespace session::test {
 namespace {
 
-// Follows real time: the transport's resends need it.
-class WallFakeClock : public base::Clock {
- public:
-  base::TickMs now() const override { return clock.now(); }
-  base::FakeClock clock{50000};
-};
-
-// One user: a hall session and the rooms it opened.
-struct Client {
-  Client(const net::PacketCipher& cipher, const base::Clock& clock, std::uint32_t serverIp,
-         const std::filesystem::path& home, std::int32_t userId) {
-    std::filesystem::create_directories(home);
-    cfg = std::make_unique<config::ChatCfg>(home.string() + "/", config::Keys{}, home / "keys");
-    store = std::make_unique<ChatCfgLoginStore>(*cfg);
-    LoginSettings s;
-    s.loginServers = {serverIp};
-    s.siteName = "星光聊天";
-    s.typedPassword = "demo123";
-    shared.own.userId = userId;
-    shared.own.password = base::digestToHex(base::md5Text("demo123"));
-    hall = std::make_unique<HallDriver>(cipher, clock, s, shared, hallView, *store);
-    hall->start();
-  }
-
-  std::unique_ptr<config::ChatCfg> cfg;
-  std::unique_ptr<ChatCfgLoginStore> store;
-  HallShared shared;
-  RecordingView hallView;
-  std::unique_ptr<HallDriver> hall;
-  std::map<std::uint32_t, session_test::RecordingView> roomViews;
-  RoomList rooms;
-};
-
-struct RoomE2e : ::testing::Test {
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("rc-room-e2e-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    server = std::make_unique<ServerProcess>(dir / "server", "demo123", "door");
-    cipher = std::make_unique<net::PacketCipher>(config::Keys{}.packetKey);
-  }
-  void TearDown() override {
-    clients.clear();
-    server.reset();
-    std::filesystem::remove_all(dir);
-  }
-  Client& login(std::int32_t userId) {
-    clients.push_back(std::make_unique<Client>(*cipher, clock, server->ip(),
-                                               dir / ("home" + std::to_string(userId)), userId));
-    Client& c = *clients.back();
-    EXPECT_TRUE(runUntil([&] { return !c.hallView.page.empty() || !c.hallView.messages.empty(); }));
+struct RoomE2e : RoomClients {
+  void SetUp() override { startServer(); }
+  HeadlessUser& login(std::int32_t userId) {
+    HeadlessUser& c = RoomClients::login(userId);
     EXPECT_TRUE(c.hallView.messages.empty());
     return c;
   }
-  // Finds the room in the hall, then opens its room session like the hall's room list does.
-  RoomDriver* enter(Client& c, std::uint32_t roomId) {
-    clock.clock.advance(2100);
-    const std::size_t opened = c.hallView.opened.size();
-    EXPECT_TRUE(c.hall->session().onPageLink(clock.now(), "lumroomid:" + std::to_string(roomId) + ",0"));
-    if (!runUntil([&] { return c.hallView.opened.size() > opened; })) return nullptr;
-    const RoomEntry& entry = c.hallView.opened.back();
-    auto driver = std::make_unique<RoomDriver>(*cipher, clock, c.roomViews[roomId]);
-    RoomDriver* room = driver.get();
-    EXPECT_TRUE(c.rooms.add(roomId, std::move(driver)));
-    room->enter(entry.self, entry.room);
-    return room;
-  }
-  // Steps every hall and room every 10 ms of real time until `done` or 10 s have passed.
-  template <class Done>
-  bool runUntil(Done done) {
-    for (int i = 0; i < 1000; ++i) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      clock.clock.advance(10);
-      stepAll();
-    }
-    return done();
-  }
-  void stepAll() {
-    for (auto& c : clients) {
-      c->hall->step();
-      c->rooms.stepAll();
-    }
-  }
-
-  std::filesystem::path dir;
-  std::unique_ptr<ServerProcess> server;
-  std::unique_ptr<net::PacketCipher> cipher;
-  WallFakeClock clock;
-  std::vector<std::unique_ptr<Client>> clients;
+  RoomDriver* enter(HeadlessUser& c, std::uint32_t roomId) { return openRoom(c, roomId); }
 };
 
 TEST_F(RoomE2e, JoinSeeOthersKeepAliveAndLeave) {
-  Client& a = login(10001);
+  HeadlessUser& a = login(10001);
   RoomDriver* roomA = enter(a, 1001);
   ASSERT_NE(roomA, nullptr);
   ASSERT_TRUE(runUntil([&] { return roomA->session().state() == RoomState::Joined; }));
@@ -122,7 +26,7 @@ TEST_F(RoomE2e, JoinSeeOthersKeepAliveAndLeave) {
   ASSERT_TRUE(runUntil([&] { return roomA->session().users()->store().listedUser(10001); }));
   EXPECT_FALSE(roomA->session().mediaServers().empty());
 
-  Client& b = login(10002);
+  HeadlessUser& b = login(10002);
   RoomDriver* roomB = enter(b, 1001);
   ASSERT_NE(roomB, nullptr);
   ASSERT_TRUE(runUntil([&] { return roomB->session().users()->store().count() == 2; }));
@@ -147,7 +51,7 @@ TEST_F(RoomE2e, JoinSeeOthersKeepAliveAndLeave) {
 }
 
 TEST_F(RoomE2e, TwoRoomsOpenAtOnce) {
-  Client& a = login(10001);
+  HeadlessUser& a = login(10001);
   RoomDriver* first = enter(a, 1001);
   RoomDriver* second = enter(a, 1002);
   ASSERT_NE(first, nullptr);

@@ -41,6 +41,7 @@ inline int runProgram(const std::vector<std::string>& args, const std::string& o
 
 class ServerProcess {
  public:
+  static constexpr const char* kAddressMark = "{ADDRESS}";
   // A demo database whose users all have `password`; room 1003 has `roomPassword`.
   ServerProcess(const std::filesystem::path& dir, const std::string& password,
                 const std::string& roomPassword,
@@ -59,9 +60,15 @@ class ServerProcess {
     std::random_device random;
     address_ = "127." + std::to_string(100 + random() % 100) + "." + std::to_string(random() % 250 + 1) +
                "." + std::to_string(random() % 250 + 2);
+    // "{ADDRESS}" in the extra lines stands for the server's own address (media servers
+    // that listen beside it).
+    std::string extra = extraServerLines;
+    for (auto at = extra.find(kAddressMark); at != std::string::npos; at = extra.find(kAddressMark)) {
+      extra.replace(at, std::string(kAddressMark).size(), address_);
+    }
     const auto config = dir / "server.ini";
     std::ofstream(config) << "[Server]\nBindAddress=" << address_ << "\nDatabase=" << db
-                          << "\nLogLevel=debug\n" << extraServerLines << "[Hall]\nHallURL=" << hallUrl << "\n"
+                          << "\nLogLevel=debug\n" << extra << "[Hall]\nHallURL=" << hallUrl << "\n"
                           << "MaxRooms=2\n";
     pid_ = runProgram({server, "--config", config.string()}, (dir / "server.log").string());
     // The server binds at once; a moment lets it reach its loop.

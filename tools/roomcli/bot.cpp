@@ -21,6 +21,7 @@ std::string trimmed(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+constexpr std::uint8_t kPublicMic = 1;
 constexpr const char* kDefaultAnswer = "你好！我是聊天机器人，稍后再聊。";
 
 }  // namespace
@@ -52,7 +53,7 @@ BotScript loadBotScript(const std::string& path) {
   return parseBotScript(text.str());
 }
 
-int runBot(const BotScript& script, int intervalSeconds, RoomLoop& loop, RoomClient& room) {
+int runBot(const BotScript& script, int intervalSeconds, bool takeMic, RoomLoop& loop, RoomClient& room) {
   ChatQueue queue;
   std::size_t nextLine = 0;
   std::size_t nextAnswer = 0;
@@ -65,6 +66,7 @@ int runBot(const BotScript& script, int intervalSeconds, RoomLoop& loop, RoomCli
   const base::Clock& clock = base::SystemClock::instance();
   bool said = false;
   base::TickMs lastQueued = 0;
+  if (takeMic && room.joined()) room.mics().requestMic(kPublicMic);
   while (!loop.over()) {
     loop.runUntil(60000, [&] {
       const base::TickMs now = clock.now();

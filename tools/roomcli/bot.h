@@ -21,7 +21,8 @@ BotScript parseBotScript(const std::string& text);
 BotScript loadBotScript(const std::string& path);
 
 // Runs until a stop signal (or the room's end). `intervalSeconds` is raised to the room's
-// own chat interval when that is longer.
-int runBot(const BotScript& script, int intervalSeconds, RoomLoop& loop, RoomClient& room);
+// own chat interval when that is longer. With `takeMic` the bot asks for a public mic once
+// it is in the room (the room puts it in the queue when all are held).
+int runBot(const BotScript& script, int intervalSeconds, bool takeMic, RoomLoop& loop, RoomClient& room);
 
 }  // namespace roomcli

@@ -7,9 +7,11 @@
 #include <ctime>
 #include <optional>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "bot.h"
+#include "bot_publisher.h"
 #include "hall_login.h"
 #include "options.h"
 #include "output.h"
@@ -38,7 +40,9 @@ int runInRoom(const roomcli::Options& o, roomcli::Hall& hall) {
   if (!hall.login(std::atoi(o.words[1].c_str()), o.words[2])) return 1;
   auto entry = hall.enterRoom(std::atoi(o.words[0].c_str()));
   if (!entry) return 1;
-  roomcli::RoomClient room(hall, *entry);
+  std::unique_ptr<roomcli::BotPublisher> publisher;
+  if (o.mic) publisher = std::make_unique<roomcli::BotPublisher>();
+  roomcli::RoomClient room(hall, *entry, publisher.get());
   roomcli::RoomLoop loop(hall, room);
   if (!loop.runUntil(10000, [&] { return room.joined(); })) {
     roomcli::say("room not joined");
@@ -48,12 +52,14 @@ int runInRoom(const roomcli::Options& o, roomcli::Hall& hall) {
   if (o.command == "session") {
     code = roomcli::runSession(loop, room);
   } else if (o.command == "bot") {
-    code = roomcli::runBot(*script, o.intervalSeconds, loop, room);
+    code = roomcli::runBot(*script, o.intervalSeconds, o.mic, loop, room);
   } else {
     code = roomcli::runOneShot(o, loop, room);
   }
   // Leaving sends the mic release and the leave at once, before the endpoint shuts.
   room.close();
+  // The mic went with the room: what was published stops with it.
+  if (publisher) publisher->stop();
   std::printf("keep-alive answers: %d\n", hall.keepAliveAnswers());
   return code != 0 || hall.failed() ? 1 : 0;
 }

@@ -34,6 +34,7 @@ void usage(bool toStderr) {
       "                                       whisper USER TEXT | ban USER | users | quit\n"
       "  bot ROOM ID PASSWORD --script FILE   enter and say the script's lines at intervals,\n"
       "                                       answer whispers; SIGTERM or Ctrl-C leaves\n"
+      "                                       (with --mic also takes a public mic)\n"
       "ID 0 with an empty PASSWORD (\"\") logs in as a guest. Lines are sent once the room's\n"
       "chat interval allows them and the addressee is in the room.\n"
       "options:\n"
@@ -44,6 +45,9 @@ void usage(bool toStderr) {
       "  --script FILE         the bot's script: one line to say per line; lines starting\n"
       "                        with \"> \" answer whispers; \"#\" starts a comment\n"
       "  --interval N          seconds between the bot's lines (default 20)\n"
+      "  --mic                 the bot takes a public mic (or waits in the queue) and\n"
+      "                        publishes the camera and a 440 Hz tone; with\n"
+      "                        ROOMCLIENT_TEST_CAMERA=1 the camera is the test pattern\n"
       "  --help                this text\n",
       toStderr ? stderr : stdout);
 }
@@ -79,6 +83,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     } else if (a == "--script") {
       if (!(v = value("--script"))) return std::nullopt;
       o.script = *v;
+    } else if (a == "--mic") {
+      o.mic = true;
     } else if (a == "--interval") {
       if (!(v = value("--interval"))) return std::nullopt;
       o.intervalSeconds = std::atoi(v->c_str());
@@ -100,6 +106,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
   }
   if (o.home.empty() && o.server.empty()) {
     std::fputs("roomcli: say where the login server is: --server HOST or --home DIR\n", stderr);
+    return std::nullopt;
+  }
+  if (o.mic && o.command != "bot") {
+    std::fputs("roomcli: --mic is for the bot\n", stderr);
     return std::nullopt;
   }
   if (o.command == "bot" && o.script.empty()) {

@@ -16,6 +16,7 @@ struct Options {
   int seconds = 5;
   std::string script;
   int intervalSeconds = 20;
+  bool mic = false;  // the bot takes a public mic and publishes
 };
 
 void usage(bool toStderr);

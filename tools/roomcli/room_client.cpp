@@ -98,11 +98,24 @@ class AdminPrinter : public session::RoomAdminHooks {
   }
 };
 
-RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry)
+// What the mic desk tells a window, printed: the public panels, the own mic and the lines.
+class PrintingMicView : public session::MicView {
+ public:
+  void showLine(const session::SystemLine& line) override { say("mic line: " + line.text); }
+  void assignPublicPanel(std::size_t index, std::uint32_t userId, bool own, const std::string& stream) override {
+    say("mic panel " + std::to_string(index) + ": user " + id(userId) + (own ? " (own)" : "") + " stream " + stream);
+  }
+  void clearPublicPanel(std::size_t index) override { say("mic panel " + std::to_string(index) + " cleared"); }
+  void ownKindChanged(std::uint8_t kind) override { say("own mic kind " + std::to_string(kind)); }
+};
+
+RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::MicPublisher* publisher)
     : entry_(entry),
       view_(std::make_unique<PrintingRoomView>()),
       chat_(std::make_unique<ChatPrinter>(entry.self.userId, onAddressed)),
-      admin_(std::make_unique<AdminPrinter>()) {
+      admin_(std::make_unique<AdminPrinter>()),
+      micView_(std::make_unique<PrintingMicView>()),
+      mics_(std::make_unique<session::MicDesk>(*micView_, publisher)) {
   session::RoomSessionOptions options;
   options.clientId = hall.clientId();
   options.adapterAddress = hall.adapterAddress();
@@ -110,8 +123,10 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry)
   session::RoomHooks hooks;
   hooks.chat = chat_.get();
   hooks.admin = admin_.get();
+  hooks.mics = mics_.get();
   driver_ = std::make_unique<session::RoomDriver>(hall.cipher(), base::SystemClock::instance(), *view_, hooks,
                                                   options);
+  mics_->attach(driver_->session());
   driver_->enter(entry.self, entry.room);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "session/hall_view.h"
+#include "session/mic_desk.h"
 #include "session/room_driver.h"
 
 namespace roomcli {
@@ -18,6 +19,7 @@ class Hall;
 class PrintingRoomView;
 class ChatPrinter;
 class AdminPrinter;
+class PrintingMicView;
 
 // A whisper or addressed line that reached the own user.
 struct Incoming {
@@ -29,7 +31,9 @@ struct Incoming {
 
 class RoomClient {
  public:
-  RoomClient(Hall& hall, const session::RoomEntry& entry);
+  // `publisher` puts the own camera and sound on the media server while the own user holds
+  // a mic; null takes mics without publishing.
+  RoomClient(Hall& hall, const session::RoomEntry& entry, session::MicPublisher* publisher = nullptr);
   ~RoomClient();
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;
@@ -49,6 +53,8 @@ class RoomClient {
   void sendBan(std::uint32_t user);
   // "user ID NICK level=L role=R ROLE-NAME", one line per listed user.
   void printUsers();
+  // The room's mics: asking for one, who holds which.
+  session::MicDesk& mics() { return *mics_; }
   // Leaves the room (mic release, leave) and shuts its endpoint.
   void close();
 
@@ -62,6 +68,9 @@ class RoomClient {
   std::unique_ptr<PrintingRoomView> view_;
   std::unique_ptr<ChatPrinter> chat_;
   std::unique_ptr<AdminPrinter> admin_;
+  // The driver holds the desk as its mic hook: the desk is made first and goes last.
+  std::unique_ptr<PrintingMicView> micView_;
+  std::unique_ptr<session::MicDesk> mics_;
   std::unique_ptr<session::RoomDriver> driver_;
   bool joined_ = false;
   bool closed_ = false;
