@@ -19,7 +19,9 @@
 #include <memory>
 
 #include "chat/chat_controller.h"
+#include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
+#include "session/admin_desk.h"
 #include "session/hall_view.h"
 #include "session/room_driver.h"
 #include "session/room_view.h"
@@ -61,6 +63,11 @@ class RoomWindow : public QWidget, public session::RoomView {
   AvControlStrip* controlStrip() const { return controlStrip_; }
   UserListFrame* userListFrame() const { return userList_; }
   ChatFrame* chatFrame() const { return chatFrame_; }
+  // The title strip's room-settings button (shown with the room-settings right) and the
+  // administration of the room.
+  QToolButton* roomSettingsButton() const { return btnSetRoom_; }
+  session::AdminDesk& adminDesk() { return *admin_; }
+  AdminWindows& adminWindows() { return *adminWindows_; }
   session::RoomSession& roomSession() { return driver_->session(); }
   session::RoomDriver& roomDriver() { return *driver_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
@@ -99,6 +106,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void openRecharge();
   void openGameCentre();
   void collect();
+  void askForceClear(std::uint32_t userId);
 
   RoomContext ctx_;
   Callbacks callbacks_;
@@ -135,6 +143,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   // Destroyed in reverse: the frames (all inside body_) go before the room they draw.
   // The chat's headless side: made before the room, whose chat hook it is.
   std::unique_ptr<chat::ChatController> chat_;
+  // The administration's windows and its headless desk, the room's administration hook.
+  std::unique_ptr<AdminWindows> adminWindows_;
+  std::unique_ptr<session::AdminDesk> admin_;
   std::unique_ptr<session::RoomDriver> driver_;
   std::unique_ptr<QWidget> body_;
 };
