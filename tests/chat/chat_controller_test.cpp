@@ -276,6 +276,27 @@ TEST(ChatController, RefusalsShowTheirLineAndSendNothing) {
   }
 }
 
+// The ban broadcast alone (no new user list) bans the own chat, and its lift frees it.
+TEST(ChatController, ABanBroadcastStopsTheOwnChatUntilItIsLifted) {
+  ChatRoom room(1);
+  room.receive(proto::build(proto::RoomChatBanned{7, kRoomId, false, 5, kOwnId}));
+  EXPECT_TRUE(room.h.room().chatBanned());
+  room.controller.clearChatScreens();
+  EXPECT_EQ(room.controller.sendEditorHtml("<BODY>hi</BODY>", {}, false),
+            ChatController::SendResult::kRefused);
+  EXPECT_TRUE(room.sentChats().empty());
+  EXPECT_NE(room.last(Screen::kPrivate).find("您已被禁言，不能发送聊天消息！"), std::string::npos)
+      << room.last(Screen::kPrivate);
+
+  // A ban of somebody else leaves the own chat alone; the system's lift frees the own.
+  room.receive(proto::build(proto::RoomChatBanned{kOwnId, kRoomId, false, 5, 9}));
+  room.receive(proto::build(proto::RoomChatBanned{0, kRoomId, true, 0, kOwnId}));
+  EXPECT_FALSE(room.h.room().chatBanned());
+  EXPECT_EQ(room.controller.sendEditorHtml("<BODY>again</BODY>", {}, false),
+            ChatController::SendResult::kSent);
+  EXPECT_EQ(room.sentChats().size(), 1u);
+}
+
 TEST(ChatController, TheChatIntervalHoldsBackRegisteredUsers) {
   proto::RoomInfo info = openRoom();
   info.chatIntervalSeconds = 5;

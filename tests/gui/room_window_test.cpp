@@ -22,7 +22,14 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +40,7 @@
 #include "base/hex_cipher.h"
 #include "config/keys.h"
 #include "gui/hall_window.h"
+#include "gui/room/admin_dialogs.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/chat_editor.h"
@@ -41,10 +49,12 @@
 #include "gui/room/picture_button.h"
 #include "gui/room/user_list_frame.h"
 #include "gui/room/user_list_model.h"
+#include "gui/room/room_settings_dialog.h"
 #include "gui/room/room_window.h"
 #include "gui/room_windows.h"
 #include "gui/tick.h"
 #include "hall_harness.h"
+#include "mic_clients.h"
 #include "server_process.h"
 #include "session/hall_driver.h"
 #include "gui_test_support.h"
@@ -518,6 +528,146 @@ TEST(PictureButton, PressDragOffAndReleaseOutsideDoesNotClick) {
   button->setEnabled(true);
   EXPECT_EQ(button->state(), PictureButton::State::Up);
   EXPECT_EQ(button->currentImage(), normal);
+}
+
+// A member of room 1001 without a window, stepped by the GUI test's waits: what the other
+// side of an administrator's change sees.
+struct HeadlessMember {
+  HeadlessMember(const session::test::ServerProcess& server, const fs::path& home, std::int32_t userId)
+      : cipher(config::Keys{}.packetKey), client(cipher, clock, server.ip(), home, userId) {}
+  void step() {
+    clock.clock.advance(20);
+    client.hall->step();
+    client.rooms.stepAll();
+  }
+  template <class Done>
+  bool waitWhileStepping(Done done) {
+    return waitFor([&] {
+      step();
+      return done();
+    });
+  }
+  session::RoomSession* enter(std::uint32_t roomId) {
+    if (!waitWhileStepping([&] { return client.hall->session().loggedIn(); })) return nullptr;
+    clock.clock.advance(2100);
+    client.hall->session().onPageLink(clock.now(), "lumroomid:" + std::to_string(roomId) + ",0");
+    if (!waitWhileStepping([&] { return !client.hallView.opened.empty(); })) return nullptr;
+    const session::RoomEntry& entry = client.hallView.opened.back();
+    auto driver = std::make_unique<session::RoomDriver>(cipher, clock, client.roomViews[roomId]);
+    session::RoomDriver* room = driver.get();
+    client.rooms.add(roomId, std::move(driver));
+    room->enter(entry.self, entry.room);
+    if (!waitWhileStepping([&] { return room->session().state() == session::RoomState::Joined; })) return nullptr;
+    return &room->session();
+  }
+  session::test::WallClock clock;
+  net::PacketCipher cipher;
+  session::test::MicClient client;
+};
+
+// The room owner (10001) changes the room's name and welcome text in the settings dialog,
+// typed and clicked; a member without a window sees the new record.
+TEST(RoomSettingsDialog, AnOwnersChangeReachesAnotherMember) {
+  application();
+  LoggedInHall h;
+  HeadlessMember member(h.server, h.home.dir / "member", 10005);
+  session::RoomSession* other = member.enter(1001);
+  ASSERT_NE(other, nullptr);
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+
+  // The owner holds the room-settings right: the title strip shows its button.
+  QToolButton* setRoom = room->roomSettingsButton();
+  ASSERT_TRUE(waitFor([&] { return setRoom->isVisible(); }));
+  QTest::mouseClick(setRoom, Qt::LeftButton);
+  gui::room::RoomSettingsDialog* dialog = nullptr;
+  ASSERT_TRUE(member.waitWhileStepping([&] {
+    dialog = room->adminWindows().settingsDialog();
+    return dialog && dialog->isVisible();
+  }));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  EXPECT_EQ(dialog->windowTitle(), "房间管理");
+  EXPECT_EQ(dialog->pages()->currentIndex(), 0);
+  EXPECT_EQ(dialog->edtRoomName()->text(), "欢乐大厅");
+  EXPECT_EQ(dialog->memoRoomWelcome()->toPlainText(), "欢迎光临！");
+  // The hidden links page is not among the tabs the user sees.
+  EXPECT_FALSE(dialog->pages()->isTabVisible(3));
+
+  // Chinese arrives as an input method's commit, the way a user types it.
+  auto typeChinese = [](QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(field, &commit);
+  };
+  typeChinese(dialog->edtRoomName(), "周末音乐会");
+  typeChinese(dialog->memoRoomWelcome(), "今晚八点见");
+  screenshot(dialog, "room-settings-dialog.png");
+  QTest::mouseClick(dialog->btnOk(), Qt::LeftButton);
+  EXPECT_FALSE(dialog->isVisible());
+
+  EXPECT_TRUE(member.waitWhileStepping([&] {
+    return other->room().name == "周末音乐会" && other->room().welcome == "今晚八点见";
+  })) << other->room().name;
+  // The owner's own window takes the new name too.
+  EXPECT_TRUE(member.waitWhileStepping(
+      [&] { return room->findChild<QLabel*>("lblRoomName")->text() == "周末音乐会"; }));
+}
+
+// Adding a black IP range through TfrmAddBlackIP: a reversed range is refused in the
+// dialog, the corrected one reaches the server and comes back as a row of the list.
+TEST(RoomSettingsDialog, ABlackIPRangeIsAddedThroughItsDialog) {
+  application();
+  LoggedInHall h;
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+  ASSERT_TRUE(waitFor([&] { return room->roomSettingsButton()->isVisible(); }));
+  QTest::mouseClick(room->roomSettingsButton(), Qt::LeftButton);
+  gui::room::RoomSettingsDialog* dialog = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    dialog = room->adminWindows().settingsDialog();
+    return dialog && dialog->isVisible();
+  }));
+  // Opening the user management page asks for its lists.
+  dialog->pages()->setCurrentIndex(4);
+  auto* blackIPs = dialog->findChild<QTreeWidget*>("lvBlackIP");
+  ASSERT_NE(blackIPs, nullptr);
+
+  bool sawRefusal = false;
+  QTimer::singleShot(0, [&] {
+    auto* add = qobject_cast<gui::room::AddBlackIPDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->windowTitle(), "添加黑IP");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(add));
+    // A radio button takes clicks on its circle and caption only.
+    QTest::mouseClick(add->rangeMode(), Qt::LeftButton, {}, QPoint(6, add->rangeMode()->height() / 2));
+    EXPECT_FALSE(add->singleField()->isEnabled());
+    QTest::keyClicks(add->firstField(), "10.0.0.9");
+    QTest::keyClicks(add->lastField(), "10.0.0.1");
+    QTest::mouseClick(add->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    sawRefusal = add->isVisible() && add->errorLabel()->text() == "结束IP必须大于开始IP！";
+    screenshot(add, "add-black-ip-dialog.png");
+    add->firstField()->clear();
+    QTest::keyClicks(add->firstField(), "10.0.0.1");
+    add->lastField()->clear();
+    QTest::keyClicks(add->lastField(), "10.0.0.9");
+    QTest::mouseClick(add->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  });
+  QTest::mouseClick(dialog->findChild<QPushButton*>("lvBlackIPAdd"), Qt::LeftButton);
+  EXPECT_TRUE(sawRefusal);
+  ASSERT_TRUE(waitFor([&] { return blackIPs->topLevelItemCount() == 1; }));
+  EXPECT_EQ(blackIPs->topLevelItem(0)->text(0), "10.0.0.1-10.0.0.9");
+  screenshot(dialog, "room-settings-users-page.png");
+  // The server keeps it: the page opened again lists it from the store.
+  dialog->pages()->setCurrentIndex(0);
+  dialog->pages()->setCurrentIndex(4);
+  ASSERT_TRUE(waitFor([&] { return blackIPs->topLevelItemCount() == 1; }));
+  EXPECT_EQ(blackIPs->topLevelItem(0)->text(0), "10.0.0.1-10.0.0.9");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "chat/catalogues.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
+#include "gui/room/admin_dialogs.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/castle_label.h"
@@ -116,11 +117,19 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
   chatSetup.timeOfDay = timeOfDayNow;
   chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
+  adminWindows_ = std::make_unique<AdminWindows>(
+      *this, AdminWindows::Sinks{[this](const session::SystemLine& line) { showSystemLine(line); },
+                                 [this](const std::string& style, const std::string& text) {
+                                   showHtmlLine(chat_->lines().ownerWelcomeLine(style, text).html);
+                                 }});
+  admin_ = std::make_unique<session::AdminDesk>(*adminWindows_);
+  adminWindows_->setDesk(*admin_);
   setupMics();
   driver_ = std::make_unique<session::RoomDriver>(
       *ctx_.cipher, base::SystemClock::instance(), *this,
-      session::RoomHooks{chat_.get(), nullptr, micDesk_.get(), nullptr}, sessionOptions(ctx_));
+      session::RoomHooks{chat_.get(), nullptr, micDesk_.get(), admin_.get()}, sessionOptions(ctx_));
   chat_->attach(driver_->session());
+  admin_->attach(driver_->session());
   micDesk_->attach(driver_->session());
   micPanels_->attach(driver_->session(), *micDesk_);
   wireControlStrip();
@@ -183,6 +192,10 @@ void RoomWindow::buildTitleStrip() {
   btnMax_ = button("btnMax", "最大化");
   btnMin_ = button("btnMin", "最小化");
   btnCollect_ = button("btnCollect", "收藏");
+  btnSetRoom_ = button("btnSetRoom", "房间设置");
+  // Shown once the own rights hold the room-settings right.
+  btnSetRoom_->hide();
+  connect(btnSetRoom_, &QToolButton::clicked, this, [this] { admin_->openSettings(); });
   connect(btnClose_, &QToolButton::clicked, this, &QWidget::close);
   connect(btnMax_, &QToolButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
   connect(btnMin_, &QToolButton::clicked, this, &QWidget::showMinimized);
@@ -264,6 +277,10 @@ void RoomWindow::setupAvPanels() {
   controlStrip_->setObjectName("frmControl");
   pnlControl_->setFixedHeight(controlStrip_->height());
   pnlControl_->layout()->addWidget(controlStrip_);
+  // The desk exists once the room does; the strip is made before it.
+  connect(controlStrip_, &AvControlStrip::roomSettings, this, [this] {
+    if (admin_) admin_->openSettings();
+  });
 }
 
 void RoomWindow::setupMics() {
@@ -326,6 +343,10 @@ void RoomWindow::setupChatFrame() {
     if (callbacks_.openRoom && roomId != roomId_) callbacks_.openRoom(roomId, 0);
   });
   connect(chatFrame_, &ChatFrame::rechargeRequested, this, &RoomWindow::openRecharge);
+  connect(chatFrame_, &ChatFrame::roomNoticeRequested, this,
+          [this](const QString& text) { admin_->postNotice(text.toStdString()); });
+  connect(chatFrame_, &ChatFrame::allClearRequested, this,
+          [this](int userId) { askForceClear(static_cast<std::uint32_t>(userId)); });
   connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
 }
 
@@ -379,9 +400,10 @@ void RoomWindow::setupPictureButtons() {
 }
 
 void RoomWindow::placeTitleButtons() {
-  // From the right edge: close, then maximise, minimise and collect, each left of the last.
+  // From the right edge: close, then maximise, minimise, collect and room settings, each left
+  // of the last.
   int right = imgTop_->width() - 5;
-  for (QToolButton* b : {btnClose_, btnMax_, btnMin_, btnCollect_}) {
+  for (QToolButton* b : {btnClose_, btnMax_, btnMin_, btnCollect_, btnSetRoom_}) {
     if (!b->isVisibleTo(this)) continue;
     b->resize(b->sizeHint().width(), kTitleHeight - 6);
     right -= b->width();
@@ -406,6 +428,11 @@ void RoomWindow::openRecharge() {
 void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(self_.level)); }
 
 void RoomWindow::collect() { driver_->session().collect(); }
+
+void RoomWindow::askForceClear(std::uint32_t userId) {
+  const auto question = admin_->askForceClear(userId);
+  if (question && confirmForceClear(this, QString::fromStdString(*question))) admin_->confirmForceClear(userId);
+}
 
 void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
                                      const proto::HallKingQueenRights* rights) {
@@ -470,6 +497,8 @@ void RoomWindow::setCaption(const std::string& caption, const std::string& roomN
 }
 
 void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
+  btnSetRoom_->setVisible(roomSettings);
+  placeTitleButtons();
   if (!controlStrip_) return;
   controlStrip_->setAllowedKinds(micKinds);
   controlStrip_->setRoomSettingsAllowed(roomSettings);

@@ -19,7 +19,9 @@
 #include <memory>
 
 #include "chat/chat_controller.h"
+#include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
+#include "session/admin_desk.h"
 #include "session/hall_view.h"
 #include "session/mic_desk.h"
 #include "session/room_driver.h"
@@ -65,6 +67,11 @@ class RoomWindow : public QWidget, public session::RoomView {
   AvControlStrip* controlStrip() const { return controlStrip_; }
   UserListFrame* userListFrame() const { return userList_; }
   ChatFrame* chatFrame() const { return chatFrame_; }
+  // The title strip's room-settings button (shown with the room-settings right) and the
+  // administration of the room.
+  QToolButton* roomSettingsButton() const { return btnSetRoom_; }
+  session::AdminDesk& adminDesk() { return *admin_; }
+  AdminWindows& adminWindows() { return *adminWindows_; }
   session::RoomSession& roomSession() { return driver_->session(); }
   session::RoomDriver& roomDriver() { return *driver_; }
   // The room's microphones: the desk that decides, the panels it draws on, the own stream.
@@ -110,6 +117,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void openRecharge();
   void openGameCentre();
   void collect();
+  void askForceClear(std::uint32_t userId);
 
   RoomContext ctx_;
   Callbacks callbacks_;
@@ -150,6 +158,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   std::unique_ptr<OwnMicPublisher> micPublisher_;
   std::unique_ptr<MicPanels> micPanels_;
   std::unique_ptr<session::MicDesk> micDesk_;
+  // The administration's windows and its headless desk, the room's administration hook.
+  std::unique_ptr<AdminWindows> adminWindows_;
+  std::unique_ptr<session::AdminDesk> admin_;
   std::unique_ptr<session::RoomDriver> driver_;
   std::unique_ptr<QWidget> body_;
 };
