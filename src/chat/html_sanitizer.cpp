@@ -3,7 +3,9 @@
 #include <gumbo.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/text.h"
@@ -111,11 +113,44 @@ std::string attributeValue(std::string_view tag, std::string_view name, std::str
   return {};
 }
 
+// Characters the parser never lets through raw: controls, noncharacters and a lone carriage
+// return. A character reference can still produce them ("&#6;"), so text is brought to the
+// form a second parse would give, which keeps sanitizing stable.
+bool replacedOnParse(std::uint32_t cp) {
+  if (cp < 0x20) return cp != '\t' && cp != '\n' && cp != '\f' && cp != '\r';
+  return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+}
+
+// `text` is the parser's output, so it is valid UTF-8.
+std::string parsedForm(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    if (cp == '\r') {
+      out += '\n';
+    } else if (replacedOnParse(cp)) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
 struct Walker {
   const std::string& pictureRoot;
   std::string& out;
 
-  void appendText(std::string_view text) {
+  void appendText(std::string_view parsed) {
+    const std::string normal = parsedForm(parsed);
+    const std::string_view text = normal;
     // A no-break space goes back out as the entity the editor and the cleaning rules use.
     constexpr std::string_view kNbsp = "\xC2\xA0";
     std::size_t start = 0;

@@ -125,6 +125,29 @@ TEST(HtmlSanitizer, OwnMarkupComesOutUnchanged) {
   for (const std::string& line : kUnchanged) EXPECT_EQ(sanitizer.sanitize(line), line);
 }
 
+// A reference may name a character the parser never lets through raw; the text comes out as a
+// second parse would read it, so sanitizing again changes nothing (a fuzzer found "&#6").
+TEST(HtmlSanitizer, ReferencesToControlsAndNoncharactersComeOutStable) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const std::string kReplacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"a&#6;b", "a" + kReplacement + "b"},      {"a&#127;b", "a" + kReplacement + "b"},
+      {"a&#x81;b", "a" + kReplacement + "b"},    {"a&#xFDD0;b", "a" + kReplacement + "b"},
+      {"a&#xFFFE;b", "a" + kReplacement + "b"},  {"a&#x1FFFF;b", "a" + kReplacement + "b"},
+      {"a&#13;b", "a\nb"},                       {"a&#9;b&#12;c", "a\tb\fc"},
+      {"a&#x80;b", "a\xE2\x82\xACb"},            {"宋体&#xa0;&amp;", "宋体&nbsp;&amp;"},
+  };
+  HtmlSanitizer sanitizer(kHome);
+  for (const Case& c : cases) {
+    const std::string once = sanitizer.sanitize(c.in);
+    EXPECT_EQ(once, c.out) << c.in;
+    EXPECT_EQ(sanitizer.sanitize(once), once) << c.in;
+  }
+}
+
 TEST(HtmlSanitizer, DeepNestingAndLongInputStayBounded) {
   std::string deep;
   for (int i = 0; i < 5000; ++i) deep += "<b>";
