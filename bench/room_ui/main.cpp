@@ -26,6 +26,7 @@
 
 #include "base/ole_date.h"
 #include "chat/catalogues.h"
+#include "gui/room/chat_screen.h"
 #include "config/keys.h"
 #include "gui/room/room_window.h"
 #include "gui/tick.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
   }
+  gui::room::registerChatScheme();  // before the application, as the program does
   QApplication app(argc, argv);
   const auto home = std::filesystem::temp_directory_path() / ("rc-bench-room-ui-" + std::to_string(::getpid()));
   std::filesystem::create_directories(home);
