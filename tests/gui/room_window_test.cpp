@@ -560,7 +560,7 @@ struct HeadlessMember {
     if (!waitWhileStepping([&] { return room->session().state() == session::RoomState::Joined; })) return nullptr;
     return &room->session();
   }
-  session::test::WallClock clock;
+  session::test::WallFakeClock clock{50000};
   net::PacketCipher cipher;
   session::test::MicClient client;
 };
