@@ -138,7 +138,7 @@ TEST(HtmlSanitizer, ReferencesToControlsAndNoncharactersComeOutStable) {
       {"a&#x81;b", "a" + kReplacement + "b"},    {"a&#xFDD0;b", "a" + kReplacement + "b"},
       {"a&#xFFFE;b", "a" + kReplacement + "b"},  {"a&#x1FFFF;b", "a" + kReplacement + "b"},
       {"a&#13;b", "a\nb"},                       {"a&#9;b&#12;c", "a\tb\fc"},
-      {"a&#x80;b", "a\xE2\x82\xACb"},            {"宋体&#xa0;&amp;", "宋体&nbsp;&amp;"},
+      {"a&#x80;b", "a\xE2\x82\xAC" "b"},            {"宋体&#xa0;&amp;", "宋体&nbsp;&amp;"},
   };
   HtmlSanitizer sanitizer(kHome);
   for (const Case& c : cases) {
