@@ -7,7 +7,10 @@
 //
 //   bench_room_ui [--users 1000] [--rate 20] [--seconds 600]
 // Run it with a display: DISPLAY=:99 (Xvfb :99 -screen 0 1280x800x24), and as root with
-// QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu.
+// QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu. In a sanitizer
+// build add ASAN_OPTIONS=new_delete_type_mismatch=0: while the second window's pages start,
+// the web engine's own uninstrumented code frees an object with a size the sanitizer's
+// operator delete disagrees with.
 
 #include <arpa/inet.h>
 #include <unistd.h>
