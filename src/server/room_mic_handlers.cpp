@@ -218,8 +218,13 @@ void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic& m, const Request& 
   };
   // 30032 results: 0 done, 1 no right, 2 not in the room, 3 public mics full, 4 failed.
   if (!present) return answer(m.takeOff ? 1 : 2);
-  if (!mayActOn(memberRights(ctx_.store, ctx_.config, op->user).holdMic, target->second.user)) return answer(1);
+  const proto::RightSet& right = memberRights(ctx_.store, ctx_.config, op->user).holdMic;
   const std::uint8_t current = ctx_.mics.kindOf(p.roomId, m.user);
+  // A private mic taken away is its own message, which every client words for itself.
+  if (m.takeOff && isPrivateKind(current) && proto::grants(right)) {
+    return dropPrivate(p.roomId, p.userId, m.user, mayActOn(right, target->second.user), req);
+  }
+  if (!mayActOn(right, target->second.user)) return answer(1);
   if (m.takeOff) {
     if (current == kMicNone) return answer(1);
     answer(0);
@@ -232,6 +237,26 @@ void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic& m, const Request& 
   if (!anyFree) return answer(3);
   answer(0);
   grant(p.roomId, m.user, kMicPublic, p.userId, 0, 0, req.now, req.out);
+}
+
+void RoomMicHandlers::dropPrivate(std::uint32_t roomId, std::uint32_t operatorId, std::uint32_t userId,
+                                  bool allowed, const Request& req) {
+  if (!allowed) {
+    return req.reply(proto::build(proto::RoomPrivateMicDropped{operatorId, roomId, userId, kDropOutranked}));
+  }
+  ctx_.mics.release(roomId, userId);
+  RoomMembers* members = membersOf(roomId);
+  if (!members) return;
+  if (auto it = members->find(userId); it != members->end()) {
+    it->second.user.micKind = kMicNone;
+    it->second.user.micTimeMs = 0;
+    it->second.user.micElapsedMs = 0;
+  }
+  ctx_.log.info("private mic dropped room=" + std::to_string(roomId) + " user=" + std::to_string(userId) +
+                " by=" + std::to_string(operatorId));
+  // The user, the operator and the others each read their own line from the one message; its
+  // panel closes everywhere, so no mic change or hold answer is sent besides.
+  toRoom(*members, proto::build(proto::RoomPrivateMicDropped{operatorId, roomId, userId, kDropDone}), req.out);
 }
 
 void RoomMicHandlers::onRoomAddMicTime(const proto::RoomAddMicTime& m, const Request& req) {

@@ -33,6 +33,10 @@ inline constexpr std::uint8_t kPaidCoinsShort = 19;
 // 21100 results.
 inline constexpr std::int32_t kForbidDone = 0;
 inline constexpr std::int32_t kForbidRefused = 1;
+// 8032 results for the operator who takes a user off his private mic (2, not online, and 3,
+// not a private mic, never arise: an absent user or another mic gets the hold answer).
+inline constexpr std::int32_t kDropDone = 0;
+inline constexpr std::int32_t kDropOutranked = 4;
 // A paid mic's price is at most this many gifts.
 inline constexpr std::uint32_t kMaxPaidGifts = 9999;
 
@@ -70,6 +74,10 @@ class RoomMicHandlers {
   // moves the queue up when a public mic freed.
   void takeBack(std::uint32_t roomId, std::uint32_t userId, std::uint32_t operatorId,
                 base::TickMs now, Out& out);
+  // Takes `userId` off his private mic for an operator with the hold right: 8032 to the room, or
+  // to the operator alone when the user stands level with him or above.
+  void dropPrivate(std::uint32_t roomId, std::uint32_t operatorId, std::uint32_t userId, bool allowed,
+                   const Request& req);
   void departed(std::uint32_t roomId, std::uint32_t userId, base::TickMs now, Out& out);
   void promoteQueue(std::uint32_t roomId, base::TickMs now, Out& out);
   // 8101 to every member but the user, and his record as newcomers will list it.

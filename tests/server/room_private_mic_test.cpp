@@ -177,6 +177,36 @@ TEST_F(RoomPrivateMicTest, APaidMicChargesOnceAndRefusesWhenCoinsAreShort) {
   EXPECT_EQ(received<proto::RoomBuyPaidMicAck>(out, poor).at(0).result, server::kPaidMicGone);
 }
 
+// A paid viewing ends with the mic it paid for: the owner leaving it, or the room, takes every
+// ticket back, and the viewers' panels close on the mic change or the leaving notice. Nothing
+// is charged by the minute, so nobody is told his coins ran out (that would be untrue).
+TEST_F(RoomPrivateMicTest, APaidViewingEndsWithItsMicAndIsNeverBlamedOnCoins) {
+  Member owner = join(10002), viewer = join(10007);
+  auto buy = [&] {
+    auto out = from(viewer, proto::build(proto::RoomBuyPaidMic{viewer.header(), 10002, 4, 3, 0, 0}));
+    EXPECT_EQ(received<proto::RoomBuyPaidMicAck>(out, viewer).at(0).result, server::kPaidDone);
+    return splitTicket(received<proto::RoomConnectMicGranted>(out, viewer).at(0).stream).second;
+  };
+  std::string stream = takeMic(owner, 5, 4, 3);
+  const std::int32_t before = coinsOf(viewer);
+  std::string ticket = buy();
+  ASSERT_TRUE(grants().mayPlay(stream, ticket));
+
+  auto out = from(owner, proto::build(proto::RoomMicRequest{owner.header(), 0, 0, 0}));
+  EXPECT_EQ(received<proto::RoomMicChanged>(out, viewer).at(0).micKind, 0);
+  EXPECT_TRUE(portsGetting(out, proto::cmdRoomPaidViewEnded).empty());
+  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+
+  // A new paid mic is a new viewing, paid for again.
+  stream = takeMic(owner, 5, 4, 3);
+  ticket = buy();
+  EXPECT_EQ(coinsOf(viewer), before - 60);
+  ASSERT_TRUE(grants().mayPlay(stream, ticket));
+  out = from(owner, proto::build(proto::RoomLeave{owner.prefix()}));
+  EXPECT_TRUE(portsGetting(out, proto::cmdRoomPaidViewEnded).empty());
+  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+}
+
 TEST_F(RoomPrivateMicTest, APaidMicNeedsAGiftTheSiteSells) {
   Member owner = join(10002);
   struct Case {
@@ -213,6 +243,46 @@ TEST_F(RoomPrivateMicTest, StoppingAndForbiddingTakeTheTicketBack) {
   // Without a private mic there is nobody to forbid.
   out = from(a, proto::build(proto::RoomForbidWatch{a.header(), 10009}));
   EXPECT_EQ(received<proto::RoomForbidWatchAck>(out, a).at(0).result, server::kForbidRefused);
+}
+
+TEST_F(RoomPrivateMicTest, AManagerTakingAPrivateMicAwayTellsTheRoomOnceAndEndsItsTickets) {
+  Member manager = join(10003), owner = join(10007), viewer = join(10008), other = join(10009);
+  const std::string stream = takeMic(owner, 2);
+  const auto ticket = splitTicket(received<proto::RoomConnectMicGranted>(watch(viewer, owner), viewer).at(0).stream).second;
+  ASSERT_TRUE(grants().mayPlay(stream, ticket));
+
+  auto out = from(manager, proto::build(proto::RoomHoldMic{manager.prefix(), 10007, true}));
+  const proto::RoomPrivateMicDropped dropped{10003, kRoom, 10007, server::kDropDone};
+  for (const Member* m : {&manager, &owner, &viewer, &other}) {
+    EXPECT_EQ(received<proto::RoomPrivateMicDropped>(out, *m), std::vector{dropped}) << m->self.userId;
+  }
+  // The drop is the whole news: no hold answer, mic answer or mic change repeats it.
+  EXPECT_TRUE(portsGetting(out, proto::cmdRoomHoldMicAck).empty());
+  EXPECT_TRUE(portsGetting(out, proto::cmdRoomMicAck).empty());
+  EXPECT_TRUE(portsGetting(out, proto::cmdRoomMicChanged).empty());
+  EXPECT_FALSE(grants().mayPublish(stream));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+  EXPECT_EQ(dispatcher_.micBoard().kindOf(kRoom, 10007), 0);
+  // Once off, there is nothing left to take: the plain hold answer says so.
+  out = from(manager, proto::build(proto::RoomHoldMic{manager.prefix(), 10007, true}));
+  EXPECT_TRUE(received<proto::RoomPrivateMicDropped>(out, manager).empty());
+  EXPECT_EQ(received<proto::RoomHoldMicAck>(out, manager).at(0).result, 1);
+}
+
+TEST_F(RoomPrivateMicTest, APrivateMicStaysWhenItsOwnerOutranksTheOperatorOrTheOperatorHasNoRight) {
+  Member manager = join(10003), vice = join(10002), plain = join(10008);
+  const std::string stream = takeMic(vice, 2);
+
+  auto out = from(manager, proto::build(proto::RoomHoldMic{manager.prefix(), 10002, true}));
+  const proto::RoomPrivateMicDropped outranked{10003, kRoom, 10002, server::kDropOutranked};
+  EXPECT_EQ(received<proto::RoomPrivateMicDropped>(out, manager), std::vector{outranked});
+  EXPECT_EQ(portsGetting(out, proto::cmdRoomPrivateMicDropped), std::set{manager.roomPort});
+
+  // Without the hold right at all it is the plain refusal, and nobody else hears of it.
+  out = from(plain, proto::build(proto::RoomHoldMic{plain.prefix(), 10002, true}));
+  EXPECT_EQ(received<proto::RoomHoldMicAck>(out, plain).at(0).result, 1);
+  EXPECT_TRUE(portsGetting(out, proto::cmdRoomPrivateMicDropped).empty());
+  EXPECT_TRUE(grants().mayPublish(stream));
 }
 
 TEST_F(RoomPrivateMicTest, RecordingConsentComesOnlyFromTheRecordedUser) {

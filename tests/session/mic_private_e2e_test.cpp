@@ -1,6 +1,7 @@
 // Private mics through the reference server with headless clients: a confirm-first mic is
 // watched only after its owner says yes, a friends-only mic after the friendship is asked and
-// answered, and a paid mic charges the viewer's coins once and refuses when they are short.
+// answered, a paid mic charges the viewer's coins once and refuses when they are short, and a
+// manager who takes a private mic away closes it for its owner and its viewers alike.
 
 #include "mic_clients.h"
 #include "server/store.h"
@@ -113,6 +114,38 @@ TEST_F(MicPrivateE2e, APaidMicChargesOnceAndRefusesWhenCoinsAreShort) {
   ASSERT_TRUE(runUntil([&] { return poorView.saw("余额不够，发送收费麦礼品失败，连接收费麦失败！"); }));
   EXPECT_TRUE(poorView.privatePanels.empty());
   EXPECT_EQ(coinsOf(10008), 29);
+
+  // The owner leaves the paid mic: the paid viewing ends with it, and is not put down to coins.
+  ownerDesk->requestMic(0);
+  ASSERT_TRUE(runUntil([&] { return !richView.privatePanels.contains(10002); }));
+  EXPECT_EQ(kindSeen(rich, 10002), 0);
+  EXPECT_FALSE(richView.saw("用户因虚拟币不够而无法继续观看演示2(10002)的收费私麦"));
+}
+
+TEST_F(MicPrivateE2e, AManagerTakesAPrivateMicAwayAndEveryClientSaysSoInItsOwnWords) {
+  MicClient& manager = login(10003);
+  MicClient& owner = login(10007);
+  MicClient& viewer = login(10008);
+  MicDesk* managerDesk = enter(manager, kRoom);
+  MicDesk* ownerDesk = enter(owner, kRoom);
+  MicDesk* viewerDesk = enter(viewer, kRoom);
+  ASSERT_TRUE(managerDesk && ownerDesk && viewerDesk);
+  RecordingMicView& managerView = *manager.micViews[kRoom];
+  RecordingMicView& ownerView = *owner.micViews[kRoom];
+  RecordingMicView& viewerView = *viewer.micViews[kRoom];
+  ownerDesk->requestMic(2);
+  ASSERT_TRUE(runUntil([&] { return kindSeen(viewer, 10007) == 2 && kindSeen(manager, 10007) == 2; }));
+  viewerDesk->connectPrivateMic(10007, clock.now());
+  ASSERT_TRUE(runUntil([&] { return viewerView.privatePanels.contains(10007); }));
+
+  managerDesk->holdMic(10007, true);
+  ASSERT_TRUE(runUntil([&] { return ownerDesk->ownKind() == 0 && !viewerView.privatePanels.contains(10007); }));
+  EXPECT_TRUE(ownerView.saw("你被 演示3(10003) 抱下私麦!"));
+  EXPECT_FALSE(ownerDesk->publishing());
+  ASSERT_TRUE(runUntil([&] { return managerView.saw("用户 演示7(10007) 被你抱下私麦!"); }));
+  EXPECT_TRUE(viewerView.saw("用户 演示7(10007) 被用户 演示3(10003) 抱下私麦!"));
+  EXPECT_EQ(kindSeen(viewer, 10007), 0);
+  EXPECT_EQ(kindSeen(manager, 10007), 0);
 }
 
 }  // namespace
