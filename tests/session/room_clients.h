@@ -73,12 +73,16 @@ class RoomClients : public ::testing::Test {
     return c;
   }
   // Finds the room in the hall, then opens its room session with `hooks` like the hall's
-  // room list does; null when the hall did not answer.
+  // room list does; null when the hall did not answer or said why not (a refused entry).
   RoomDriver* openRoom(HeadlessUser& c, std::uint32_t roomId, RoomHooks hooks = {}) {
     clock.clock.advance(2100);
     const std::size_t opened = c.hallView.opened.size();
+    const std::size_t messages = c.hallView.messages.size();
     EXPECT_TRUE(c.hall->session().onPageLink(clock.now(), "lumroomid:" + std::to_string(roomId) + ",0"));
-    if (!runUntil([&] { return c.hallView.opened.size() > opened; })) return nullptr;
+    if (!runUntil([&] { return c.hallView.opened.size() > opened || c.hallView.messages.size() > messages; })) {
+      return nullptr;
+    }
+    if (c.hallView.opened.size() == opened) return nullptr;
     const RoomEntry& entry = c.hallView.opened.back();
     auto driver = std::make_unique<RoomDriver>(*cipher, clock, c.roomViews[roomId], hooks);
     RoomDriver* room = driver.get();
