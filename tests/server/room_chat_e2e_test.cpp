@@ -1,5 +1,5 @@
-// Chat end to end: RoomServer and roomcli clients as real processes on loopback. Every wait
-// is for a line a client prints, never for a stretch of time.
+// Chat and administration end to end: RoomServer and roomcli clients as real processes on
+// loopback. Every wait is for a line a client prints, never for a stretch of time.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,15 @@ class RoomChatE2E : public ::testing::Test {
     clients_.push_back(std::make_unique<RoomcliProcess>(
         std::vector<std::string>{"--server", server_->address(), "session", "1001", std::to_string(userId), "pw"},
         dir_ / ("client-" + std::to_string(userId) + ".log")));
+    return *clients_.back();
+  }
+  // One roomcli command run by `userId` in room 1001 with `words` after it; it stays a second.
+  RoomcliProcess& oneShot(const std::string& command, int userId, const std::vector<std::string>& words) {
+    std::vector<std::string> args{"--server", server_->address(), "--seconds", "1", command, "1001",
+                                  std::to_string(userId), "pw"};
+    args.insert(args.end(), words.begin(), words.end());
+    clients_.push_back(std::make_unique<RoomcliProcess>(
+        args, dir_ / (command + "-" + std::to_string(userId) + "-" + std::to_string(clients_.size()) + ".log")));
     return *clients_.back();
   }
   RoomcliProcess& bot(int userId, const std::filesystem::path& script) {
@@ -79,11 +88,12 @@ TEST_F(RoomChatE2E, LinesWhispersAndBansBetweenThreeClients) {
 
   // Once the ban reaches everybody, the whisper (sent before it) would have reached the
   // manager too, had the server sent it to him.
+  // The ban goes through the administration desk: each client words it for its own user.
   manager.send("ban 10006");
-  ASSERT_TRUE(manager.waitFor("ban answer result=0 user=10006")) << manager.output();
-  for (RoomcliProcess* c : {&manager, &bob, &carol}) {
-    EXPECT_TRUE(c->waitFor("chat ban user=10006 by=10003 lifted=0")) << c->output();
-  }
+  ASSERT_TRUE(manager.waitFor("private line: 禁言操作成功！")) << manager.output();
+  EXPECT_TRUE(manager.waitFor("private line: 演示6(10006) 被 你 禁言5分钟!")) << manager.output();
+  EXPECT_TRUE(bob.waitFor("public line: 演示6(10006) 被 演示3(10003) 禁言5分钟!")) << bob.output();
+  EXPECT_TRUE(carol.waitFor("private line: 你被 演示3(10003) 禁言5分钟")) << carol.output();
   carol.send("say 我还能说话吗");
   EXPECT_TRUE(carol.waitFor("chat refused reason=3")) << carol.output();
   EXPECT_TRUE(carol.waitFor("sent line to=0: 我还能说话吗"));
@@ -117,6 +127,31 @@ TEST_F(RoomChatE2E, ABotTalksAnswersWhispersAndLeavesOnSigterm) {
   // Seen at once, not after the server's time-out: the bot sent its leave.
   EXPECT_TRUE(listener.waitFor("user left: 演示7(10007)")) << listener.output();
   EXPECT_TRUE(robot.contains("bot stopping"));
+}
+
+TEST_F(RoomChatE2E, APutOutFromTheCommandLineIsCheckedWordedAndCarriedOut) {
+  RoomcliProcess& alice = session(10005);
+  ASSERT_TRUE(alice.waitFor("room joined")) << alice.output();
+  RoomcliProcess& bob = session(10006);
+  ASSERT_TRUE(bob.waitFor("room joined")) << bob.output();
+
+  // A registered user has no put-out right: the client refuses before anything leaves.
+  RoomcliProcess& plain = oneShot("kick", 10007, {"10005", "1"});
+  EXPECT_EQ(plain.wait(), 1) << plain.output();
+  EXPECT_TRUE(plain.contains("private line: 您没有踢人的权限！")) << plain.output();
+  EXPECT_TRUE(plain.contains("not sent: kick refused")) << plain.output();
+
+  // The manager bars alice's id: she is put out, the others read why, and she cannot come back.
+  RoomcliProcess& manager = oneShot("kick", 10003, {"10005", "2"});
+  EXPECT_TRUE(manager.waitFor("private line: 演示5(10005) 被 你 请出房间并禁止登陆")) << manager.output();
+  EXPECT_EQ(manager.wait(), 0) << manager.output();
+  EXPECT_TRUE(bob.waitFor("public line: 演示5(10005) 被 演示3(10003) 请出房间并禁止登陆")) << bob.output();
+  EXPECT_TRUE(alice.waitFor("room 1001 ended")) << alice.output();
+  EXPECT_TRUE(bob.waitFor("user left: 演示5(10005)")) << bob.output();
+  RoomcliProcess& again = oneShot("enter", 10005, {});
+  EXPECT_EQ(again.wait(), 1) << again.output();
+  EXPECT_TRUE(again.contains("您已被列入本房间的黑名单，不能进入！")) << again.output();
+  EXPECT_FALSE(again.contains("room joined")) << again.output();
 }
 
 }  // namespace

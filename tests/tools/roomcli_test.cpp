@@ -24,6 +24,7 @@ TEST(LineCommand, WordsAndTheirArguments) {
       {"say-to 10006 你好", true, K::SayTo, 10006, "你好"},
       {"whisper 10006 只告诉你 一个人", true, K::Whisper, 10006, "只告诉你 一个人"},
       {"ban 10006", true, K::Ban, 10006, ""},
+      {"kick 10006 2", true, K::Kick, 10006, ""},
       {"users", true, K::Users, 0, ""},
       {"quit", true, K::Quit, 0, ""},
       {"say", false, K::Invalid, 0, ""},
@@ -32,6 +33,9 @@ TEST(LineCommand, WordsAndTheirArguments) {
       {"whisper 0 hi", false, K::Invalid, 0, ""},
       {"whisper 99999999999 hi", false, K::Invalid, 0, ""},
       {"ban 10006 now", false, K::Invalid, 0, ""},
+      {"kick 10006", false, K::Invalid, 0, ""},
+      {"kick 10006 4", false, K::Invalid, 0, ""},
+      {"kick 10006 1 now", false, K::Invalid, 0, ""},
       {"users now", false, K::Invalid, 0, ""},
       {"dance", false, K::Invalid, 0, ""},
       {"", false, K::Invalid, 0, ""},
@@ -43,6 +47,9 @@ TEST(LineCommand, WordsAndTheirArguments) {
     EXPECT_EQ(command->kind, c.kind) << c.line;
     EXPECT_EQ(command->user, c.user) << c.line;
     EXPECT_EQ(command->text, c.text) << c.line;
+  }
+  for (std::uint8_t kind : {1, 2, 3}) {
+    EXPECT_EQ(parseLineCommand("kick 10006 " + std::to_string(kind))->kickKind, kind);
   }
 }
 

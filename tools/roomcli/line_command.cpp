@@ -33,6 +33,10 @@ std::optional<LineCommand> parseLineCommand(const std::string& line) {
   if (!user) return std::nullopt;
   if (verb == "ban" && text.empty()) return LineCommand{LineCommandKind::Ban, *user, ""};
   if (text.empty()) return std::nullopt;
+  if (verb == "kick") {
+    if (text != "1" && text != "2" && text != "3") return std::nullopt;
+    return LineCommand{LineCommandKind::Kick, *user, "", static_cast<std::uint8_t>(text[0] - '0')};
+  }
   if (verb == "say-to") return LineCommand{LineCommandKind::SayTo, *user, text};
   if (verb == "whisper") return LineCommand{LineCommandKind::Whisper, *user, text};
   return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The room commands roomcli takes on standard input (session) — the same words as its
 // one-shot commands: "say TEXT", "say-to USER TEXT", "whisper USER TEXT", "ban USER",
-// "users", "quit".
+// "kick USER KIND" (1 put out, 2 and bar the id, 3 and block the address), "users", "quit".
 
 #include <cstdint>
 #include <optional>
@@ -9,12 +9,13 @@
 
 namespace roomcli {
 
-enum class LineCommandKind { Invalid = 0, Say, SayTo, Whisper, Ban, Users, Quit };
+enum class LineCommandKind { Invalid = 0, Say, SayTo, Whisper, Ban, Kick, Users, Quit };
 
 struct LineCommand {
   LineCommandKind kind = LineCommandKind::Invalid;
   std::uint32_t user = 0;
   std::string text;
+  std::uint8_t kickKind = 0;
 };
 
 // nullopt for a line that is no command (said why by the caller).

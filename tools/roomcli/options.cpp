@@ -12,7 +12,7 @@ namespace {
 const std::map<std::string, std::size_t>& wordCounts() {
   static const std::map<std::string, std::size_t> counts = {
       {"login", 2},   {"enter", 3}, {"session", 3}, {"users", 3}, {"say", 4},
-      {"say-to", 5},  {"whisper", 5}, {"ban", 4},   {"bot", 3},
+      {"say-to", 5},  {"whisper", 5}, {"ban", 4},   {"kick", 5},  {"bot", 3},
   };
   return counts;
 }
@@ -29,9 +29,12 @@ void usage(bool toStderr) {
       "  say-to ROOM ID PASSWORD USER TEXT    the same, addressed to USER\n"
       "  whisper ROOM ID PASSWORD USER TEXT   the same, whispered to USER (\"悄悄\")\n"
       "  ban ROOM ID PASSWORD USER            enter and ban USER from chatting\n"
+      "  kick ROOM ID PASSWORD USER KIND      enter and put USER out of the room: KIND 1,\n"
+      "                                       2 also bars his id, 3 also blocks his address\n"
       "  session ROOM ID PASSWORD             enter and take commands from standard input,\n"
       "                                       one a line: say TEXT | say-to USER TEXT |\n"
-      "                                       whisper USER TEXT | ban USER | users | quit\n"
+      "                                       whisper USER TEXT | ban USER | kick USER KIND |\n"
+      "                                       users | quit\n"
       "  bot ROOM ID PASSWORD --script FILE   enter and say the script's lines at intervals,\n"
       "                                       answer whispers; SIGTERM or Ctrl-C leaves\n"
       "                                       (with --mic also takes a public mic)\n"

@@ -7,7 +7,7 @@
 #include "base/clock.h"
 #include "hall_login.h"
 #include "output.h"
-#include "proto/room_admin_records.h"
+#include "proto/commands.h"
 #include "proto/room_chat_records.h"
 #include "session/own_user.h"
 
@@ -30,14 +30,16 @@ std::string clockText() {
   return text;
 }
 
+void printLine(const session::SystemLine& line) {
+  say(std::string(line.screen == session::ChatScreen::Public ? "public" : "private") + " line: " + line.text);
+}
+
 }  // namespace
 
 // What the room session tells its window, printed.
 class PrintingRoomView : public session::RoomView {
  public:
-  void showSystemLine(const session::SystemLine& line) override {
-    say(std::string(line.screen == session::ChatScreen::Public ? "public" : "private") + " line: " + line.text);
-  }
+  void showSystemLine(const session::SystemLine& line) override { printLine(line); }
   void showHtmlLine(const std::string& html) override { say("html line: " + html); }
   void clearChatScreens() override { say("screens cleared"); }
   void userEntered(const proto::RoomUser& user) override {
@@ -87,14 +89,12 @@ class ChatPrinter : public session::RoomChatHooks {
   std::function<void(const Incoming&)>& addressed_;
 };
 
-class AdminPrinter : public session::RoomAdminHooks {
+// What the administration desk tells a window: its lines, printed like the room's.
+class PrintingAdminView : public session::AdminView {
  public:
-  void onRoomChatBanned(const proto::RoomChatBanned& b) override {
-    say("chat ban user=" + id(b.user) + " by=" + id(b.operatorId) + " lifted=" + id(b.lifted) +
-        " minutes=" + std::to_string(b.minutes));
-  }
-  void onRoomBanChatAck(const proto::RoomBanChatAck& a) override {
-    say("ban answer result=" + std::to_string(a.result) + " user=" + id(a.user));
+  void showLine(const session::SystemLine& line) override { printLine(line); }
+  void showMessageBox(const std::string& caption, const std::string& text) override {
+    say("message box " + caption + ": " + text);
   }
 };
 
@@ -113,7 +113,8 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::Mic
     : entry_(entry),
       view_(std::make_unique<PrintingRoomView>()),
       chat_(std::make_unique<ChatPrinter>(entry.self.userId, onAddressed)),
-      admin_(std::make_unique<AdminPrinter>()),
+      adminView_(std::make_unique<PrintingAdminView>()),
+      admin_(std::make_unique<session::AdminDesk>(*adminView_)),
       micView_(std::make_unique<PrintingMicView>()),
       mics_(std::make_unique<session::MicDesk>(*micView_, publisher)) {
   session::RoomSessionOptions options;
@@ -127,6 +128,7 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::Mic
   driver_ = std::make_unique<session::RoomDriver>(hall.cipher(), base::SystemClock::instance(), *view_, hooks,
                                                   options);
   mics_->attach(driver_->session());
+  admin_->attach(driver_->session());
   driver_->enter(entry.self, entry.room);
 }
 
@@ -175,11 +177,27 @@ void RoomClient::sendChat(std::uint32_t addressee, bool whisper, const std::stri
   intervalFrom_ = base::SystemClock::instance().now();
 }
 
-void RoomClient::sendBan(std::uint32_t user) {
+bool RoomClient::sendUserCommand(const session::UserCommand& command) {
+  return driver_->session().sendUserCommand(command, base::SystemClock::instance().now());
+}
+
+bool RoomClient::sendBan(std::uint32_t user) {
   const proto::RoomUser* listedUser = driver_->session().users()->store().listedUser(user);
-  const bool bannedNow = listedUser && listedUser->chatBanned;
-  driver_->session().sendWatched(proto::build(proto::RoomBanChat{driver_->session().prefix(), bannedNow, user}),
-                                 proto::cmdRoomBanChat, user, base::SystemClock::instance().now());
+  session::UserCommand ban;
+  ban.command = proto::cmdRoomBanChat;
+  ban.userId = user;
+  ban.bannedNow = listedUser && listedUser->chatBanned;
+  ban.timed = true;
+  return sendUserCommand(ban);
+}
+
+bool RoomClient::sendPutOut(std::uint32_t user, std::uint8_t kind) {
+  session::UserCommand putOut;
+  putOut.command = proto::cmdRoomKick;
+  putOut.userId = user;
+  putOut.kickKind = kind;
+  putOut.timed = true;
+  return sendUserCommand(putOut);
 }
 
 void RoomClient::printUsers() {

@@ -1,6 +1,7 @@
 #pragma once
-// One room for roomcli: the room driver with a view and hooks that print what arrives, and
-// the few things roomcli sends (chat lines, a chat ban) built with the record builders.
+// One room for roomcli: the room driver with a view and hooks that print what arrives, the
+// chat lines roomcli sends, and the room's administration through the same desk the window
+// uses, so a ban or a put-out is checked and worded as in the program.
 // It keeps the room's rules a client keeps before sending: the chat interval of registered
 // users and guests without a role, and an addressee who is in the room.
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "session/admin_desk.h"
 #include "session/hall_view.h"
 #include "session/mic_desk.h"
 #include "session/room_driver.h"
@@ -18,7 +20,7 @@ namespace roomcli {
 class Hall;
 class PrintingRoomView;
 class ChatPrinter;
-class AdminPrinter;
+class PrintingAdminView;
 class PrintingMicView;
 
 // A whisper or addressed line that reached the own user.
@@ -49,8 +51,11 @@ class RoomClient {
   bool mayChat(std::uint32_t addressee);
   // Sends the line; the caller asked mayChat first. The own line is not echoed by the room.
   void sendChat(std::uint32_t addressee, bool whisper, const std::string& text, bool autoReply = false);
-  // Asks the room to ban `user` from chatting (or to lift his ban when he is banned).
-  void sendBan(std::uint32_t user);
+  // Asks the room to ban `user` from chatting (or to lift his ban when he is banned), with the
+  // checks of the user menu; false (its refusal printed) when the own rights do not allow it.
+  bool sendBan(std::uint32_t user);
+  // Asks the room to put `user` out (kind 1), also barring his id (2) or his address (3).
+  bool sendPutOut(std::uint32_t user, std::uint8_t kind);
   // "user ID NICK level=L role=R ROLE-NAME", one line per listed user.
   void printUsers();
   // The room's mics: asking for one, who holds which.
@@ -63,11 +68,13 @@ class RoomClient {
 
  private:
   bool plainUser() const;
+  bool sendUserCommand(const session::UserCommand& command);
 
   session::RoomEntry entry_;
   std::unique_ptr<PrintingRoomView> view_;
   std::unique_ptr<ChatPrinter> chat_;
-  std::unique_ptr<AdminPrinter> admin_;
+  std::unique_ptr<PrintingAdminView> adminView_;
+  std::unique_ptr<session::AdminDesk> admin_;
   // The driver holds the desk as its mic hook: the desk is made first and goes last.
   std::unique_ptr<PrintingMicView> micView_;
   std::unique_ptr<session::MicDesk> mics_;

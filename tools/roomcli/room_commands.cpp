@@ -53,13 +53,17 @@ bool runLineCommand(const LineCommand& command, RoomClient& room, ChatQueue& que
     case LineCommandKind::SayTo: return queue.push({command.user, false, command.text});
     case LineCommandKind::Whisper: return queue.push({command.user, true, command.text});
     case LineCommandKind::Ban:
+    case LineCommandKind::Kick: {
       if (!room.listed(command.user)) {
         say("not sent: user " + std::to_string(command.user) + " is not in the room");
         return false;
       }
-      room.sendBan(command.user);
-      say("ban sent for " + std::to_string(command.user));
-      return true;
+      const bool ban = command.kind == LineCommandKind::Ban;
+      const bool sent = ban ? room.sendBan(command.user) : room.sendPutOut(command.user, command.kickKind);
+      const std::string what = ban ? "ban" : "kick";
+      say(sent ? what + " sent for " + std::to_string(command.user) : "not sent: " + what + " refused");
+      return sent;
+    }
     case LineCommandKind::Users: room.printUsers(); return true;
     case LineCommandKind::Quit:
     case LineCommandKind::Invalid: return false;
