@@ -74,10 +74,12 @@ bool runLineCommand(const LineCommand& command, RoomClient& room, ChatQueue& que
 int runOneShot(const Options& options, RoomLoop& loop, RoomClient& room) {
   const auto& w = options.words;
   std::string line = options.command;
-  if (options.command == "users") {
-    // The join answer's list includes the own user: once he is listed, the list is in.
+  if (options.command != "enter") {
+    // The join answer's list includes the own user: once he is listed, the list is in, and a
+    // command naming a user finds him there.
     if (!loop.runUntil(kLongestWaitMs, [&] { return room.listed(room.ownId()); })) return 1;
-  } else if (options.command != "enter") {
+  }
+  if (options.command != "enter" && options.command != "users") {
     for (std::size_t i = 3; i < w.size(); ++i) line += " " + w[i];
   }
   if (options.command != "enter") {
