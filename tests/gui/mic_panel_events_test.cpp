@@ -243,6 +243,11 @@ TEST_F(MicPanelEvents, APaidMicsAnswerShowsTheCoinsLeft) {
   ASSERT_NE(owner, nullptr) << serverLog();
   owner->requestMic(5, 4, 3);  // three cakes of 10 coins
   ASSERT_TRUE(waitFor([&] { return owner->ownKind() == 5; })) << serverLog();
+  // The window asks to watch only a mic it knows to be paid.
+  ASSERT_TRUE(waitFor([&] {
+    const proto::RoomUser* seen = room->roomSession().users()->store().listedUser(kViceOwner);
+    return seen && (seen->micKind & 0x7F) == 5;
+  })) << serverLog();
   const QLabel* balance = room->findChild<QLabel*>("lblBalance");
   ASSERT_NE(balance, nullptr);
   ASSERT_FALSE(balance->text().contains("70"));
@@ -253,7 +258,15 @@ TEST_F(MicPanelEvents, APaidMicsAnswerShowsTheCoinsLeft) {
       << balance->text().toStdString() << "\n" << serverLog();
   EXPECT_TRUE(yes.text.contains("查看该用户私麦")) << yes.text.toStdString();
   ASSERT_TRUE(waitFor([&] { return room->micPanels().privatePanel(kViceOwner) != nullptr; }));
-  screenshot(room, "mic-paid-coins.png");
+  AvPanel* paid = room->micPanels().privatePanel(kViceOwner);
+  EXPECT_TRUE(paid->isVisible());
+  const QPoint centre = paid->mapTo(room, paid->rect().center());
+  QWidget* top = room->childAt(centre);
+  EXPECT_TRUE(top == paid || paid->isAncestorOf(top))
+      << "geometry " << paid->geometry().x() << "," << paid->geometry().y() << " " << paid->width() << "x"
+      << paid->height() << " top " << (top ? top->objectName().toStdString() + " " + top->metaObject()->className() : "none");
+  // The widget's own picture: the screen shows a panel just opened only a frame later.
+  EXPECT_TRUE(room->grab().save(QString(RC_GUI_ARTIFACTS) + "/mic-paid-coins.png"));
   server::Store store((dir_ / "server" / "demo.db").string());
   EXPECT_EQ(store.account(static_cast<std::int32_t>(kGuiUser))->coins, 70);
 }

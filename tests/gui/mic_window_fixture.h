@@ -230,6 +230,8 @@ class MicWindow : public ::testing::Test {
 
   void screenshot(QWidget* window, const QString& name) {
     QDir().mkpath(RC_GUI_ARTIFACTS);
+    // The screen holds what was last painted: the state just checked is painted first.
+    window->repaint();
     const QPixmap shot =
         window->screen()->grabWindow(0, window->x(), window->y(), window->width(), window->height());
     EXPECT_TRUE(shot.save(QString(RC_GUI_ARTIFACTS) + "/" + name));
