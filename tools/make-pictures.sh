@@ -63,4 +63,30 @@ room_button GameCentre0.png '游戏中心' '#5cb85c' '#3d8b3d'
 room_button GameCentre1.png '游戏中心' '#3d8b3d' '#2d6a2d'
 room_button Recharge0.png '充  值' '#f0ad4e' '#d58512'
 room_button Recharge1.png '充  值' '#d58512' '#a8690e'
+# "等级说明": the list icons with what each role may do (from the user pictures, so run
+# make-user-pictures.sh first when those change).
+role_rows=()
+role_row() {  # icon name description
+  local f
+  f=$(mktemp --suffix=.png)
+  convert -size 420x30 xc:'#f7fafd' \( "$d/Picture/User/$1" -resize 20x20 \) -geometry +14+5 -composite \
+    -font "$font" -fill '#1f3f66' -pointsize 14 -annotate +46+21 "$2" \
+    -fill '#444444' -pointsize 12 -annotate +130+20 "$3" "$f"
+  role_rows+=("$f")
+}
+role_row owner.bmp '房主' '房间的主人：设置房间、任免管理员、处理一切'
+role_row viceowner.bmp '副房主' '协助房主管理房间，可任免管理员'
+role_row manager.bmp '管理员' '踢人、禁言、抱麦、调整排麦、加麦时'
+role_row tempmgr.bmp '临时管理员' '本次进入期间有管理员的权限'
+role_row H_King.gif '城主' '攻下主城的用户，全站显示'
+role_row H_Queen.gif '城后' '城主选定的伴侣，全站显示'
+role_row level1.gif '会员' '可使用会员表情、私麦与更多功能'
+role_row level15.gif '注册用户' '可聊天、排麦、送礼物'
+role_row level16.gif '游客' '只能观看和公聊，注册后享受更多功能'
+convert \( -size 420x40 gradient:'#3b7dc4-#2a5f99' -font "$font" -fill white -pointsize 18 \
+  -gravity west -annotate +14+0 '等级说明' \) "${role_rows[@]}" \
+  \( -size 420x24 xc:'#f7fafd' -font "$font" -fill '#888888' -pointsize 11 -gravity center \
+  -annotate +0+0 '点击图片关闭' \) -append -bordercolor '#2a5f99' -border 1 -depth 8 \
+  -strip "$d/Picture/Room/Role.png"
+rm -f "${role_rows[@]}"
 echo "pictures written under $d"

@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "base/gbk.h"
 #include "base/text.h"
@@ -41,6 +43,13 @@ std::string withoutLineBreaks(std::string_view text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   return out;
+}
+
+// Names compare without regard to ASCII case, as equalsIgnoreCase() does.
+std::string foldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = asciiLower(c);
+  return folded;
 }
 
 std::string keyLine(std::string_view key, std::string_view value) {
@@ -178,9 +187,16 @@ std::vector<std::string> IniFile::sectionKeys(std::string_view section) const {
 std::vector<std::pair<std::string, std::string>> IniFile::sectionValues(
     std::string_view section) const {
   std::vector<std::pair<std::string, std::string>> values;
-  for (auto& key : sectionKeys(section)) {
-    std::string v = readString(section, key);
-    values.emplace_back(std::move(key), std::move(v));
+  std::size_t s = findSection(section);
+  if (s == npos) return values;
+  // One pass: a repeated name takes the value its first line had, without a fresh look-up
+  // per line (a long section would otherwise cost the square of its length).
+  std::unordered_map<std::string, std::size_t> firstLine;  // folded name -> line index
+  std::size_t end = sectionEnd(s);
+  for (std::size_t i = s + 1; i < end; ++i) {
+    if (lines_[i].kind != Kind::kKey) continue;
+    auto [it, added] = firstLine.try_emplace(foldedName(lines_[i].name), i);
+    values.emplace_back(lines_[i].name, lines_[it->second].value);
   }
   return values;
 }
@@ -223,9 +239,13 @@ void IniFile::writeBool(std::string_view section, std::string_view key, bool val
 void IniFile::deleteKey(std::string_view section, std::string_view key) {
   std::size_t s = findSection(section);
   if (s == npos) return;
-  for (std::size_t k = findKey(s, key); k != npos; k = findKey(s, key)) {
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(k));
-  }
+  std::string name(trimBlanks(key));
+  auto first = lines_.begin() + static_cast<std::ptrdiff_t>(s + 1);
+  auto last = lines_.begin() + static_cast<std::ptrdiff_t>(sectionEnd(s));
+  auto kept = std::remove_if(first, last, [&name](const Line& line) {
+    return line.kind == Kind::kKey && equalsIgnoreCase(line.name, name);
+  });
+  lines_.erase(kept, last);
 }
 
 std::string IniFile::toBytes() const {

@@ -120,6 +120,26 @@ void ChatController::userEntered(const proto::RoomUser& user) {
   router_.userEntered(static_cast<std::int32_t>(user.userId), text);
 }
 
+void ChatController::castleNotice(const session::CastleNotice& notice) {
+  const proto::HallKingQueen& castle = notice.castle;
+  const TimeOfDay now = setup_.timeOfDay ? setup_.timeOfDay() : TimeOfDay{};
+  switch (notice.kind) {
+    case 1:
+      router_.castleVacant();
+      break;
+    case 2:
+      router_.castleTaken(castle.kingId, castle.kingNick, castle.queenId, castle.queenNick,
+                          castle.troops, now);
+      break;
+    case 3:
+      router_.castleDefence(castle.kingId, castle.kingNick, castle.queenId, castle.queenNick,
+                            notice.value, castle.troops, now);
+      break;
+    default:
+      break;
+  }
+}
+
 void ChatController::userLeft(const proto::RoomUser& user, bool announce) {
   if (announce) router_.userLeft(static_cast<std::int32_t>(user.userId), user.nick);
 }

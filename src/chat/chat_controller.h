@@ -19,6 +19,7 @@
 #include "chat/chat_router.h"
 #include "chat/send_rules.h"
 #include "session/room_hooks.h"
+#include "session/room_view.h"
 #include "session/system_line.h"
 
 namespace config {
@@ -70,6 +71,9 @@ class ChatController : public session::RoomChatHooks {
   void userEntered(const proto::RoomUser& user);
   void userLeft(const proto::RoomUser& user, bool announce);
   void clearChatScreens() { router_.clearBoth(); }
+  // The hall's castle news as a private-screen line: 1 the castle fell vacant, 2 it was
+  // taken (troops from the block), 3 reinforced by the notice's value. Kind 0 has no line.
+  void castleNotice(const session::CastleNotice& notice);
 
   // Received records.
   void onRoomChat(const proto::RoomChat& m) override;

@@ -121,21 +121,50 @@ bool replacedOnParse(std::uint32_t cp) {
   return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 
-// `text` is the parser's output, so it is valid UTF-8.
+// The length of the well-formed UTF-8 sequence at the start of `text` and its code point,
+// or 0 when the bytes there are not one (stray continuation, short or overlong sequence,
+// surrogate, beyond U+10FFFF).
+std::size_t decodeUtf8(std::string_view text, std::uint32_t& cp) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    cp = lead;
+    return 1;
+  }
+  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
+  if (length == 0 || text.size() < length) return 0;
+  cp = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+// Text or an attribute value as a second parse would give it back. The parser's output is
+// nearly always well-formed UTF-8, but an out-of-range numeric reference ("&#11111111111;")
+// can come out as bytes that are not; those become U+FFFD here rather than on the next pass.
 std::string parsedForm(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    std::uint32_t cp = 0;
+    const std::size_t length = decodeUtf8(text.substr(i), cp);
+    if (length == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
     }
     if (cp == '\r') {
       out += '\n';
     } else if (replacedOnParse(cp)) {
-      out += "\xEF\xBF\xBD";
+      out += kReplacement;
     } else {
       out.append(text.substr(i, length));
     }
@@ -172,7 +201,7 @@ struct Walker {
     bool hasSource = false;
     for (unsigned i = 0; i < e.attributes.length; ++i) {
       const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-      std::string value = attributeValue(tag, a->name, a->value, pictureRoot);
+      std::string value = attributeValue(tag, a->name, parsedForm(a->value), pictureRoot);
       if (value.empty()) continue;
       hasSource = hasSource || std::string_view(a->name) == "src";
       out += ' ';

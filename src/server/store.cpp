@@ -201,18 +201,27 @@ void Store::exec(const char* sql) {
 void Store::createSchema() {
   exec("PRAGMA foreign_keys = ON");
   int version = 0;
-  transaction([&] {
+  // Takes the write lock first: a transaction that reads the version and only then writes
+  // fails at once with "database is locked" when another connection opens the file at the
+  // same moment, where waiting on the busy time-out would have done.
+  exec("BEGIN IMMEDIATE");
+  try {
     Statement insert(*this, "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
     insert.run();
     version = schemaVersion();
-    if (version > kSchemaVersion) return;
-    // Every table is created when missing: a fresh file and an older schema both end up
-    // with the tables of this version. Version 2 added favourite_rooms and the black-IP index,
-    // version 3 friends and gift_prices.
-    exec(kSchema);
-    Statement set(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema_version', ?)");
-    set.bind(std::to_string(kSchemaVersion)).run();
-  });
+    if (version <= kSchemaVersion) {
+      // Every table is created when missing: a fresh file and an older schema both end up
+      // with the tables of this version. Version 2 added favourite_rooms and the black-IP
+      // index, version 3 friends and gift_prices.
+      exec(kSchema);
+      Statement set(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema_version', ?)");
+      set.bind(std::to_string(kSchemaVersion)).run();
+    }
+    exec("COMMIT");
+  } catch (...) {
+    exec("ROLLBACK");
+    throw;
+  }
   if (version > kSchemaVersion) {
     throw std::runtime_error("the database has schema version " + std::to_string(version) +
                              ", newer than this server's " + std::to_string(kSchemaVersion));

@@ -189,11 +189,12 @@ TEST(IniWrite, ValuesReadBackAsWritten) {
 }
 
 TEST(IniWrite, DeleteKeyRemovesEveryLineOfIt) {
-  IniFile ini = IniFile::fromBytes("[L]\n0=a\n1=b\n0=c\n[M]\n0=keep\n");
+  // Only the first section of a repeated name is the section, as on look-up.
+  IniFile ini = IniFile::fromBytes("[L]\n0=a\n1=b\n 0 =c\n[M]\n0=keep\n[l]\n0=second\n");
   ini.deleteKey("l", "0");
-  EXPECT_EQ(ini.toBytes(), "[L]\n1=b\n[M]\n0=keep\n");
+  EXPECT_EQ(ini.toBytes(), "[L]\n1=b\n[M]\n0=keep\n[l]\n0=second\n");
   ini.deleteKey("none", "0");
-  EXPECT_EQ(ini.toBytes(), "[L]\n1=b\n[M]\n0=keep\n");
+  EXPECT_EQ(ini.toBytes(), "[L]\n1=b\n[M]\n0=keep\n[l]\n0=second\n");
 }
 
 TEST_F(TempDir, SaveWritesAtomicallyAndKeepsPermissions) {

@@ -56,6 +56,7 @@ struct ChatRoom {
     s.flowerWords = &flowers;
     s.funWords = &funWords;
     s.wordFilter = "badword";
+    s.siteName = "龙城";
     s.timeOfDay = [] { return chat::TimeOfDay{9, 5, 7}; };
     s.exists = [](const std::string&) { return false; };
     return s;
@@ -191,6 +192,45 @@ TEST(ChatController, WindowLinesGoWhereTheRoomSays) {
   room.controller.clearChatScreens();
   EXPECT_EQ(room.rows(Screen::kPublic), 0u);
   EXPECT_EQ(room.rows(Screen::kPrivate), 0u);
+}
+
+TEST(ChatController, CastleNewsShowsOnThePrivateScreenWithTheBlocksNames) {
+  ChatRoom room;
+  session::CastleNotice notice;
+  notice.castle.kingId = 11;
+  notice.castle.kingNick = "<b>甲</b>";
+  notice.castle.queenId = 12;
+  notice.castle.queenNick = "乙";
+  notice.castle.troops = 300;
+  struct Case {
+    std::uint8_t kind;
+    std::int32_t value;
+    std::vector<std::string> parts;  // each must be in the line
+  };
+  const Case cases[] = {
+      {1, 0, {"AtfdTimeOut", "现在龙城城堡是一座空城"}},
+      {2, 0, {"AtfdAtfd", "&lt;b&gt;甲&lt;/b&gt;(11)", "用300个骑兵攻下了主城送给了", " 乙(12) ",
+              "他们成为了龙城城的城主城后.目前拥有300兵力.", "9:05:07"}},
+      {3, 50, {"AtfdDefense", "(11)", " 和 ", "乙(12)", " 向龙城城堡增派了50个骑兵,",
+               "他们的守城总兵力达到300个骑兵."}},
+  };
+  for (const Case& c : cases) {
+    notice.kind = c.kind;
+    notice.value = c.value;
+    const std::size_t publicRows = room.rows(Screen::kPublic);
+    const std::size_t privateRows = room.rows(Screen::kPrivate);
+    room.controller.castleNotice(notice);
+    EXPECT_EQ(room.rows(Screen::kPrivate), privateRows + 1) << int(c.kind);
+    EXPECT_EQ(room.rows(Screen::kPublic), publicRows) << int(c.kind);
+    const std::string line = room.last(Screen::kPrivate);
+    for (const std::string& part : c.parts) EXPECT_NE(line.find(part), std::string::npos) << part << "\n" << line;
+    EXPECT_EQ(line.find("<b>"), std::string::npos) << line;
+  }
+  // Kind 0 only refreshes the title strip's label.
+  notice.kind = 0;
+  const std::size_t rows = room.rows(Screen::kPrivate);
+  room.controller.castleNotice(notice);
+  EXPECT_EQ(room.rows(Screen::kPrivate), rows);
 }
 
 TEST(ChatController, TheRoomsOwnLinesReachTheScreensThroughTheView) {

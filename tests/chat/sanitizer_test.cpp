@@ -126,7 +126,7 @@ TEST(HtmlSanitizer, OwnMarkupComesOutUnchanged) {
 }
 
 // A reference may name a character the parser never lets through raw; the text comes out as a
-// second parse would read it, so sanitizing again changes nothing (a fuzzer found "&#6").
+// second parse would read it, so sanitizing again changes nothing (a fuzzer found "&#6" and an out-of-range reference).
 TEST(HtmlSanitizer, ReferencesToControlsAndNoncharactersComeOutStable) {
   struct Case {
     std::string in;
@@ -139,12 +139,23 @@ TEST(HtmlSanitizer, ReferencesToControlsAndNoncharactersComeOutStable) {
       {"a&#xFFFE;b", "a" + kReplacement + "b"},  {"a&#x1FFFF;b", "a" + kReplacement + "b"},
       {"a&#13;b", "a\nb"},                       {"a&#9;b&#12;c", "a\tb\fc"},
       {"a&#x80;b", "a\xE2\x82\xAC" "b"},            {"宋体&#xa0;&amp;", "宋体&nbsp;&amp;"},
+      // The parser turns this out-of-range reference into a stray lead byte that swallowed
+      // the control after it; a second pass used to split them into two replacements.
+      {"a&#11111111111&#7;b", "a" + kReplacement + kReplacement + "b"},
+      {"a&#4294967296;b", "a" + kReplacement + "b"},
   };
   HtmlSanitizer sanitizer(kHome);
   for (const Case& c : cases) {
     const std::string once = sanitizer.sanitize(c.in);
     EXPECT_EQ(once, c.out) << c.in;
     EXPECT_EQ(sanitizer.sanitize(once), once) << c.in;
+  }
+  // The same references inside a kept attribute.
+  for (const std::string in : {"<font style=\"font-weight:b&#11111111111&#7;0\">x</font>",
+                               "<font face=\"a&#6;b\">x</font>", "<font style=\"color:red&#13;\">x</font>"}) {
+    const std::string once = sanitizer.sanitize(in);
+    EXPECT_EQ(sanitizer.sanitize(once), once) << in;
+    EXPECT_NE(once.find("x</font>"), std::string::npos) << once;
   }
 }
 

@@ -270,6 +270,26 @@ TEST_F(AvControlStripGui, VolumeSliderSetsTheSpeakerVolume) {
   audioSet.setMixerVolume(media::AudioSet::kSpeakers, start);
 }
 
+TEST_F(AvControlStripGui, AQuickDragEndsOnTheSlidersLastValue) {
+  // Steps far closer together than the mixer's 30 ms: the last one must still arrive.
+  media::AudioSet audioSet(base::SystemClock::instance());
+  QWidget window;
+  auto* strip = new AvControlStrip(&window, audioSet, home_);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QSlider* out = strip->outputSlider();
+  media::AudioSet reader(base::SystemClock::instance());
+  const int start = reader.getMixerVolume(media::AudioSet::kSpeakers);
+  out->setSingleStep(1000);
+  out->setFocus();
+  const Qt::Key key = start > media::AudioSet::kMaxVolume / 2 ? Qt::Key_Down : Qt::Key_Up;
+  for (int i = 0; i < 5; ++i) QTest::keyClick(out, key);
+  ASSERT_EQ(std::abs(out->value() - start), 5000);
+  EXPECT_TRUE(waitFor([&] { return std::abs(reader.getMixerVolume(media::AudioSet::kSpeakers) - out->value()) <= 2; }))
+      << reader.getMixerVolume(media::AudioSet::kSpeakers) << " vs " << out->value();
+  media::AudioSet(base::SystemClock::instance()).setMixerVolume(media::AudioSet::kSpeakers, start);
+}
+
 TEST_F(AvControlStripGui, VideoSettingsButtonOpensTheDialogOnItsVideoPage) {
   media::AudioSet audioSet(base::SystemClock::instance());
   QWidget window;

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "server/admin.h"
 #include "server/room_registry.h"
@@ -98,6 +99,34 @@ TEST_F(TempDatabase, PaymentsRacingForTheSameCoinsChargeOnce) {
   EXPECT_FALSE(store.pay(10007, 10002, 1));
   EXPECT_FALSE(store.pay(10007, 10002, -5));
   EXPECT_EQ(store.account(10007)->coins, 0);
+}
+
+// Connections opening one file at the same moment all open: each waits for the others'
+// schema step instead of failing with "database is locked".
+TEST_F(TempDatabase, ConnectionsOpenedAtOnceAllOpen) {
+  { Store store(path_); }
+  for (int round = 0; round < 5; ++round) {
+    constexpr int kOpeners = 4;
+    std::atomic<int> ready{0};
+    std::atomic<int> opened{0};
+    std::vector<std::string> errors(kOpeners);
+    std::vector<std::thread> openers;
+    for (int i = 0; i < kOpeners; ++i) {
+      openers.emplace_back([&, i] {
+        ++ready;
+        while (ready.load() < kOpeners) {
+        }
+        try {
+          Store store(path_);
+          ++opened;
+        } catch (const std::exception& e) {
+          errors[static_cast<std::size_t>(i)] = e.what();
+        }
+      });
+    }
+    for (auto& t : openers) t.join();
+    EXPECT_EQ(opened.load(), kOpeners) << "round " << round << ": " << errors[0] << errors[1] << errors[2] << errors[3];
+  }
 }
 
 TEST_F(TempDatabase, NewerSchemaIsRefused) {

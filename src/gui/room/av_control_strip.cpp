@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "gui/room/audio_video_settings.h"
+#include "gui/throttled_setter.h"
 #include "media/audio/audio_set.h"
 
 namespace gui::room {
@@ -94,7 +95,11 @@ AvControlStrip::AvControlStrip(QWidget* parent, media::AudioSet& audioSet, std::
   for (const auto& [slider, line] : sliders) {
     slider->setRange(0, media::AudioSet::kMaxVolume);
     slider->setValue(audioSet_.getMixerVolume(line));
-    connect(slider, &QSlider::valueChanged, this, [this, line = line](int value) { audioSet_.setMixerVolume(line, value); });
+    // The mixer drops a change that follows another within 30 ms; sending at most one value
+    // per 50 ms, ending on the slider's own, keeps the end of a drag from being lost.
+    auto* volume = new gui::ThrottledSetter(this, base::SystemClock::instance(),
+                                            [this, line = line](int value) { audioSet_.setMixerVolume(line, value); });
+    connect(slider, &QSlider::valueChanged, volume, &gui::ThrottledSetter::set);
   }
   resize(248, 65);
 }

@@ -454,9 +454,10 @@ void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
   driver_->session().castleNotice(notice, rights);
 }
 
-void RoomWindow::castleNotice(const session::CastleNotice&) {
+void RoomWindow::castleNotice(const session::CastleNotice& notice) {
   // The hall has taken the block in already; the label copies it as the hall keeps it.
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
+  chat_->castleNotice(notice);
 }
 
 // --- events ---------------------------------------------------------------------------
