@@ -23,29 +23,13 @@
 #include "gui/room/mic_fee_gift_dialog.h"
 #include "gui/room/mic_private_manager.h"
 #include "gui/room/mic_prompts.h"
+#include "gui_test_support.h"
 
 namespace gui::room {
 namespace {
 
-QApplication& application() {
-  static int argc = 1;
-  static char name[] = "gui_mic_dialogs_test";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("DISPLAY", RC_GUI_DISPLAY, 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
-}
-
-template <class Done>
-bool waitFor(Done done, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (done()) return true;
-    QTest::qWait(10);
-  }
-  return done();
-}
+using gui_test::application;
+using gui_test::waitFor;
 
 void screenshot(QWidget* widget, const QString& name) {
   QDir().mkpath(RC_GUI_ARTIFACTS);

@@ -74,6 +74,7 @@ AvControlStrip::AvControlStrip(QWidget* parent, media::AudioSet& audioSet, std::
   }
   // Nobody records the user until he says so.
   forbid->setChecked(true);
+  connect(allowRecordAction_, &QAction::toggled, this, [this](bool allowed) { Q_EMIT recordAllowedChanged(allowed); });
   manageButton_->setMenu(manageMenu_);
 
   audioSettings_ = new QToolButton(this);

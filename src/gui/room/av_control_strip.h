@@ -55,6 +55,7 @@ class AvControlStrip : public QWidget {
   QSlider* outputSlider() const { return outputSlider_; }
   QSlider* microphoneSlider() const { return microphoneSlider_; }
   QAction* roomSettingsAction() const { return roomSettingsAction_; }
+  QAction* allowRecordAction() const { return allowRecordAction_; }
 
  Q_SIGNALS:
   void micKindChosen(int kind);
@@ -62,6 +63,8 @@ class AvControlStrip : public QWidget {
   void muteSwitched(bool muted);
   void myPrivateMic();
   void roomSettings();
+  // "允许录像" or "禁止录像" was chosen: whether others may record the own video.
+  void recordAllowedChanged(bool allowed);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

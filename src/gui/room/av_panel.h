@@ -108,6 +108,9 @@ class AvPanel : public QWidget {
   QToolButton* audioButton() const { return audioButton_; }
   QToolButton* zoomInButton() const { return zoomInButton_; }
   QToolButton* closeButton() const { return closeButton_; }
+  // The caption's menu button and the menu it opens (the picture's context menu too).
+  QToolButton* menuButton() const { return menuButton_; }
+  QMenu* contextMenu() const { return menu_; }
   QString nickText() const;
   QString micTimeShown() const;
 

@@ -56,6 +56,10 @@ QString MicPanels::nickOf(std::uint32_t userId) const {
   return QString::number(userId);
 }
 
+bool MicPanels::isOwn(std::uint32_t userId) const {
+  return room_ && room_->users() && userId == room_->users()->ownId();
+}
+
 void MicPanels::wire(AvPanel* panel) {
   // The own panel's switches reach the publisher; the others only ever concern a remote user.
   connect(panel, &AvPanel::audioEnabled, this, [this, panel](bool on) {
@@ -72,6 +76,16 @@ void MicPanels::wire(AvPanel* panel) {
   });
   connect(panel, &AvPanel::closeRequested, this, [this](std::uint32_t userId) {
     if (desk_) desk_->closePrivatePanel(userId);
+  });
+  // Nobody chats with himself: the own panel's item leaves the recipient as it is.
+  connect(panel, &AvPanel::chatWith, this, [this](std::uint32_t userId) {
+    if (!isOwn(userId)) Q_EMIT chatUserChosen(userId);
+  });
+  connect(panel, &AvPanel::showInfo, this, [this](std::uint32_t userId) { Q_EMIT userInfoRequested(userId); });
+  // Another user's video is recorded only once he agrees: the desk asks him, and his answer
+  // comes back as startRecording on the panel that shows him.
+  connect(panel, &AvPanel::recordingConsentWanted, this, [this](std::uint32_t userId) {
+    if (desk_) desk_->requestRecording(userId);
   });
 }
 
@@ -229,6 +243,13 @@ void MicPanels::closeFriendPrompt(std::uint32_t requester) {
     prompt->disconnect(this);
     prompt->reject();
   }
+}
+
+void MicPanels::coinsChanged(std::int32_t coins) { Q_EMIT coinsShown(coins); }
+
+bool MicPanels::startRecording(std::size_t index) {
+  AvPanel* panel = publicPanel(index);
+  return panel && panel->occupied() && panel->startRecording();
 }
 
 void MicPanels::openPrivateMicManager() {

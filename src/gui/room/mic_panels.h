@@ -97,10 +97,18 @@ class MicPanels final : public QObject, public session::MicView {
   void offerPaidMic(std::uint32_t owner, std::int32_t giftId, std::int32_t giftCount) override;
   void askFriend(std::uint32_t requester, const std::string& question) override;
   void closeFriendPrompt(std::uint32_t requester) override;
+  void coinsChanged(std::int32_t coins) override;
+  bool startRecording(std::size_t index) override;
 
  Q_SIGNALS:
   // The own mic kind changed (0: off every mic).
   void ownKindShown(int kind);
+  // A panel's menu chose somebody else as the chat's recipient.
+  void chatUserChosen(std::uint32_t userId);
+  // A panel's menu asked for the user's profile.
+  void userInfoRequested(std::uint32_t userId);
+  // The room server told the own coins (a paid mic's price was charged or refused).
+  void coinsShown(std::int32_t coins);
 
  private:
   // The panel's buttons and menu items that act on its user through the desk.
@@ -110,6 +118,7 @@ class MicPanels final : public QObject, public session::MicView {
   void show(AvPanel* panel, std::uint32_t userId, bool own, const std::string& stream);
   void empty(AvPanel* panel);
   QString nickOf(std::uint32_t userId) const;
+  bool isOwn(std::uint32_t userId) const;
 
   Setup setup_;
   OwnMicPublisher& publisher_;

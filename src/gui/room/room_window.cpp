@@ -302,6 +302,10 @@ void RoomWindow::setupMics() {
   };
   micPanels_ = std::make_unique<MicPanels>(std::move(setup), *micPublisher_);
   micDesk_ = std::make_unique<session::MicDesk>(*micPanels_, micPublisher_.get());
+  connect(micPanels_.get(), &MicPanels::chatUserChosen, this, &RoomWindow::chooseChatUser);
+  connect(micPanels_.get(), &MicPanels::userInfoRequested, this, &RoomWindow::showUserInfo);
+  connect(micPanels_.get(), &MicPanels::coinsShown, this,
+          [this](std::int32_t coins) { showBalances(coins, pointsShown_); });
 }
 
 void RoomWindow::wireControlStrip() {
@@ -321,6 +325,9 @@ void RoomWindow::wireControlStrip() {
           [this](bool closed) { micPanels_->setMicClosed(closed); });
   connect(controlStrip_, &AvControlStrip::muteSwitched, this,
           [this](bool muted) { micPanels_->setOthersMuted(muted); });
+  micDesk_->setRecordingAllowed(controlStrip_->recordAllowed());
+  connect(controlStrip_, &AvControlStrip::recordAllowedChanged, this,
+          [this](bool allowed) { micDesk_->setRecordingAllowed(allowed); });
 }
 
 void RoomWindow::setupChatFrame() {
@@ -362,10 +369,7 @@ void RoomWindow::setupUserListFrame() {
       return seal && !seal->pictureFile.empty() ? "Picture/Seal/" + seal->pictureFile : std::string();
     });
   }
-  connect(userList_, &UserListFrame::chatUserChosen, this, [this](std::uint32_t userId) {
-    const auto* user = driver_->session().users()->store().listedUser(userId);
-    if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
-  });
+  connect(userList_, &UserListFrame::chatUserChosen, this, &RoomWindow::chooseChatUser);
   connect(userList_, &UserListFrame::privateMicRequested, this,
           [this](std::uint32_t userId) { micDesk_->connectPrivateMic(userId, base::SystemClock::instance().now()); });
   // A queue move names the user; the row is where the desk's queue has him now, whichever
@@ -428,6 +432,17 @@ void RoomWindow::openRecharge() {
 void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(self_.level)); }
 
 void RoomWindow::collect() { driver_->session().collect(); }
+
+void RoomWindow::chooseChatUser(std::uint32_t userId) {
+  session::RoomUsers* users = driver_->session().users();
+  const proto::RoomUser* user = users ? users->store().listedUser(userId) : nullptr;
+  if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
+}
+
+void RoomWindow::showUserInfo(std::uint32_t userId) {
+  // The same request as the user menu's "查看资料", with its checks.
+  driver_->session().chooseUserMenuItem(session::SubMenuEnum::DispInfo, userId, base::SystemClock::instance().now());
+}
 
 void RoomWindow::askForceClear(std::uint32_t userId) {
   const auto question = admin_->askForceClear(userId);
@@ -542,6 +557,7 @@ void RoomWindow::usersChanged() {
 }
 
 void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
+  pointsShown_ = points;
   lblBalance_->setText("金币：" + QString::number(coins) + "    积分：" + QString::number(points));
 }
 

@@ -118,12 +118,17 @@ class RoomWindow : public QWidget, public session::RoomView {
   void openGameCentre();
   void collect();
   void askForceClear(std::uint32_t userId);
+  // A user chosen in a list or on a panel becomes the chat's recipient.
+  void chooseChatUser(std::uint32_t userId);
+  void showUserInfo(std::uint32_t userId);
 
   RoomContext ctx_;
   Callbacks callbacks_;
   std::int32_t roomId_ = 0;
   proto::SelfInfo self_;
   QPoint dragFrom_;
+  // The points as last shown: a mic answer tells the coins alone.
+  std::int32_t pointsShown_ = 0;
 
   QWidget* imgTop_ = nullptr;
   QLabel* imgLogo_ = nullptr;

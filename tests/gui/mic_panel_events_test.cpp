@@ -1,0 +1,274 @@
+// What the room window does with its AV panels' events, with real clicks on the panels of a
+// room on RoomServer: the menu's chat item picks the panel's user as the chat's recipient,
+// its info item asks the server for his profile, the record button asks for his consent
+// and records once he gives it (and the strip's switch answers others for the own user),
+// and the coins a paid mic's answer tells reach the balance label.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "gui/room/av_album_dialog.h"
+#include "gui/room/chat_frame.h"
+#include "gui/room/chat_screen.h"
+#include "gui/room/mic_panels.h"
+#include "gui/room/mic_publisher.h"
+#include "media/capture/device_capture.h"
+#include "mic_window_fixture.h"
+#include "server/store.h"
+
+namespace {
+
+using namespace mic_window_test;
+
+constexpr std::uint32_t kViceOwner = 10002;  // may take a paid private mic in room 1001
+
+class MicPanelEvents : public MicWindow {
+ protected:
+  // Opens the panel's menu with its caption button and clicks the item `text` in it.
+  void chooseFromPanelMenu(AvPanel& panel, const QString& text) {
+    QMenu* menu = panel.contextMenu();
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (a->text() == text) item = a;
+    }
+    ASSERT_NE(item, nullptr) << text.toStdString();
+    QTest::mouseClick(panel.menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); })) << "the panel's menu did not open";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    ASSERT_TRUE(waitFor([&] { return !menu->isVisible(); }));
+  }
+
+  // The tool strip shows only under the mouse.
+  void hoverAndClick(AvPanel& panel, QToolButton* button) {
+    QTest::mouseMove(&panel, QPoint(panel.width() / 2, panel.height() / 2));
+    ASSERT_TRUE(waitFor([&] { return panel.toolStrip()->isVisible(); })) << "the tool strip never showed";
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+
+  // The private screen's lines, for a failure's message.
+  static std::string privateScreen(RoomWindow& room) {
+    std::string all;
+    for (const std::string& row : room.chatFrame()->privateScreen()->model().rows()) all += row + "\n";
+    return all;
+  }
+
+  static bool privateScreenHas(RoomWindow& room, const std::string& text) {
+    for (const std::string& row : room.chatFrame()->privateScreen()->model().rows()) {
+      if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // The headless member takes public mic 1 and shows on the window's first panel.
+  AvPanel* memberOnFirstPanel(RoomWindow& room, session::MicDesk& member) {
+    member.requestMic(1);
+    if (!waitFor([&] { return room.publicPanels()[0]->occupied(); })) return nullptr;
+    return room.publicPanels()[0];
+  }
+};
+
+TEST_F(MicPanelEvents, ChatWithMakesThePanelsUserTheRecipientButNeverOneself) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  session::MicDesk* other = enterWatcher();
+  ASSERT_NE(other, nullptr) << serverLog();
+  AvPanel* panel = memberOnFirstPanel(*room, *other);
+  ASSERT_NE(panel, nullptr) << serverLog();
+  ASSERT_EQ(panel->userId(), kWatcher);
+  QComboBox* recipient = room->chatFrame()->recipientBox();
+  ASSERT_NE(recipient->currentData().toUInt(), kWatcher);
+
+  chooseFromPanelMenu(*panel, QStringLiteral("与她(他)聊天"));
+  EXPECT_EQ(recipient->currentData().toUInt(), kWatcher);
+  const proto::RoomUser* member = room->roomSession().users()->store().listedUser(kWatcher);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(recipient->currentText(), QString::fromStdString(member->nick));
+  screenshot(room, "mic-panel-chat-with.png");
+
+  // The own panel's item leaves the recipient alone.
+  chooseKind(*room, 1);
+  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 1; })) << serverLog();
+  AvPanel* own = room->publicPanels()[1];
+  ASSERT_TRUE(own->occupied());
+  ASSERT_TRUE(own->isSelf());
+  chooseFromPanelMenu(*own, QStringLiteral("与她(他)聊天"));
+  EXPECT_EQ(recipient->currentData().toUInt(), kWatcher);
+}
+
+TEST_F(MicPanelEvents, ShowInfoAsksTheServerForTheUsersProfile) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  session::MicDesk* other = enterWatcher();
+  ASSERT_NE(other, nullptr) << serverLog();
+  AvPanel* panel = memberOnFirstPanel(*room, *other);
+  ASSERT_NE(panel, nullptr) << serverLog();
+  session::RequestWatcher& waiting = room->roomSession().watcher();
+  ASSERT_EQ(waiting.size(), 0u);
+
+  // The request is followed like the user menu's: waiting until the profile answers it.
+  chooseFromPanelMenu(*panel, QStringLiteral("查看资料"));
+  EXPECT_EQ(waiting.size(), 1u);
+  ASSERT_TRUE(waitFor([&] { return waiting.size() == 0; })) << "no profile came back\n" << serverLog();
+  EXPECT_FALSE(privateScreenHas(*room, "超时"));
+}
+
+TEST_F(MicPanelEvents, RecordingAnotherUserWaitsForHisConsent) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  gui::room::OwnMicPublisher remote(dir_ / "home", [] { return 120; }, media::deviceCapture());
+  session::MicDesk* other = enterWatcher(&remote);
+  ASSERT_NE(other, nullptr) << serverLog();
+  AvPanel* panel = memberOnFirstPanel(*room, *other);
+  ASSERT_NE(panel, nullptr) << serverLog();
+  ASSERT_TRUE(waitFor([&] { return counterShown(*panel).has_value(); }, 60000)) << "the panel never played";
+
+  // He does not allow it: the request goes out and his refusal comes back.
+  other->setRecordingAllowed(false);
+  hoverAndClick(*panel, panel->recordButton());
+  EXPECT_TRUE(privateScreenHas(*room, "你请求录制用户 "));
+  ASSERT_TRUE(waitFor([&] { return privateScreenHas(*room, "拒绝你的录制视频请求"); })) << privateScreen(*room);
+  EXPECT_FALSE(panel->recording());
+
+  // Allowed: his answer starts the recording on the panel that shows him.
+  other->setRecordingAllowed(true);
+  hoverAndClick(*panel, panel->recordButton());
+  ASSERT_TRUE(waitFor([&] { return panel->recording(); })) << serverLog();
+  EXPECT_TRUE(privateScreenHas(*room, "同意你的录像请求，视频已经开始录制！"));
+  ASSERT_TRUE(waitFor([&] { return panel->recordedPictures() >= 10; }));
+  screenshot(room, "mic-panel-recording.png");
+  hoverAndClick(*panel, panel->recordButton());
+  EXPECT_FALSE(panel->recording());
+  gui::room::AvAlbumDialog* note = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* d = qobject_cast<gui::room::AvAlbumDialog*>(w); d && d->isVisible()) note = d;
+    }
+    return note != nullptr;
+  })) << panel->toolTip().toStdString();
+  EXPECT_TRUE(note->file().endsWith(".avi"));
+  EXPECT_TRUE(QFileInfo::exists(note->file()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(note));
+  EXPECT_TRUE(note->grab().save(QString(RC_GUI_ARTIFACTS) + "/mic-recording-saved.png"));
+  QTest::mouseClick(note->closeButton(), Qt::LeftButton);
+}
+
+TEST_F(MicPanelEvents, TheStripsRecordSwitchAnswersOthersForTheOwnUser) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  session::MicDesk* other = enterWatcher();
+  ASSERT_NE(other, nullptr) << serverLog();
+  chooseKind(*room, 1);
+  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 1; })) << serverLog();
+  ASSERT_TRUE(waitFor([&] { return watcherView().panelUser(0) == kGuiUser; })) << serverLog();
+  auto saw = [&](const std::string& text) {
+    for (const session::SystemLine& line : watcherView().lines) {
+      if (line.text.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
+
+  // "禁止录像" is the strip's start, and the desk answers by it: the member's request is
+  // refused.
+  other->requestRecording(kGuiUser);
+  ASSERT_TRUE(waitFor([&] { return saw("拒绝你的录制视频请求"); })) << serverLog();
+
+  // "允许录像" from the manage button's menu, clicked: the next request is agreed to (the
+  // member's own view has no panel to record on, so it reports the failure to start).
+  gui::room::AvControlStrip& strip = *room->controlStrip();
+  QMenu* manage = strip.manageMenu();
+  QAction* allow = strip.allowRecordAction();
+  QMenu* recordMenu = nullptr;
+  for (QAction* a : manage->actions()) {
+    if (a->menu() && a->menu()->actions().contains(allow)) recordMenu = a->menu();
+  }
+  ASSERT_NE(recordMenu, nullptr);
+  bool clicked = false;
+  QTimer::singleShot(0, manage, [&] {
+    waitUntilShown(manage);
+    QTest::mouseClick(manage, Qt::LeftButton, {}, manage->actionGeometry(recordMenu->menuAction()).center());
+    waitUntilShown(recordMenu);
+    QTest::mouseClick(recordMenu, Qt::LeftButton, {}, recordMenu->actionGeometry(allow).center());
+    clicked = true;
+  });
+  QToolButton* manageButton = nullptr;
+  for (QToolButton* b : strip.findChildren<QToolButton*>()) {
+    if (b->menu() == manage) manageButton = b;
+  }
+  ASSERT_NE(manageButton, nullptr);
+  QTest::mouseClick(manageButton, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return clicked && !manage->isVisible(); }));
+  ASSERT_TRUE(strip.recordAllowed());
+
+  other->requestRecording(kGuiUser);
+  ASSERT_TRUE(waitFor([&] { return saw("录制视频失败！"); })) << serverLog();
+}
+
+// Answers the first message box that comes up with its "Yes" button, clicked.
+class YesToQuestion : public QObject {
+ public:
+  YesToQuestion() {
+    timer_.setInterval(20);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      timer_.stop();
+      text = box->text();
+      QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    timer_.start();
+  }
+  QString text;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(MicPanelEvents, APaidMicsAnswerShowsTheCoinsLeft) {
+  {
+    server::Store store((dir_ / "server" / "demo.db").string());
+    ASSERT_TRUE(store.setBalance(static_cast<std::int32_t>(kGuiUser), 100, 7));
+  }
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  session::MicDesk* owner = enterWatcher(nullptr, kViceOwner);
+  ASSERT_NE(owner, nullptr) << serverLog();
+  owner->requestMic(5, 4, 3);  // three cakes of 10 coins
+  ASSERT_TRUE(waitFor([&] { return owner->ownKind() == 5; })) << serverLog();
+  // The window asks to watch only a mic it knows to be paid.
+  ASSERT_TRUE(waitFor([&] {
+    const proto::RoomUser* seen = room->roomSession().users()->store().listedUser(kViceOwner);
+    return seen && (seen->micKind & 0x7F) == 5;
+  })) << serverLog();
+  const QLabel* balance = room->findChild<QLabel*>("lblBalance");
+  ASSERT_NE(balance, nullptr);
+  ASSERT_FALSE(balance->text().contains("70"));
+
+  YesToQuestion yes;
+  room->micDesk().connectPrivateMic(kViceOwner, base::SystemClock::instance().now());
+  ASSERT_TRUE(waitFor([&] { return balance->text().startsWith("金币：70"); }))
+      << balance->text().toStdString() << "\n" << serverLog();
+  EXPECT_TRUE(yes.text.contains("查看该用户私麦")) << yes.text.toStdString();
+  ASSERT_TRUE(waitFor([&] { return room->micPanels().privatePanel(kViceOwner) != nullptr; }));
+  AvPanel* paid = room->micPanels().privatePanel(kViceOwner);
+  EXPECT_TRUE(paid->isVisible());
+  const QPoint centre = paid->mapTo(room, paid->rect().center());
+  QWidget* top = room->childAt(centre);
+  EXPECT_TRUE(top == paid || paid->isAncestorOf(top))
+      << "geometry " << paid->geometry().x() << "," << paid->geometry().y() << " " << paid->width() << "x"
+      << paid->height() << " top " << (top ? top->objectName().toStdString() + " " + top->metaObject()->className() : "none");
+  // The widget's own picture: the screen shows a panel just opened only a frame later.
+  EXPECT_TRUE(room->grab().save(QString(RC_GUI_ARTIFACTS) + "/mic-paid-coins.png"));
+  server::Store store((dir_ / "server" / "demo.db").string());
+  EXPECT_EQ(store.account(static_cast<std::int32_t>(kGuiUser))->coins, 70);
+}
+
+}  // namespace
