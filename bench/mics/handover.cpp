@@ -10,6 +10,7 @@
 
 #include "handover.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -330,6 +331,10 @@ TEST_F(MicHandover, Run) {
   const int sockets = establishedConnections(server->address(), 6665) + establishedConnections(server->address(), 1935);
   const Memory endMemory = memory();
   const int endThreads = threadCount(::getpid());
+  // What the allocator keeps for reuse (arenas of the many short-lived media threads) is
+  // not a leak: handing the free pages back tells the two apart.
+  ::malloc_trim(0);
+  const double trimmedSelf = rssMb(::getpid());
   const int publishersLeft = publishersRunning_.load();
   const int playersLeft = playersRunning();
 
@@ -347,14 +352,15 @@ TEST_F(MicHandover, Run) {
   std::printf("%-34s %10d\n", "media sockets left (both ends)", sockets);
   std::printf("%-34s %10d %10d\n", "threads of this process start/end", startThreads, endThreads);
   std::printf("%-34s %10.1f %10.1f\n", "RSS MiB this process start/end", startMemory.self, endMemory.self);
+  std::printf("%-34s %10.1f\n", "RSS MiB this process, free pages returned", trimmedSelf);
   std::printf("%-34s %10.1f %10.1f\n", "RSS MiB RoomServer start/end", startMemory.server, endMemory.server);
   std::printf("%-34s %10.1f %10.1f\n", "RSS MiB nginx start/end", startMemory.nginx, endMemory.nginx);
   std::printf("%-34s %10.0f %10s\n", "everybody gone after ms", settleMs, settled ? "settled" : "NOT settled");
   std::printf("handover_p50_ms=%.0f handover_p99_ms=%.0f publishers_left=%d players_left=%d rss_start_mb=%.1f "
-              "rss_end_mb=%.1f server_rss_start_mb=%.1f server_rss_end_mb=%.1f nginx_rss_start_mb=%.1f "
+              "rss_end_mb=%.1f rss_end_trimmed_mb=%.1f server_rss_start_mb=%.1f server_rss_end_mb=%.1f nginx_rss_start_mb=%.1f "
               "nginx_rss_end_mb=%.1f media_sockets_left=%d threads_start=%d threads_end=%d grants=%d pictures=%zu "
               "missed=%d minutes=%.1f watchers=%d mics=%d\n",
-              grant.p50, grant.p99, publishersLeft, playersLeft, startMemory.self, endMemory.self, startMemory.server,
+              grant.p50, grant.p99, publishersLeft, playersLeft, startMemory.self, endMemory.self, trimmedSelf, startMemory.server,
               endMemory.server, startMemory.nginx, endMemory.nginx, sockets, startThreads, endThreads, grantCount_,
               fromGrant_.size(), missed_, gOptions.minutes, gOptions.watchers, gOptions.mics);
   std::fflush(stdout);
