@@ -13,7 +13,9 @@
 // are started in a scratch folder, holders take the public mics in turn and publish the
 // synthetic camera, watchers play every stream they are told of. It prints the time from a
 // grant to the watchers' first picture (p50, p99), the publishers and players still running
-// once everybody left, and memory at start and end, as a table and one key=value line:
+// once everybody left, and memory at start and end, as a table and one key=value line.
+// The percentiles cover the plays that got a picture; `missed` counts those whose mic moved
+// on (or whose holder left at the end) first, so a large `missed` means a longer tail.
 //
 //   bench_mics --handover [--minutes 10] [--watchers 50] [--mics 3]
 //
