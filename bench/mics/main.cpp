@@ -8,6 +8,19 @@
 // Figures are p50 and p99 in microseconds and the ratio of each p50 to the chat line's.
 //
 //   bench_mics [--members 50,200,500] [--rounds 300]
+//
+// With --handover it measures the mics live instead (handover.cpp): RoomServer and nginx-rtmp
+// are started in a scratch folder, holders take the public mics in turn and publish the
+// synthetic camera, watchers play every stream they are told of. It prints the time from a
+// grant to the watchers' first picture (p50, p99), the publishers and players still running
+// once everybody left, and memory at start and end, as a table and one key=value line.
+// The percentiles cover the plays that got a picture; `missed` counts those whose mic moved
+// on (or whose holder left at the end) first, so a large `missed` means a longer tail.
+//
+//   bench_mics --handover [--minutes 10] [--watchers 50] [--mics 3]
+//
+// Build it in the release build (build-rel) for figures that mean something; the sanitizer
+// build runs it too, much slower. RoomServer and nginx with the RTMP module must be there.
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +39,10 @@
 #include "server/admin.h"
 #include "server/dispatcher.h"
 #include "server/store.h"
+
+#if RC_HANDOVER_BENCH
+#include "handover.h"
+#endif
 
 namespace {
 
@@ -136,14 +153,33 @@ std::vector<int> parseList(const char* text) {
 int main(int argc, char** argv) {
   std::vector<int> sizes{50, 200, 500};
   int rounds = 300;
+  bool handover = false;
+#if RC_HANDOVER_BENCH
+  bench::HandoverOptions live;
+#endif
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help") {
-      std::puts("usage: bench_mics [--members 50,200,500] [--rounds 300]");
+      std::puts("usage: bench_mics [--members 50,200,500] [--rounds 300]\n"
+                "       bench_mics --handover [--minutes 10] [--watchers 50] [--mics 3]");
       return 0;
     }
     if (a == "--members" && i + 1 < argc) sizes = parseList(argv[++i]);
     else if (a == "--rounds" && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (a == "--handover") handover = true;
+#if RC_HANDOVER_BENCH
+    else if (a == "--minutes" && i + 1 < argc) live.minutes = std::atof(argv[++i]);
+    else if (a == "--watchers" && i + 1 < argc) live.watchers = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--mics" && i + 1 < argc) live.mics = std::clamp(std::atoi(argv[++i]), 1, 3);
+#endif
+  }
+  if (handover) {
+#if RC_HANDOVER_BENCH
+    return bench::runHandover(live);
+#else
+    std::fputs("bench_mics: built without RoomServer and roomcli, no --handover\n", stderr);
+    return 2;
+#endif
   }
   std::printf("%-8s %-22s %10s %10s %12s\n", "members", "request", "p50 us", "p99 us", "x chat line");
   for (int size : sizes) {
