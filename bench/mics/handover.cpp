@@ -108,6 +108,7 @@ Percentiles percentiles(std::vector<double> ms) {
 
 struct Memory {
   double self = 0, server = 0, nginx = 0;
+  double heap = 0;  // this process's heap in use
 };
 
 class MicHandover : public session::test::MicMediaClients {
@@ -240,6 +241,7 @@ class MicHandover : public session::test::MicMediaClients {
   Memory memory() const {
     Memory m;
     m.self = rssMb(::getpid());
+    m.heap = heapInUseMb();
     for (pid_t pid : pidsWithArgument((dir / "server" / "server.ini").string())) m.server += rssMb(pid);
     std::ifstream pidFile(nginxDir / "nginx.pid");
     pid_t master = 0;
@@ -303,8 +305,9 @@ TEST_F(MicHandover, Run) {
     driveWatchers(now);
     if (now - lastReport >= std::chrono::seconds(30)) {
       lastReport = now;
-      std::fprintf(stderr, "bench_mics: %.0f s, %d grants, %zu pictures, p50 so far %.0f ms\n", msSince(start, now) / 1000,
-                   grantCount_, fromGrant_.size(), percentiles(fromGrant_).p50);
+      std::fprintf(stderr, "bench_mics: %.0f s, %d grants, %zu pictures, p50 so far %.0f ms, RSS %.1f MiB, heap in use %.1f MiB\n",
+                   msSince(start, now) / 1000, grantCount_, fromGrant_.size(), percentiles(fromGrant_).p50,
+                   rssMb(::getpid()), heapInUseMb());
     }
   }
 
@@ -353,14 +356,15 @@ TEST_F(MicHandover, Run) {
   std::printf("%-34s %10d %10d\n", "threads of this process start/end", startThreads, endThreads);
   std::printf("%-34s %10.1f %10.1f\n", "RSS MiB this process start/end", startMemory.self, endMemory.self);
   std::printf("%-34s %10.1f\n", "RSS MiB this process, free pages returned", trimmedSelf);
+  std::printf("%-34s %10.1f %10.1f\n", "heap in use MiB start/end", startMemory.heap, endMemory.heap);
   std::printf("%-34s %10.1f %10.1f\n", "RSS MiB RoomServer start/end", startMemory.server, endMemory.server);
   std::printf("%-34s %10.1f %10.1f\n", "RSS MiB nginx start/end", startMemory.nginx, endMemory.nginx);
   std::printf("%-34s %10.0f %10s\n", "everybody gone after ms", settleMs, settled ? "settled" : "NOT settled");
   std::printf("handover_p50_ms=%.0f handover_p99_ms=%.0f publishers_left=%d players_left=%d rss_start_mb=%.1f "
-              "rss_end_mb=%.1f rss_end_trimmed_mb=%.1f server_rss_start_mb=%.1f server_rss_end_mb=%.1f nginx_rss_start_mb=%.1f "
+              "rss_end_mb=%.1f rss_end_trimmed_mb=%.1f heap_start_mb=%.1f heap_end_mb=%.1f server_rss_start_mb=%.1f server_rss_end_mb=%.1f nginx_rss_start_mb=%.1f "
               "nginx_rss_end_mb=%.1f media_sockets_left=%d threads_start=%d threads_end=%d grants=%d pictures=%zu "
               "missed=%d minutes=%.1f watchers=%d mics=%d\n",
-              grant.p50, grant.p99, publishersLeft, playersLeft, startMemory.self, endMemory.self, trimmedSelf, startMemory.server,
+              grant.p50, grant.p99, publishersLeft, playersLeft, startMemory.self, endMemory.self, trimmedSelf, startMemory.heap, endMemory.heap, startMemory.server,
               endMemory.server, startMemory.nginx, endMemory.nginx, sockets, startThreads, endThreads, grantCount_,
               fromGrant_.size(), missed_, gOptions.minutes, gOptions.watchers, gOptions.mics);
   std::fflush(stdout);

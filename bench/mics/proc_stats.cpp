@@ -1,5 +1,7 @@
 #include "proc_stats.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +34,11 @@ std::vector<pid_t> allPids() {
 }  // namespace
 
 double rssMb(pid_t pid) { return static_cast<double>(statusField(pid, "VmRSS")) / 1024.0; }
+
+double heapInUseMb() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 int threadCount(pid_t pid) { return static_cast<int>(statusField(pid, "Threads")); }
 

@@ -11,6 +11,9 @@ namespace bench {
 
 // Resident set of a process in MiB; 0 when it is gone.
 double rssMb(pid_t pid);
+// Heap bytes this process's allocator has handed out and not had back, in MiB: unlike the
+// resident set, it does not count free pages the allocator keeps for reuse.
+double heapInUseMb();
 // Threads of a process; 0 when it is gone.
 int threadCount(pid_t pid);
 // Processes whose command line holds `needle` as one of its arguments.
