@@ -60,25 +60,7 @@ class AdminDesk : public RoomAdminHooks {
   void confirmForceClear(std::uint32_t userId);
 
   // --- the room's records
-  void onRoomChatBanned(const proto::RoomChatBanned& m) override;
-  void onRoomBanChatAck(const proto::RoomBanChatAck& m) override;
-  void onRoomManagerAdded(const proto::RoomManagerAdded& m) override;
-  void onRoomTempManagerAdded(const proto::RoomTempManagerAdded& m) override;
-  void onRoomManagerRemoved(const proto::RoomManagerRemoved& m) override;
-  void onRoomTempManagerRemoved(const proto::RoomTempManagerRemoved& m) override;
-  void onRoomKicked(const proto::RoomKicked& m) override;
-  void onRoomSettings(const proto::RoomSettings& m) override;
-  void onRoomBlackUsers(const proto::RoomBlackUsers& m) override;
-  void onRoomManagers(const proto::RoomManagers& m) override;
-  void onRoomTempManagers(const proto::RoomTempManagers& m) override;
-  void onRoomBlackIPs(const proto::RoomBlackIPs& m) override;
-  void onRoomSetViceOwnerAck(const proto::RoomSetViceOwnerAck& m) override;
-  void onRoomEditBlackIPAck(const proto::RoomEditBlackIPAck& m) override;
-  void onRoomCloseRoomAck(const proto::RoomCloseRoomAck& m) override;
-  void onRoomAddManagerAck(const proto::RoomAddManagerAck& m) override;
-  void onRoomDelManagerAck(const proto::RoomDelManagerAck& m) override;
-  void onRoomAddBlackUserAck(const proto::RoomAddBlackUserAck& m) override;
-  void onRoomDelBlackUserAck(const proto::RoomDelBlackUserAck& m) override;
+  RC_ROOM_ADMIN_RECORDS(RC_ROOM_HANDLER)
 
  private:
   bool ready() const;

@@ -86,37 +86,7 @@ class MicDesk : public RoomMicHooks {
   const std::string& ownStream() const { return ownStream_; }
 
   // --- the room's records
-  void onRoomMicAck(const proto::RoomMicAck& m) override;
-  void onRoomMicChanged(const proto::RoomMicChanged& m) override;
-  void onRoomMicStates(const proto::RoomMicStates& m) override;
-  void onRoomMicQueue(const proto::RoomMicQueue& m) override;
-  void onRoomMicQueueAlt(const proto::RoomMicQueueAlt& m) override;
-  void onRoomPublicMicStream(const proto::RoomPublicMicStream& m) override;
-  void onRoomMicPanelSwitch(const proto::RoomMicPanelSwitch& m) override;
-  void onRoomPrivateMicDropped(const proto::RoomPrivateMicDropped& m) override;
-  void onRoomMicTimeAdded(const proto::RoomMicTimeAdded& m) override;
-  void onRoomQueueMoved(const proto::RoomQueueMoved& m) override;
-  void onRoomHoldMicAck(const proto::RoomHoldMicAck& m) override;
-  void onRoomAddMicTimeAck(const proto::RoomAddMicTimeAck& m) override;
-  void onRoomMoveQueueAck(const proto::RoomMoveQueueAck& m) override;
-  void onRoomVideoClosed(const proto::RoomVideoClosed& m) override;
-  void onRoomConnectMicFailed(const proto::RoomConnectMicFailed& m) override;
-  void onRoomConnectMicGranted(const proto::RoomConnectMicGranted& m) override;
-  void onRoomConnectMic(const proto::RoomConnectMic& m) override;
-  void onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer& m) override;
-  void onRoomStopWatch(const proto::RoomStopWatch& m) override;
-  void onRoomForbidWatch(const proto::RoomForbidWatch& m) override;
-  void onRoomForbidWatchAck(const proto::RoomForbidWatchAck& m) override;
-  void onRoomPaidMicOffer(const proto::RoomPaidMicOffer& m) override;
-  void onRoomBuyPaidMicAck(const proto::RoomBuyPaidMicAck& m) override;
-  void onRoomPaidViewEnded(const proto::RoomPaidViewEnded& m) override;
-  void onRoomRecordRequest(const proto::RoomRecordRequest& m) override;
-  void onRoomRecordAnswer(const proto::RoomRecordAnswer& m) override;
-  void onRoomFriendRequest(const proto::RoomFriendRequest& m) override;
-  void onRoomFriendAnswer(const proto::RoomFriendAnswer& m) override;
-  void onRoomFriendFailed(const proto::RoomFriendFailed& m) override;
-  void onRoomFriendResult(const proto::RoomFriendResult& m) override;
-  void onRoomFriendRemoved(const proto::RoomFriendRemoved& m) override;
+  RC_ROOM_MIC_RECORDS(RC_ROOM_HANDLER)
   void requestPrivateMic(std::uint8_t kind) override { requestMic(kind); }
   void userGone(std::uint32_t userId) override;
 

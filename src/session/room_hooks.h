@@ -12,6 +12,41 @@
 #include "proto/room_mic_records.h"
 #include "session/user_command.h"
 
+// The records each topic's hook hears, one list per topic: the hook interfaces below, the
+// room session's handlers and the desks that take a whole topic are all declared from these
+// lists, so a record added to a topic is added everywhere at once.
+#define RC_ROOM_CHAT_RECORDS(X) \
+  X(RoomChat) X(RoomWhisper) X(RoomChatRefused) X(RoomFunWord) X(RoomSendFunWordAck) \
+  X(RoomDice)
+
+#define RC_ROOM_GIFT_RECORDS(X) \
+  X(RoomGift) X(RoomSendGiftAck) X(RoomShowGiftList) X(RoomPointsAdded) X(RoomBalance) \
+  X(RoomExchangeAck) X(RoomAddSealAck) X(RoomClearSealAck) X(RoomSealAdded) X(RoomSealRemoved) \
+  X(RoomHorn) X(RoomGiftNews) X(RoomHornEx) X(RoomSendHornAck) X(RoomLuckGift) X(RoomGameWin) \
+  X(RoomGameResult) X(RoomGiftValue)
+
+#define RC_ROOM_MIC_RECORDS(X) \
+  X(RoomConnectMic) X(RoomConnectMicAnswer) X(RoomStopWatch) X(RoomForbidWatch) \
+  X(RoomFriendRequest) X(RoomFriendAnswer) X(RoomRecordRequest) X(RoomRecordAnswer) \
+  X(RoomMicAck) X(RoomMicChanged) X(RoomMicStates) X(RoomMicQueue) X(RoomMicQueueAlt) \
+  X(RoomPublicMicStream) X(RoomMicPanelSwitch) X(RoomPrivateMicDropped) X(RoomMicTimeAdded) \
+  X(RoomQueueMoved) X(RoomHoldMicAck) X(RoomAddMicTimeAck) X(RoomMoveQueueAck) \
+  X(RoomVideoClosed) X(RoomConnectMicFailed) X(RoomConnectMicGranted) X(RoomFriendFailed) \
+  X(RoomFriendResult) X(RoomFriendRemoved) X(RoomForbidWatchAck) X(RoomPaidMicOffer) \
+  X(RoomBuyPaidMicAck) X(RoomPaidViewEnded)
+
+#define RC_ROOM_ADMIN_RECORDS(X) \
+  X(RoomChatBanned) X(RoomBanChatAck) X(RoomManagerAdded) X(RoomTempManagerAdded) \
+  X(RoomManagerRemoved) X(RoomTempManagerRemoved) X(RoomKicked) X(RoomSettings) \
+  X(RoomBlackUsers) X(RoomManagers) X(RoomTempManagers) X(RoomBlackIPs) X(RoomSetViceOwnerAck) \
+  X(RoomEditBlackIPAck) X(RoomCloseRoomAck) X(RoomAddManagerAck) X(RoomDelManagerAck) \
+  X(RoomAddBlackUserAck) X(RoomDelBlackUserAck)
+
+// A hook with a do-nothing default, and a handler that takes the record (for the classes
+// that handle every record of a topic).
+#define RC_ROOM_HOOK(Record) virtual void on##Record(const proto::Record&) {}
+#define RC_ROOM_HANDLER(Record) void on##Record(const proto::Record& m) override;
+
 namespace session {
 
 // Chat and fun. The refusal line of 19015 is shown by the room itself; the hook hears of it
@@ -19,36 +54,14 @@ namespace session {
 class RoomChatHooks {
  public:
   virtual ~RoomChatHooks() = default;
-  virtual void onRoomChat(const proto::RoomChat&) {}
-  virtual void onRoomWhisper(const proto::RoomWhisper&) {}
-  virtual void onRoomChatRefused(const proto::RoomChatRefused&) {}
-  virtual void onRoomFunWord(const proto::RoomFunWord&) {}
-  virtual void onRoomSendFunWordAck(const proto::RoomSendFunWordAck&) {}
-  virtual void onRoomDice(const proto::RoomDice&) {}
+  RC_ROOM_CHAT_RECORDS(RC_ROOM_HOOK)
 };
 
 // Gifts, seals, horn and balances.
 class RoomGiftHooks {
  public:
   virtual ~RoomGiftHooks() = default;
-  virtual void onRoomGift(const proto::RoomGift&) {}
-  virtual void onRoomSendGiftAck(const proto::RoomSendGiftAck&) {}
-  virtual void onRoomShowGiftList(const proto::RoomShowGiftList&) {}
-  virtual void onRoomPointsAdded(const proto::RoomPointsAdded&) {}
-  virtual void onRoomBalance(const proto::RoomBalance&) {}
-  virtual void onRoomExchangeAck(const proto::RoomExchangeAck&) {}
-  virtual void onRoomAddSealAck(const proto::RoomAddSealAck&) {}
-  virtual void onRoomClearSealAck(const proto::RoomClearSealAck&) {}
-  virtual void onRoomSealAdded(const proto::RoomSealAdded&) {}
-  virtual void onRoomSealRemoved(const proto::RoomSealRemoved&) {}
-  virtual void onRoomHorn(const proto::RoomHorn&) {}
-  virtual void onRoomGiftNews(const proto::RoomGiftNews&) {}
-  virtual void onRoomHornEx(const proto::RoomHornEx&) {}
-  virtual void onRoomSendHornAck(const proto::RoomSendHornAck&) {}
-  virtual void onRoomLuckGift(const proto::RoomLuckGift&) {}
-  virtual void onRoomGameWin(const proto::RoomGameWin&) {}
-  virtual void onRoomGameResult(const proto::RoomGameResult&) {}
-  virtual void onRoomGiftValue(const proto::RoomGiftValue&) {}
+  RC_ROOM_GIFT_RECORDS(RC_ROOM_HOOK)
   // The own seal ran out: the seal frame sends the clearing request the command describes.
   virtual void ownSealRanOut(const UserCommand&) {}
 };
@@ -57,67 +70,19 @@ class RoomGiftHooks {
 class RoomMicHooks {
  public:
   virtual ~RoomMicHooks() = default;
-  virtual void onRoomConnectMic(const proto::RoomConnectMic&) {}
-  virtual void onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer&) {}
-  virtual void onRoomStopWatch(const proto::RoomStopWatch&) {}
-  virtual void onRoomForbidWatch(const proto::RoomForbidWatch&) {}
-  virtual void onRoomFriendRequest(const proto::RoomFriendRequest&) {}
-  virtual void onRoomFriendAnswer(const proto::RoomFriendAnswer&) {}
-  virtual void onRoomRecordRequest(const proto::RoomRecordRequest&) {}
-  virtual void onRoomRecordAnswer(const proto::RoomRecordAnswer&) {}
-  virtual void onRoomMicAck(const proto::RoomMicAck&) {}
-  virtual void onRoomMicChanged(const proto::RoomMicChanged&) {}
-  virtual void onRoomMicStates(const proto::RoomMicStates&) {}
-  virtual void onRoomMicQueue(const proto::RoomMicQueue&) {}
-  virtual void onRoomMicQueueAlt(const proto::RoomMicQueueAlt&) {}
-  virtual void onRoomPublicMicStream(const proto::RoomPublicMicStream&) {}
-  virtual void onRoomMicPanelSwitch(const proto::RoomMicPanelSwitch&) {}
-  virtual void onRoomPrivateMicDropped(const proto::RoomPrivateMicDropped&) {}
-  virtual void onRoomMicTimeAdded(const proto::RoomMicTimeAdded&) {}
-  virtual void onRoomQueueMoved(const proto::RoomQueueMoved&) {}
-  virtual void onRoomHoldMicAck(const proto::RoomHoldMicAck&) {}
-  virtual void onRoomAddMicTimeAck(const proto::RoomAddMicTimeAck&) {}
-  virtual void onRoomMoveQueueAck(const proto::RoomMoveQueueAck&) {}
-  virtual void onRoomVideoClosed(const proto::RoomVideoClosed&) {}
-  virtual void onRoomConnectMicFailed(const proto::RoomConnectMicFailed&) {}
-  virtual void onRoomConnectMicGranted(const proto::RoomConnectMicGranted&) {}
-  virtual void onRoomFriendFailed(const proto::RoomFriendFailed&) {}
-  virtual void onRoomFriendResult(const proto::RoomFriendResult&) {}
-  virtual void onRoomFriendRemoved(const proto::RoomFriendRemoved&) {}
-  virtual void onRoomForbidWatchAck(const proto::RoomForbidWatchAck&) {}
-  virtual void onRoomPaidMicOffer(const proto::RoomPaidMicOffer&) {}
-  virtual void onRoomBuyPaidMicAck(const proto::RoomBuyPaidMicAck&) {}
-  virtual void onRoomPaidViewEnded(const proto::RoomPaidViewEnded&) {}
+  RC_ROOM_MIC_RECORDS(RC_ROOM_HOOK)
   // A member of type 2 entering a room whose honoured guests go on a private mic at once.
   virtual void requestPrivateMic(std::uint8_t kind) { (void)kind; }
   // A listed user left or was put out: his panels and his queue row go.
   virtual void userGone(std::uint32_t userId) { (void)userId; }
 };
 
-// Administration. Profiles, IP queries and the put-out answer are the room's own (RoomView).
+// Administration. Profiles, IP queries and the put-out answer are the room's own (RoomView);
+// onRoomKicked tells of another user put out, and his departure from the lists follows.
 class RoomAdminHooks {
  public:
   virtual ~RoomAdminHooks() = default;
-  virtual void onRoomChatBanned(const proto::RoomChatBanned&) {}
-  virtual void onRoomBanChatAck(const proto::RoomBanChatAck&) {}
-  virtual void onRoomManagerAdded(const proto::RoomManagerAdded&) {}
-  virtual void onRoomTempManagerAdded(const proto::RoomTempManagerAdded&) {}
-  virtual void onRoomManagerRemoved(const proto::RoomManagerRemoved&) {}
-  virtual void onRoomTempManagerRemoved(const proto::RoomTempManagerRemoved&) {}
-  // Another user was put out; his departure from the lists follows.
-  virtual void onRoomKicked(const proto::RoomKicked&) {}
-  virtual void onRoomSettings(const proto::RoomSettings&) {}
-  virtual void onRoomBlackUsers(const proto::RoomBlackUsers&) {}
-  virtual void onRoomManagers(const proto::RoomManagers&) {}
-  virtual void onRoomTempManagers(const proto::RoomTempManagers&) {}
-  virtual void onRoomBlackIPs(const proto::RoomBlackIPs&) {}
-  virtual void onRoomSetViceOwnerAck(const proto::RoomSetViceOwnerAck&) {}
-  virtual void onRoomEditBlackIPAck(const proto::RoomEditBlackIPAck&) {}
-  virtual void onRoomCloseRoomAck(const proto::RoomCloseRoomAck&) {}
-  virtual void onRoomAddManagerAck(const proto::RoomAddManagerAck&) {}
-  virtual void onRoomDelManagerAck(const proto::RoomDelManagerAck&) {}
-  virtual void onRoomAddBlackUserAck(const proto::RoomAddBlackUserAck&) {}
-  virtual void onRoomDelBlackUserAck(const proto::RoomDelBlackUserAck&) {}
+  RC_ROOM_ADMIN_RECORDS(RC_ROOM_HOOK)
 };
 
 struct RoomHooks {

@@ -162,7 +162,6 @@ class RoomSession : private proto::RoomClientHandlers {
   void onRoomMediaServers(const proto::RoomMediaServers& m) override;
   void onRoomCollectAck(const proto::RoomCollectAck& m) override;
   void onRoomKickAck(const proto::RoomKickAck& m) override;
-  void onRoomKicked(const proto::RoomKicked& m) override;
   // Users (room_user_handlers.cpp):
   void onRoomUserList(const proto::RoomUserList& m) override;
   void onRoomUserEntered(const proto::RoomUserEntered& m) override;
@@ -170,82 +169,14 @@ class RoomSession : private proto::RoomClientHandlers {
   void onRoomUserInfo(const proto::RoomUserInfo& m) override;
   void onRoomUserIP(const proto::RoomUserIP& m) override;
   // Chat and fun (room_chat_handlers.cpp):
-  void onRoomChat(const proto::RoomChat& m) override;
-  void onRoomWhisper(const proto::RoomWhisper& m) override;
-  void onRoomChatRefused(const proto::RoomChatRefused& m) override;
-  void onRoomFunWord(const proto::RoomFunWord& m) override;
-  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) override;
-  void onRoomDice(const proto::RoomDice& m) override;
+  RC_ROOM_CHAT_RECORDS(RC_ROOM_HANDLER)
   // Gifts, seals, horn and balances (room_gift_handlers.cpp):
-  void onRoomGift(const proto::RoomGift& m) override;
-  void onRoomSendGiftAck(const proto::RoomSendGiftAck& m) override;
-  void onRoomShowGiftList(const proto::RoomShowGiftList& m) override;
-  void onRoomPointsAdded(const proto::RoomPointsAdded& m) override;
-  void onRoomBalance(const proto::RoomBalance& m) override;
-  void onRoomExchangeAck(const proto::RoomExchangeAck& m) override;
-  void onRoomAddSealAck(const proto::RoomAddSealAck& m) override;
-  void onRoomClearSealAck(const proto::RoomClearSealAck& m) override;
-  void onRoomSealAdded(const proto::RoomSealAdded& m) override;
-  void onRoomSealRemoved(const proto::RoomSealRemoved& m) override;
-  void onRoomHorn(const proto::RoomHorn& m) override;
-  void onRoomGiftNews(const proto::RoomGiftNews& m) override;
-  void onRoomHornEx(const proto::RoomHornEx& m) override;
-  void onRoomSendHornAck(const proto::RoomSendHornAck& m) override;
-  void onRoomLuckGift(const proto::RoomLuckGift& m) override;
-  void onRoomGameWin(const proto::RoomGameWin& m) override;
-  void onRoomGameResult(const proto::RoomGameResult& m) override;
-  void onRoomGiftValue(const proto::RoomGiftValue& m) override;
+  RC_ROOM_GIFT_RECORDS(RC_ROOM_HANDLER)
   // Microphones (room_mic_handlers.cpp):
-  void onRoomConnectMic(const proto::RoomConnectMic& m) override;
-  void onRoomConnectMicAnswer(const proto::RoomConnectMicAnswer& m) override;
-  void onRoomStopWatch(const proto::RoomStopWatch& m) override;
-  void onRoomForbidWatch(const proto::RoomForbidWatch& m) override;
-  void onRoomFriendRequest(const proto::RoomFriendRequest& m) override;
-  void onRoomFriendAnswer(const proto::RoomFriendAnswer& m) override;
-  void onRoomRecordRequest(const proto::RoomRecordRequest& m) override;
-  void onRoomRecordAnswer(const proto::RoomRecordAnswer& m) override;
-  void onRoomMicAck(const proto::RoomMicAck& m) override;
-  void onRoomMicChanged(const proto::RoomMicChanged& m) override;
-  void onRoomMicStates(const proto::RoomMicStates& m) override;
-  void onRoomMicQueue(const proto::RoomMicQueue& m) override;
-  void onRoomMicQueueAlt(const proto::RoomMicQueueAlt& m) override;
-  void onRoomPublicMicStream(const proto::RoomPublicMicStream& m) override;
-  void onRoomMicPanelSwitch(const proto::RoomMicPanelSwitch& m) override;
-  void onRoomPrivateMicDropped(const proto::RoomPrivateMicDropped& m) override;
-  void onRoomMicTimeAdded(const proto::RoomMicTimeAdded& m) override;
-  void onRoomQueueMoved(const proto::RoomQueueMoved& m) override;
-  void onRoomHoldMicAck(const proto::RoomHoldMicAck& m) override;
-  void onRoomAddMicTimeAck(const proto::RoomAddMicTimeAck& m) override;
-  void onRoomMoveQueueAck(const proto::RoomMoveQueueAck& m) override;
-  void onRoomVideoClosed(const proto::RoomVideoClosed& m) override;
-  void onRoomConnectMicFailed(const proto::RoomConnectMicFailed& m) override;
-  void onRoomConnectMicGranted(const proto::RoomConnectMicGranted& m) override;
-  void onRoomFriendFailed(const proto::RoomFriendFailed& m) override;
-  void onRoomFriendResult(const proto::RoomFriendResult& m) override;
-  void onRoomFriendRemoved(const proto::RoomFriendRemoved& m) override;
-  void onRoomForbidWatchAck(const proto::RoomForbidWatchAck& m) override;
-  void onRoomPaidMicOffer(const proto::RoomPaidMicOffer& m) override;
-  void onRoomBuyPaidMicAck(const proto::RoomBuyPaidMicAck& m) override;
-  void onRoomPaidViewEnded(const proto::RoomPaidViewEnded& m) override;
-  // Administration (room_admin_handlers.cpp):
-  void onRoomChatBanned(const proto::RoomChatBanned& m) override;
-  void onRoomBanChatAck(const proto::RoomBanChatAck& m) override;
-  void onRoomManagerAdded(const proto::RoomManagerAdded& m) override;
-  void onRoomTempManagerAdded(const proto::RoomTempManagerAdded& m) override;
-  void onRoomManagerRemoved(const proto::RoomManagerRemoved& m) override;
-  void onRoomTempManagerRemoved(const proto::RoomTempManagerRemoved& m) override;
-  void onRoomSettings(const proto::RoomSettings& m) override;
-  void onRoomBlackUsers(const proto::RoomBlackUsers& m) override;
-  void onRoomManagers(const proto::RoomManagers& m) override;
-  void onRoomTempManagers(const proto::RoomTempManagers& m) override;
-  void onRoomBlackIPs(const proto::RoomBlackIPs& m) override;
-  void onRoomSetViceOwnerAck(const proto::RoomSetViceOwnerAck& m) override;
-  void onRoomEditBlackIPAck(const proto::RoomEditBlackIPAck& m) override;
-  void onRoomCloseRoomAck(const proto::RoomCloseRoomAck& m) override;
-  void onRoomAddManagerAck(const proto::RoomAddManagerAck& m) override;
-  void onRoomDelManagerAck(const proto::RoomDelManagerAck& m) override;
-  void onRoomAddBlackUserAck(const proto::RoomAddBlackUserAck& m) override;
-  void onRoomDelBlackUserAck(const proto::RoomDelBlackUserAck& m) override;
+  RC_ROOM_MIC_RECORDS(RC_ROOM_HANDLER)
+  // Administration (room_admin_handlers.cpp; the put-out of another user is in
+  // room_session_handlers.cpp, as it also ends the own stay when it names the own id):
+  RC_ROOM_ADMIN_RECORDS(RC_ROOM_HANDLER)
 
   // A listed user left or was put out: his panels close and the lists lose him.
   void userGone(std::uint32_t userId);
