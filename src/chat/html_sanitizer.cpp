@@ -2,6 +2,7 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -173,50 +174,82 @@ std::string parsedForm(std::string_view text) {
   return out;
 }
 
+// Writes the kept tree. The output never grows past kMaxInputBytes: escaping and the
+// parser's reopening of misnested formatting tags can make it many times its input, and an
+// output the sanitizer would itself cut on a second pass would not be stable. When the next
+// tag or character no longer fits next to the closing tags still owed, writing stops there
+// and the open tags are closed.
 struct Walker {
   const std::string& pictureRoot;
   std::string& out;
+  std::size_t owed = 0;  // bytes of the closing tags of the elements still open
+  bool full = false;
+  static constexpr std::size_t kLongestEscape = 6;  // "&quot;", "&nbsp;" for two bytes
+
+  bool fits(std::size_t more) {
+    full = full || out.size() + more + owed > HtmlSanitizer::kMaxInputBytes;
+    return !full;
+  }
 
   void appendText(std::string_view parsed) {
-    const std::string normal = parsedForm(parsed);
-    const std::string_view text = normal;
+    const std::string text = parsedForm(parsed);
+    // Nearly always even the longest escape of every byte fits: the text goes out whole.
+    if (out.size() + owed + kLongestEscape * text.size() <= HtmlSanitizer::kMaxInputBytes) {
+      appendWhole(text);
+      return;
+    }
+    std::string piece;
+    for (std::size_t i = 0; i < text.size();) {
+      std::uint32_t cp = 0;
+      const std::size_t length = std::max<std::size_t>(1, decodeUtf8(std::string_view(text).substr(i), cp));
+      piece.clear();
+      appendWhole(std::string_view(text).substr(i, length), piece);
+      if (!fits(piece.size())) return;
+      out += piece;
+      i += length;
+    }
+  }
+
+  void appendWhole(std::string_view text) { appendWhole(text, out); }
+
+  static void appendWhole(std::string_view text, std::string& to) {
     // A no-break space goes back out as the entity the editor and the cleaning rules use.
     constexpr std::string_view kNbsp = "\xC2\xA0";
     std::size_t start = 0;
     for (std::size_t at = text.find(kNbsp); at != std::string_view::npos;
          at = text.find(kNbsp, start)) {
-      appendEscapedHtml(out, text.substr(start, at - start));
-      out += "&nbsp;";
+      appendEscapedHtml(to, text.substr(start, at - start));
+      to += "&nbsp;";
       start = at + kNbsp.size();
     }
-    appendEscapedHtml(out, text.substr(start));
+    appendEscapedHtml(to, text.substr(start));
   }
 
-  // Writes the start tag; false when an img kept no source (then it is left out whole).
+  // Writes the start tag; false when it is left out: an img that kept no source, or a tag
+  // that no longer fits.
   bool openTag(const GumboElement& e) {
     std::string_view tag = gumbo_normalized_tagname(e.tag);
-    std::size_t mark = out.size();
-    out += '<';
-    out += tag;
+    std::string written = "<" + std::string(tag);
     bool hasSource = false;
     for (unsigned i = 0; i < e.attributes.length; ++i) {
       const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
       std::string value = attributeValue(tag, a->name, parsedForm(a->value), pictureRoot);
       if (value.empty()) continue;
       hasSource = hasSource || std::string_view(a->name) == "src";
-      out += ' ';
-      out += a->name;
-      out += "=\"";
-      appendEscapedHtml(out, value);
-      out += '"';
+      written += ' ';
+      written += a->name;
+      written += "=\"";
+      appendEscapedHtml(written, value);
+      written += '"';
     }
-    out += '>';
-    if (e.tag == GUMBO_TAG_IMG && !hasSource) {
-      out.resize(mark);
-      return false;
-    }
+    written += '>';
+    if (e.tag == GUMBO_TAG_IMG && !hasSource) return false;
+    if (!fits(written.size() + (isVoid(e.tag) ? 0 : closingBytes(tag)))) return false;
+    out += written;
     return true;
   }
+
+  static std::size_t closingBytes(std::string_view tag) { return tag.size() + 3; }
 
   // Depth-first without recursion, so nesting depth never touches the stack.
   void run(const GumboNode* root) {
@@ -230,11 +263,12 @@ struct Walker {
     int keptDepth = 0;
     while (!stack.empty()) {
       Frame& top = stack.back();
-      if (top.next == top.children->length) {
+      if (full || top.next == top.children->length) {
         if (top.closeTag) {
           out += "</";
           out += top.closeTag;
           out += '>';
+          owed -= closingBytes(top.closeTag);
           --keptDepth;
         }
         stack.pop_back();
@@ -254,6 +288,7 @@ struct Walker {
           if (t == Treatment::kKeep && keptDepth < HtmlSanitizer::kMaxDepth && openTag(e) &&
               !isVoid(e.tag)) {
             close = gumbo_normalized_tagname(e.tag);
+            owed += closingBytes(close);
             ++keptDepth;
           }
           if (!isVoid(e.tag)) stack.push_back({&e.children, 0, close});

@@ -23,7 +23,8 @@ namespace chat {
 class HtmlSanitizer {
  public:
   // More than any message the system carries (chat text is 1,000 bytes); longer input is
-  // cut at a character boundary so one message can never cost much.
+  // cut at a character boundary so one message can never cost much. The output stays
+  // within it too, so sanitizing an output again sees all of it.
   static constexpr std::size_t kMaxInputBytes = 64 * 1024;
   // Tags nested deeper than this are dropped (their text kept).
   static constexpr int kMaxDepth = 64;

@@ -176,6 +176,39 @@ TEST(HtmlSanitizer, DeepNestingAndLongInputStayBounded) {
   EXPECT_EQ(out.size(), HtmlSanitizer::kMaxInputBytes - 1);
 }
 
+// Escaping (and the parser's reopening of misnested formatting tags, which a fuzzer found)
+// can make the output many times its input. It stays within what the sanitizer takes whole,
+// so a second pass sees all of it and changes nothing; writing stops at a whole character
+// or tag, and the tags still open are closed.
+TEST(HtmlSanitizer, OutputStaysWithinTheInputBoundAndStable) {
+  struct Case {
+    std::string in;
+    std::string repeated;  // what the output is made of
+    std::string prefix, suffix;
+  };
+  const Case cases[] = {
+      {std::string(20000, '<'), "&lt;", "", ""},
+      {std::string(12000, '"'), "&quot;", "", ""},
+      {"<b>" + std::string(20000, '&') + "</b>", "&amp;", "<b>", "</b>"},
+      {"<font color=red><i>" + std::string(30000, '>') + "</i></font>", "&gt;", "<font color=\"red\"><i>", "</i></font>"},
+  };
+  HtmlSanitizer sanitizer(kHome);
+  for (const Case& c : cases) {
+    const std::string once = sanitizer.sanitize(c.in);
+    ASSERT_LE(once.size(), HtmlSanitizer::kMaxInputBytes) << c.repeated;
+    EXPECT_GT(once.size() + c.repeated.size() + c.suffix.size(), HtmlSanitizer::kMaxInputBytes) << c.repeated;
+    ASSERT_EQ(once.rfind(c.prefix, 0), 0u) << c.repeated;
+    ASSERT_EQ(once.substr(once.size() - c.suffix.size()), c.suffix) << c.repeated;
+    const std::string body = once.substr(c.prefix.size(), once.size() - c.prefix.size() - c.suffix.size());
+    ASSERT_EQ(body.size() % c.repeated.size(), 0u) << "a character cut in two: " << c.repeated;
+    for (std::size_t at = 0; at < body.size(); at += c.repeated.size()) {
+      ASSERT_EQ(body.compare(at, c.repeated.size(), c.repeated), 0) << at;
+    }
+    // Compared without printing: the texts are 64 KB long.
+    EXPECT_TRUE(sanitizer.sanitize(once) == once) << "not stable: " << c.repeated;
+  }
+}
+
 TEST(RebasePicture, KeepsOnlyPlainPathsBelowThePictureFolder) {
   struct Case {
     std::string src;
