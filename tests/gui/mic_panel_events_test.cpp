@@ -2,12 +2,16 @@
 // room on RoomServer: the menu's chat item picks the panel's user as the chat's recipient,
 // its info item asks the server for his profile, the record button asks for his consent
 // and records once he gives it (and the strip's switch answers others for the own user),
-// and the coins a paid mic's answer tells reach the balance label.
+// the own panel's record button keeps the own mic's stream without asking anybody, and the
+// coins a paid mic's answer tells reach the balance label.
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include "gui/room/av_album_dialog.h"
@@ -17,6 +21,7 @@
 #include "gui/room/mic_publisher.h"
 #include "media/capture/device_capture.h"
 #include "mic_window_fixture.h"
+#include "recorded_file.h"
 #include "server/store.h"
 
 namespace {
@@ -63,37 +68,72 @@ class MicPanelEvents : public MicWindow {
     return false;
   }
 
-  // The headless member takes public mic 1 and shows on the window's first panel.
-  AvPanel* memberOnFirstPanel(RoomWindow& room, session::MicDesk& member) {
-    member.requestMic(1);
-    if (!waitFor([&] { return room.publicPanels()[0]->occupied(); })) return nullptr;
-    return room.publicPanels()[0];
+  // The window entered and shown (room_), and the headless member entered (member_), who
+  // publishes through `publisher` when he takes a mic.
+  void enterWithMember(session::MicPublisher* publisher = nullptr) {
+    room_ = enterGui();
+    ASSERT_NE(room_, nullptr) << serverLog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(room_));
+    member_ = enterWatcher(publisher);
+    ASSERT_NE(member_, nullptr) << serverLog();
   }
+
+  // The same, and the member takes public mic 1 and shows on the window's first panel
+  // (panel_).
+  void enterWithMemberOnFirstPanel(session::MicPublisher* publisher = nullptr) {
+    ASSERT_NO_FATAL_FAILURE(enterWithMember(publisher));
+    member_->requestMic(1);
+    const bool shown = waitFor([&] { return room_->publicPanels()[0]->occupied(); });
+    ASSERT_TRUE(shown) << serverLog();
+    panel_ = room_->publicPanels()[0];
+  }
+
+  // What the record button shows: `picture` from the program's Picture/AV folder, or
+  // `letter` where the folder does not have it; and its hint.
+  void expectRecordButton(const AvPanel& panel, const char* picture, const QString& letter, const QString& hint) {
+    const QToolButton* button = panel.recordButton();
+    EXPECT_EQ(button->toolTip(), hint);
+    const QString file = QString::fromStdString((dir_ / "home" / "Picture" / "AV" / picture).string());
+    if (QFileInfo::exists(file)) {
+      const QSize size = QImage(file).size();
+      EXPECT_EQ(button->icon().pixmap(size).toImage(), QIcon(file).pixmap(size).toImage()) << picture;
+    } else {
+      EXPECT_TRUE(button->icon().isNull()) << picture;
+      EXPECT_EQ(button->text(), letter) << picture;
+    }
+  }
+
+  // The visible note of the recording just saved.
+  static gui::room::AvAlbumDialog* recordingNote() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<gui::room::AvAlbumDialog*>(w);
+      if (d && d->isVisible() && d->windowTitle() == QStringLiteral("录像")) return d;
+    }
+    return nullptr;
+  }
+
+  RoomWindow* room_ = nullptr;
+  session::MicDesk* member_ = nullptr;
+  AvPanel* panel_ = nullptr;
 };
 
 TEST_F(MicPanelEvents, ChatWithMakesThePanelsUserTheRecipientButNeverOneself) {
-  RoomWindow* room = enterGui();
-  ASSERT_NE(room, nullptr) << serverLog();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
-  session::MicDesk* other = enterWatcher();
-  ASSERT_NE(other, nullptr) << serverLog();
-  AvPanel* panel = memberOnFirstPanel(*room, *other);
-  ASSERT_NE(panel, nullptr) << serverLog();
-  ASSERT_EQ(panel->userId(), kWatcher);
-  QComboBox* recipient = room->chatFrame()->recipientBox();
+  ASSERT_NO_FATAL_FAILURE(enterWithMemberOnFirstPanel());
+  ASSERT_EQ(panel_->userId(), kWatcher);
+  QComboBox* recipient = room_->chatFrame()->recipientBox();
   ASSERT_NE(recipient->currentData().toUInt(), kWatcher);
 
-  chooseFromPanelMenu(*panel, QStringLiteral("与她(他)聊天"));
+  chooseFromPanelMenu(*panel_, QStringLiteral("与她(他)聊天"));
   EXPECT_EQ(recipient->currentData().toUInt(), kWatcher);
-  const proto::RoomUser* member = room->roomSession().users()->store().listedUser(kWatcher);
+  const proto::RoomUser* member = room_->roomSession().users()->store().listedUser(kWatcher);
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(recipient->currentText(), QString::fromStdString(member->nick));
-  screenshot(room, "mic-panel-chat-with.png");
+  screenshot(room_, "mic-panel-chat-with.png");
 
   // The own panel's item leaves the recipient alone.
-  chooseKind(*room, 1);
-  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 1; })) << serverLog();
-  AvPanel* own = room->publicPanels()[1];
+  chooseKind(*room_, 1);
+  ASSERT_TRUE(waitFor([&] { return room_->micDesk().ownKind() == 1; })) << serverLog();
+  AvPanel* own = room_->publicPanels()[1];
   ASSERT_TRUE(own->occupied());
   ASSERT_TRUE(own->isSelf());
   chooseFromPanelMenu(*own, QStringLiteral("与她(他)聊天"));
@@ -101,57 +141,45 @@ TEST_F(MicPanelEvents, ChatWithMakesThePanelsUserTheRecipientButNeverOneself) {
 }
 
 TEST_F(MicPanelEvents, ShowInfoAsksTheServerForTheUsersProfile) {
-  RoomWindow* room = enterGui();
-  ASSERT_NE(room, nullptr) << serverLog();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
-  session::MicDesk* other = enterWatcher();
-  ASSERT_NE(other, nullptr) << serverLog();
-  AvPanel* panel = memberOnFirstPanel(*room, *other);
-  ASSERT_NE(panel, nullptr) << serverLog();
-  session::RequestWatcher& waiting = room->roomSession().watcher();
+  ASSERT_NO_FATAL_FAILURE(enterWithMemberOnFirstPanel());
+  session::RequestWatcher& waiting = room_->roomSession().watcher();
   ASSERT_EQ(waiting.size(), 0u);
 
   // The request is followed like the user menu's: waiting until the profile answers it.
-  chooseFromPanelMenu(*panel, QStringLiteral("查看资料"));
+  chooseFromPanelMenu(*panel_, QStringLiteral("查看资料"));
   EXPECT_EQ(waiting.size(), 1u);
   ASSERT_TRUE(waitFor([&] { return waiting.size() == 0; })) << "no profile came back\n" << serverLog();
-  EXPECT_FALSE(privateScreenHas(*room, "超时"));
+  EXPECT_FALSE(privateScreenHas(*room_, "超时"));
 }
 
 TEST_F(MicPanelEvents, RecordingAnotherUserWaitsForHisConsent) {
-  RoomWindow* room = enterGui();
-  ASSERT_NE(room, nullptr) << serverLog();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
   gui::room::OwnMicPublisher remote(dir_ / "home", [] { return 120; }, media::deviceCapture());
-  session::MicDesk* other = enterWatcher(&remote);
-  ASSERT_NE(other, nullptr) << serverLog();
-  AvPanel* panel = memberOnFirstPanel(*room, *other);
-  ASSERT_NE(panel, nullptr) << serverLog();
-  ASSERT_TRUE(waitFor([&] { return counterShown(*panel).has_value(); }, 60000)) << "the panel never played";
+  ASSERT_NO_FATAL_FAILURE(enterWithMemberOnFirstPanel(&remote));
+  ASSERT_TRUE(waitFor([&] { return counterShown(*panel_).has_value(); }, 60000)) << "the panel never played";
 
   // He does not allow it: the request goes out and his refusal comes back.
-  other->setRecordingAllowed(false);
-  hoverAndClick(*panel, panel->recordButton());
-  EXPECT_TRUE(privateScreenHas(*room, "你请求录制用户 "));
-  ASSERT_TRUE(waitFor([&] { return privateScreenHas(*room, "拒绝你的录制视频请求"); })) << privateScreen(*room);
-  EXPECT_FALSE(panel->recording());
+  member_->setRecordingAllowed(false);
+  hoverAndClick(*panel_, panel_->recordButton());
+  EXPECT_TRUE(privateScreenHas(*room_, "你请求录制用户 "));
+  ASSERT_TRUE(waitFor([&] { return privateScreenHas(*room_, "拒绝你的录制视频请求"); })) << privateScreen(*room_);
+  EXPECT_FALSE(panel_->recording());
 
   // Allowed: his answer starts the recording on the panel that shows him.
-  other->setRecordingAllowed(true);
-  hoverAndClick(*panel, panel->recordButton());
-  ASSERT_TRUE(waitFor([&] { return panel->recording(); })) << serverLog();
-  EXPECT_TRUE(privateScreenHas(*room, "同意你的录像请求，视频已经开始录制！"));
-  ASSERT_TRUE(waitFor([&] { return panel->recordedPictures() >= 10; }));
-  screenshot(room, "mic-panel-recording.png");
-  hoverAndClick(*panel, panel->recordButton());
-  EXPECT_FALSE(panel->recording());
+  member_->setRecordingAllowed(true);
+  hoverAndClick(*panel_, panel_->recordButton());
+  ASSERT_TRUE(waitFor([&] { return panel_->recording(); })) << serverLog();
+  EXPECT_TRUE(privateScreenHas(*room_, "同意你的录像请求，视频已经开始录制！"));
+  ASSERT_TRUE(waitFor([&] { return panel_->recordedPictures() >= 10; }));
+  screenshot(room_, "mic-panel-recording.png");
+  hoverAndClick(*panel_, panel_->recordButton());
+  EXPECT_FALSE(panel_->recording());
   gui::room::AvAlbumDialog* note = nullptr;
   ASSERT_TRUE(waitFor([&] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (auto* d = qobject_cast<gui::room::AvAlbumDialog*>(w); d && d->isVisible()) note = d;
     }
     return note != nullptr;
-  })) << panel->toolTip().toStdString();
+  })) << panel_->toolTip().toStdString();
   EXPECT_TRUE(note->file().endsWith(".avi"));
   EXPECT_TRUE(QFileInfo::exists(note->file()));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(note));
@@ -160,13 +188,9 @@ TEST_F(MicPanelEvents, RecordingAnotherUserWaitsForHisConsent) {
 }
 
 TEST_F(MicPanelEvents, TheStripsRecordSwitchAnswersOthersForTheOwnUser) {
-  RoomWindow* room = enterGui();
-  ASSERT_NE(room, nullptr) << serverLog();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
-  session::MicDesk* other = enterWatcher();
-  ASSERT_NE(other, nullptr) << serverLog();
-  chooseKind(*room, 1);
-  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 1; })) << serverLog();
+  ASSERT_NO_FATAL_FAILURE(enterWithMember());
+  chooseKind(*room_, 1);
+  ASSERT_TRUE(waitFor([&] { return room_->micDesk().ownKind() == 1; })) << serverLog();
   ASSERT_TRUE(waitFor([&] { return watcherView().panelUser(0) == kGuiUser; })) << serverLog();
   auto saw = [&](const std::string& text) {
     for (const session::SystemLine& line : watcherView().lines) {
@@ -177,12 +201,12 @@ TEST_F(MicPanelEvents, TheStripsRecordSwitchAnswersOthersForTheOwnUser) {
 
   // "禁止录像" is the strip's start, and the desk answers by it: the member's request is
   // refused.
-  other->requestRecording(kGuiUser);
+  member_->requestRecording(kGuiUser);
   ASSERT_TRUE(waitFor([&] { return saw("拒绝你的录制视频请求"); })) << serverLog();
 
   // "允许录像" from the manage button's menu, clicked: the next request is agreed to (the
   // member's own view has no panel to record on, so it reports the failure to start).
-  gui::room::AvControlStrip& strip = *room->controlStrip();
+  gui::room::AvControlStrip& strip = *room_->controlStrip();
   QMenu* manage = strip.manageMenu();
   QAction* allow = strip.allowRecordAction();
   QMenu* recordMenu = nullptr;
@@ -207,8 +231,61 @@ TEST_F(MicPanelEvents, TheStripsRecordSwitchAnswersOthersForTheOwnUser) {
   ASSERT_TRUE(waitFor([&] { return clicked && !manage->isVisible(); }));
   ASSERT_TRUE(strip.recordAllowed());
 
-  other->requestRecording(kGuiUser);
+  member_->requestRecording(kGuiUser);
   ASSERT_TRUE(waitFor([&] { return saw("录制视频失败！"); })) << serverLog();
+}
+
+TEST_F(MicPanelEvents, TheOwnPanelRecordsTheOwnMicWithoutAskingAndKeepsIt) {
+  RoomWindow* room = enterGui();
+  ASSERT_NE(room, nullptr) << serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  chooseKind(*room, 1);
+  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 1; })) << serverLog();
+  AvPanel* own = room->publicPanels()[0];
+  ASSERT_TRUE(own->isSelf());
+  ASSERT_TRUE(waitFor([&] { return counterShown(*own).has_value(); }, 60000)) << "the own preview never showed";
+  // The microphone opened, so that the recording has sound as well.
+  QTest::mouseClick(room->controlStrip()->micSwitchButton(), Qt::LeftButton);
+  ASSERT_TRUE(own->audioOn());
+  QSignalSpy saved(own, &AvPanel::recordingSaved);
+  expectRecordButton(*own, "Record_1.png", QStringLiteral("录"), QStringLiteral("视频录像"));
+
+  hoverAndClick(*own, own->recordButton());
+  ASSERT_TRUE(own->recording()) << own->toolTip().toStdString();
+  expectRecordButton(*own, "Record_0.png", QStringLiteral("停"), QStringLiteral("停止录像"));
+  EXPECT_FALSE(privateScreenHas(*room, "你请求录制用户 ")) << "the own mic needs nobody's consent";
+  ASSERT_TRUE(waitFor([&] { return own->recordedPictures() >= 30; })) << own->recordedPictures();
+  screenshot(room, "mic-own-recording.png");
+  hoverAndClick(*own, own->recordButton());
+  EXPECT_FALSE(own->recording());
+  expectRecordButton(*own, "Record_1.png", QStringLiteral("录"), QStringLiteral("视频录像"));
+
+  ASSERT_EQ(saved.count(), 1) << own->toolTip().toStdString();
+  const QString file = saved.at(0).at(0).toString();
+  EXPECT_EQ(QFileInfo(file).dir().dirName(), QStringLiteral("相册"));
+  EXPECT_TRUE(file.endsWith(".avi")) << file.toStdString();
+  EXPECT_TRUE(QDir(QFileInfo(file).dir()).entryList({"*.flv"}, QDir::Files).isEmpty()) << "the raw stream was left behind";
+  gui::room::AvAlbumDialog* note = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (note = recordingNote()) != nullptr; }));
+  EXPECT_TRUE(note->message()->text().endsWith(QStringLiteral("(%1) 视频录制完成！").arg(kGuiUser)))
+      << note->message()->text().toStdString();
+  EXPECT_EQ(note->file(), file);
+  QTest::mouseClick(note->closeButton(), Qt::LeftButton);
+  const media::testing::RecordedFile kept = media::testing::readRecordedFile(file.toStdString());
+  ASSERT_TRUE(kept.readable);
+  EXPECT_GE(kept.counters.size(), 30u) << "the own camera's pictures are not in the recording";
+  EXPECT_EQ(kept.undecodedPictures, 0u);
+  EXPECT_GT(kept.audioPackets, 0u) << "the own microphone is not in the recording";
+
+  // Leaving the mic while recording ends the recording, and it is kept.
+  hoverAndClick(*own, own->recordButton());
+  ASSERT_TRUE(own->recording());
+  ASSERT_TRUE(waitFor([&] { return own->recordedPictures() >= 10; })) << own->recordedPictures();
+  chooseKind(*room, 0);
+  ASSERT_TRUE(waitFor([&] { return room->micDesk().ownKind() == 0; })) << serverLog();
+  EXPECT_FALSE(own->recording());
+  ASSERT_EQ(saved.count(), 2) << own->toolTip().toStdString();
+  EXPECT_GE(media::testing::readRecordedFile(saved.at(1).at(0).toString().toStdString()).counters.size(), 10u);
 }
 
 // Answers the first message box that comes up with its "Yes" button, clicked.

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "room_clients.h"
 #include "session/mic_desk.h"
@@ -77,6 +79,24 @@ class MicClients : public RoomClients {
     desk->attach(room->session());
     if (!runUntil([&] { return room->session().state() == RoomState::Joined; })) return nullptr;
     return desk;
+  }
+
+  // A user logged in and in a room: his client, his desk there (nullptr when he did not get
+  // in) and what the desk told him.
+  struct Member {
+    MicClient* client = nullptr;
+    MicDesk* desk = nullptr;
+    RecordingMicView* view = nullptr;
+  };
+  // Logs `userIds` in, then enters each into `roomId` with a mic desk, in the order given.
+  std::vector<Member> loginAndEnter(std::uint32_t roomId, std::initializer_list<std::int32_t> userIds) {
+    std::vector<Member> members;
+    for (std::int32_t id : userIds) members.push_back({&login(id)});
+    for (Member& m : members) {
+      m.desk = enter(*m.client, roomId);
+      m.view = m.client->micViews[roomId].get();
+    }
+    return members;
   }
 };
 

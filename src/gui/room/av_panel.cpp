@@ -17,6 +17,7 @@
 #include "media/rtmp/flv_recorder.h"
 #include "media/rtmp/flv_remux.h"
 #include "media/rtmp/rtmp_live.h"
+#include "media/rtmp/rtmp_publish.h"
 
 namespace gui::room {
 
@@ -119,6 +120,8 @@ AvPanel::AvPanel(QWidget* parent, std::filesystem::path programFolder)
 }
 
 AvPanel::~AvPanel() {
+  // The publisher stops handing its stream to this panel's recorder before it goes.
+  if (ownStream_) ownStream_->setOnStreamBytes({});
   // A recording cut short by the panel going away is still kept, without a note on screen.
   if (recording()) finishRecording(false);
   stopStream();
@@ -293,6 +296,18 @@ void AvPanel::setOwnSpectrum(const media::AudioFftData* source) {
   picture_->view().setFft(source);
 }
 
+void AvPanel::setOwnStream(media::RtmpPublish* publisher) {
+  if (publisher == ownStream_) return;
+  // Waits for a running hand-over, so the old publisher never feeds the recorder again.
+  if (ownStream_) ownStream_->setOnStreamBytes({});
+  if (ownStream_ && recording()) stopRecording();
+  ownStream_ = publisher;
+  if (ownStream_) {
+    ownStream_->setOnStreamBytes(
+        [recorder = recorder_](const std::uint8_t* data, std::size_t size) { recorder->feed(data, size); });
+  }
+}
+
 void AvPanel::setOwnCameraAvailable(bool available) {
   ownCameraAvailable_ = available;
   updateNotice();
@@ -357,7 +372,9 @@ bool AvPanel::recording() const { return recorder_->recording(); }
 std::size_t AvPanel::recordedPictures() const { return recorder_->videoTagsWritten(); }
 
 bool AvPanel::startRecording() {
-  if (!live_ || recording() || !QDir().mkpath(albumFolder())) return false;
+  // The own stream has pictures only while a camera publishes them.
+  const bool source = isSelf_ ? ownStream_ != nullptr && ownCameraAvailable_ && videoOn_ : live_ != nullptr;
+  if (!source || recording() || !QDir().mkpath(albumFolder())) return false;
   recordingFile_ = freeAlbumPath(".avi");
   recordingTemp_ = (recordingFile_ + ".flv").toStdString();
   if (!recorder_->start(recordingTemp_)) return false;

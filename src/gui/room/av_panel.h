@@ -11,8 +11,9 @@
 //   panel->setHomeBounds(QRect(x, y, 222, 201));
 //   connect(panel, &AvPanel::closeRequested, ...);       // and the other signals
 // A remote user: assign(id, nick, false), then openStream(name); the own microphone:
-// assign(id, nick, true), then the publisher's preview goes to frameCallback() and its
-// spectrum to setOwnSpectrum(). clear() empties the panel again.
+// assign(id, nick, true), then the publisher's preview goes to frameCallback(), its
+// spectrum to setOwnSpectrum() and the publisher itself to setOwnStream() (what the record
+// button keeps). clear() empties the panel again.
 
 #include <QElapsedTimer>
 #include <QRect>
@@ -36,6 +37,7 @@ namespace media {
 class AudioPlay;
 class FlvRecorder;
 class RtmpLive;
+class RtmpPublish;
 }  // namespace media
 
 namespace gui::room {
@@ -67,6 +69,9 @@ class AvPanel : public QWidget {
   void setVideo(bool on);
   // The own microphone's spectrum (borrowed: pass nullptr before it goes away).
   void setOwnSpectrum(const media::AudioFftData* source);
+  // The own publisher, whose encoded stream the record button keeps (borrowed: pass nullptr
+  // before it goes away; a recording running then is finished and saved).
+  void setOwnStream(media::RtmpPublish* publisher);
   // The own panel without a camera to publish from: it says so instead of a picture.
   void setOwnCameraAvailable(bool available);
   // Frames (320 × 240 bottom-up DIBs) from any thread: the own camera preview.
@@ -82,7 +87,8 @@ class AvPanel : public QWidget {
   // Snapshot of the picture into the album; the file, or empty when there is no picture.
   QString takeSnapshot();
   // Recording another user needs his consent through the room: until the room allows it,
-  // the record button only asks for it (recordingConsentWanted).
+  // the record button only asks for it (recordingConsentWanted). The own panel records the
+  // own publisher's stream without asking.
   void setRecordingAllowed(bool allowed) { recordingAllowed_ = allowed; }
   bool startRecording();
   // Ends the recording and turns it into the album's file; its path, or empty on failure.
@@ -166,6 +172,7 @@ class AvPanel : public QWidget {
   bool recordingAllowed_ = false;
   QString problem_;
   const media::AudioFftData* ownSpectrum_ = nullptr;
+  media::RtmpPublish* ownStream_ = nullptr;
 
   std::unique_ptr<media::RtmpLive> live_;
   media::AudioPlay* player_ = nullptr;  // owned by the process-wide player manager

@@ -47,8 +47,12 @@ void OwnMicPublisher::start(const std::vector<std::string>& servers, const std::
 }
 
 void OwnMicPublisher::stop() {
-  // The panel lets go of the spectrum before the publisher that owns it is freed.
-  if (panel_) panel_->setOwnSpectrum(nullptr);
+  // The panel lets go of the spectrum and the stream before the publisher that owns them is
+  // freed; a recording of the own mic ends and is saved here.
+  if (panel_) {
+    panel_->setOwnSpectrum(nullptr);
+    panel_->setOwnStream(nullptr);
+  }
   preview_->set(nullptr);
   if (publish_) publish_->stop();
   publish_.reset();
@@ -56,7 +60,10 @@ void OwnMicPublisher::stop() {
 }
 
 void OwnMicPublisher::showOn(AvPanel* panel) {
-  if (panel_ && panel_ != panel) panel_->setOwnSpectrum(nullptr);
+  if (panel_ && panel_ != panel) {
+    panel_->setOwnSpectrum(nullptr);
+    panel_->setOwnStream(nullptr);
+  }
   panel_ = panel;
   lendTo(panel);
 }
@@ -70,6 +77,7 @@ void OwnMicPublisher::lendTo(AvPanel* panel) {
   if (!publish_) return;
   preview_->set(panel->frameCallback());
   panel->setOwnSpectrum(&publish_->audioSpectrum());
+  panel->setOwnStream(publish_.get());
 }
 
 void OwnMicPublisher::setAudioEnabled(bool on) {

@@ -2,7 +2,8 @@
 // The own mic's publisher in the room window. Every grant from the room server comes with a
 // fresh stream name, so each start() makes a new RtmpPublish from the program's camera
 // setup and each stop() frees it. The panel that shows the own mic borrows the publisher's
-// preview frames and microphone spectrum; both are handed back before the publisher goes.
+// preview frames, microphone spectrum and encoded stream (for its record button); all are
+// handed back before the publisher goes.
 //
 // Threads: start, stop, showOn and the switches run on the UI thread; the preview frames
 // arrive on the camera thread and only reach the panel's thread-safe frame sink.
@@ -41,8 +42,8 @@ class OwnMicPublisher final : public session::MicPublisher {
   void start(const std::vector<std::string>& servers, const std::string& stream) override;
   void stop() override;
 
-  // The panel that shows the own mic now (nullptr: none): it gets the preview, the spectrum
-  // and the note when there is no camera.
+  // The panel that shows the own mic now (nullptr: none): it gets the preview, the spectrum,
+  // the stream to record and the note when there is no camera.
   void showOn(AvPanel* panel);
   // The own panel's sound and picture switches.
   void setAudioEnabled(bool on);

@@ -148,8 +148,10 @@ std::mutex gLogLock;
 std::shared_ptr<DkLogThread> gLog;
 
 // Lines may still be written from static destructors of other objects; the log thread
-// itself is ended by an explicit stopMediaLog or at exit.
+// itself is ended by an explicit stopMediaLog or at exit. The clock that thread reads is
+// made here first, so that at exit it is destroyed only after the thread has ended.
 struct LogShutdown {
+  LogShutdown() { base::SystemClock::instance(); }
   ~LogShutdown() { stopMediaLog(); }
 } gShutdown;
 

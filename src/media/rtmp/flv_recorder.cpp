@@ -1,13 +1,8 @@
 #include "media/rtmp/flv_recorder.h"
 
-#include <array>
-
-#include "base/byte_order.h"
-
 namespace media {
 
 namespace {
-constexpr std::array<std::uint8_t, 13> kFileHeader = {'F', 'L', 'V', 1, 0x05, 0, 0, 0, 9, 0, 0, 0, 0};
 constexpr std::uint8_t kAacFormat = 10;
 }  // namespace
 
@@ -36,7 +31,7 @@ bool FlvRecorder::start(const std::filesystem::path& file) {
   std::lock_guard<std::mutex> g(lock_);
   out_ = std::ofstream(file, std::ios::binary | std::ios::trunc);
   if (!out_) return false;
-  out_.write(reinterpret_cast<const char*>(kFileHeader.data()), kFileHeader.size());
+  out_.write(reinterpret_cast<const char*>(kFlvFileHeader.data()), kFlvFileHeader.size());
   if (!avcHeader_.empty()) writeTag(kFlvTagVideo, 0, avcHeader_);
   if (!aacHeader_.empty()) writeTag(kFlvTagAudio, 0, aacHeader_);
   keyFrameSeen_ = false;
@@ -77,15 +72,9 @@ void FlvRecorder::onTag(const FlvTag& tag) {
 }
 
 void FlvRecorder::writeTag(std::uint8_t type, std::uint32_t timestampMs, std::span<const std::uint8_t> data) {
-  std::array<std::uint8_t, 11> head{};
-  head[0] = type;
-  base::storeBe24(head.data() + 1, static_cast<std::uint32_t>(data.size()));
-  storeFlvTimestamp(head.data() + 4, timestampMs);
-  std::array<std::uint8_t, 4> previous{};
-  base::storeBe32(previous.data(), static_cast<std::uint32_t>(head.size() + data.size()));
-  out_.write(reinterpret_cast<const char*>(head.data()), head.size());
-  out_.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  out_.write(reinterpret_cast<const char*>(previous.data()), previous.size());
+  tagBytes_.clear();
+  appendFlvTag(tagBytes_, type, timestampMs, data);
+  out_.write(reinterpret_cast<const char*>(tagBytes_.data()), static_cast<std::streamsize>(tagBytes_.size()));
 }
 
 }  // namespace media

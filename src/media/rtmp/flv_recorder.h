@@ -41,6 +41,7 @@ class FlvRecorder {
   FlvTagReader reader_;
   std::vector<std::uint8_t> avcHeader_;
   std::vector<std::uint8_t> aacHeader_;
+  std::vector<std::uint8_t> tagBytes_;  // the tag being written
   std::ofstream out_;
   bool keyFrameSeen_ = false;
   std::uint32_t baseMs_ = 0;

@@ -92,6 +92,19 @@ std::uint32_t loadFlvTimestamp(const std::uint8_t* at) {
   return base::loadBe24(at) | static_cast<std::uint32_t>(base::loadBeBytes(at + 3, 1) << 24);
 }
 
+void appendFlvTag(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32_t timestampMs,
+                  std::span<const std::uint8_t> body) {
+  std::array<std::uint8_t, 11> head{};
+  head[0] = type;
+  base::storeBe24(head.data() + 1, static_cast<std::uint32_t>(body.size()));
+  storeFlvTimestamp(head.data() + 4, timestampMs);
+  std::array<std::uint8_t, 4> previous{};
+  base::storeBe32(previous.data(), static_cast<std::uint32_t>(head.size() + body.size()));
+  out.insert(out.end(), head.begin(), head.end());
+  out.insert(out.end(), body.begin(), body.end());
+  out.insert(out.end(), previous.begin(), previous.end());
+}
+
 std::array<std::uint8_t, kPacketRecordHeaderBytes> encodePacketRecordHeader(
     const PacketRecordHeader& h) {
   std::array<std::uint8_t, kPacketRecordHeaderBytes> out{};

@@ -52,6 +52,14 @@ std::int32_t compositionOffsetMs(std::int64_t ptsFrames, std::int64_t dtsFrames,
 void storeFlvTimestamp(std::uint8_t* at, std::uint32_t ms);
 std::uint32_t loadFlvTimestamp(const std::uint8_t* at);
 
+// What an FLV file starts with: signature, version 1, audio and video present, a 9-byte
+// header, then the first (empty) previous-tag size.
+inline constexpr std::array<std::uint8_t, 13> kFlvFileHeader = {'F', 'L', 'V', 1, 0x05, 0, 0, 0, 9, 0, 0, 0, 0};
+// Appends one tag as a file or a play connection carries it: the 11-byte tag header, the
+// body, then the size of both (the previous-tag size the next tag starts after).
+void appendFlvTag(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32_t timestampMs,
+                  std::span<const std::uint8_t> body);
+
 // The publisher's queue record header: type (1 byte), key frame (4), size (4), little-endian.
 struct PacketRecordHeader {
   std::uint8_t type = 0;

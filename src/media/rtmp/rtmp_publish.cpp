@@ -6,6 +6,25 @@ namespace media {
 
 namespace {
 constexpr MediaLogger kLog{"rtmp-publish"};
+
+// Where a coded frame goes: the sending thread, and the copy for whoever keeps the stream.
+class BothSinks final : public PacketSink {
+ public:
+  BothSinks(PacketSink& sender, PacketSink& tap) : sender_(sender), tap_(tap) {}
+  void enqueue(std::uint8_t type, std::span<const std::uint8_t> payload, bool keyFrame,
+               const PacketTiming& timing) override {
+    sender_.enqueue(type, payload, keyFrame, timing);
+    tap_.enqueue(type, payload, keyFrame, timing);
+  }
+  void setAvcSequenceHeader(std::vector<std::uint8_t> header) override {
+    tap_.setAvcSequenceHeader(header);
+    sender_.setAvcSequenceHeader(std::move(header));
+  }
+
+ private:
+  PacketSink& sender_;
+  PacketSink& tap_;
+};
 }  // namespace
 
 RtmpPublish::RtmpPublish(int publishBitrateKbps, CaptureFactory capture, EncoderTuning tuning,
@@ -82,7 +101,9 @@ void RtmpPublish::onVideoFrame(const std::uint8_t* data, std::size_t size) {
   const base::TickMs captured = clock_.now();
   if (onVideoData_) onVideoData_(data, size);
   std::shared_lock<std::shared_mutex> g(handlerLock_);
-  if (work_) encoder_.encodeVideo(data, size, captured, *work_);
+  if (!work_) return;
+  BothSinks out(*work_, tap_);
+  encoder_.encodeVideo(data, size, captured, out);
 }
 
 void RtmpPublish::onPcm(const std::uint8_t* data, std::size_t size) {
@@ -90,7 +111,9 @@ void RtmpPublish::onPcm(const std::uint8_t* data, std::size_t size) {
   const base::TickMs recorded = clock_.now();
   if (onAudioData_) onAudioData_(data, size);
   std::shared_lock<std::shared_mutex> g(handlerLock_);
-  if (work_) encoder_.encodePcm(data, size, recorded, *work_);
+  if (!work_) return;
+  BothSinks out(*work_, tap_);
+  encoder_.encodePcm(data, size, recorded, out);
 }
 
 }  // namespace media

@@ -17,6 +17,7 @@
 #include "media/core/capture_source.h"
 #include "media/core/media_callback.h"
 #include "media/rtmp/publish_encoder.h"
+#include "media/rtmp/publish_tap.h"
 #include "media/rtmp/rtmp_work_thread.h"
 
 namespace media {
@@ -51,6 +52,11 @@ class RtmpPublish {
   void setOnAudioData(DataCallback cb) { onAudioData_ = std::move(cb); }
   void setOnVideoData(DataCallback cb) { onVideoData_ = std::move(cb); }
   void setSentObserver(RtmpWorkThread::SentObserver observer) { sentObserver_ = std::move(observer); }
+  // The stream as the encoders give it, as an FLV byte stream for FlvRecorder::feed (see
+  // PublishTap): every coded frame while publishing runs, whether or not a server takes it.
+  // Runs on the capture threads; may be set and cleared at any time from any thread, and
+  // once the setter returns the replaced callback is never called again.
+  void setOnStreamBytes(DataCallback cb) { tap_.setListener(std::move(cb)); }
 
   void start();
   // Ends capture first, then the work thread; no callback runs after it returns.
@@ -78,6 +84,7 @@ class RtmpPublish {
   CaptureFactory capture_;
   const base::Clock& clock_;
   PublishEncoder encoder_;
+  PublishTap tap_;
 
   // Handlers hold it shared while they touch the encoder and the work thread; start and
   // stop hold it exclusively, so a frame never reaches a work thread being freed.
