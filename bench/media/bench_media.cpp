@@ -482,7 +482,10 @@ Percentiles benchLatencyFfmpeg(const Options& o, EncoderTuning tuning) {
 }
 
 // True when all `n` players of one stream keep at least 14 pictures a second.
-bool playersKeepUp(const Options& o, int n, double& worstRate) {
+// Whether `n` players of one stream each keep at least 14 pictures a second over a 5 s
+// window; `worstRate` is the slowest one's, `cpuMsPerPlayerSecond` this process's CPU
+// over the window (the in-process publisher included) per player and second.
+bool playersKeepUp(const Options& o, int n, double& worstRate, double& cpuMsPerPlayerSecond) {
   std::vector<std::unique_ptr<media::RtmpLive>> players;
   std::vector<std::unique_ptr<std::atomic<int>>> counts;
   for (int i = 0; i < n; ++i) {
@@ -498,7 +501,9 @@ bool playersKeepUp(const Options& o, int n, double& worstRate) {
   std::vector<int> before;
   for (auto& c : counts) before.push_back(c->load());
   constexpr double kWindowSeconds = 5;
+  const double cpuBefore = processCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+  cpuMsPerPlayerSecond = (processCpuSeconds() - cpuBefore) * 1000 / (kWindowSeconds * n);
   worstRate = 1e9;
   for (std::size_t i = 0; i < counts.size(); ++i)
     worstRate = std::min(worstRate, (counts[i]->load() - before[i]) / kWindowSeconds);
@@ -528,11 +533,12 @@ int benchMaxStreams(const Options& o) {
   Publisher pub(o.server, "bench_many");
   std::this_thread::sleep_for(2s);
   int good = 0, bad = 0;
-  double rate = 0;
+  double rate = 0, cpu = 0;
   // Doubling, then halving the gap: at most about a dozen rounds of ~10 s.
   for (int n = 1; n <= o.maxStreams; n *= 2) {
-    const bool ok = playersKeepUp(o, n, rate);
-    std::printf("  %3d players: worst %.1f pictures/s%s\n", n, rate, ok ? "" : "  (too few)");
+    const bool ok = playersKeepUp(o, n, rate, cpu);
+    std::printf("  %3d players: worst %.1f pictures/s, %.1f ms CPU per player-second%s\n", n, rate, cpu,
+                ok ? "" : "  (too few)");
     std::fflush(stdout);
     if (!ok) {
       bad = n;
@@ -542,8 +548,9 @@ int benchMaxStreams(const Options& o) {
   }
   while (bad && bad - good > 1 && bad - good > good / 8) {
     const int n = (good + bad) / 2;
-    const bool ok = playersKeepUp(o, n, rate);
-    std::printf("  %3d players: worst %.1f pictures/s%s\n", n, rate, ok ? "" : "  (too few)");
+    const bool ok = playersKeepUp(o, n, rate, cpu);
+    std::printf("  %3d players: worst %.1f pictures/s, %.1f ms CPU per player-second%s\n", n, rate, cpu,
+                ok ? "" : "  (too few)");
     std::fflush(stdout);
     (ok ? good : bad) = n;
   }
@@ -641,9 +648,10 @@ int main(int argc, char** argv) {
     } else {
       Publisher pub(o.server, "bench_many");
       std::this_thread::sleep_for(2s);
-      double rate = 0;
-      const bool ok = playersKeepUp(o, o.playersOnly, rate);
-      std::printf("%d players: worst %.1f pictures/s%s\n", o.playersOnly, rate, ok ? "" : "  (too few)");
+      double rate = 0, cpu = 0;
+      const bool ok = playersKeepUp(o, o.playersOnly, rate, cpu);
+      std::printf("%d players: worst %.1f pictures/s, %.1f ms CPU per player-second%s\n", o.playersOnly, rate, cpu,
+                  ok ? "" : "  (too few)");
     }
     if (o.startNginx) {
       Child s = spawn({script(), "stop", nginxDir}, false, false);
