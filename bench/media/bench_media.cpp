@@ -1,6 +1,7 @@
 // bench_media: our RTMP player and publisher next to ffmpeg, over a private nginx-rtmp on
 // loopback, with the synthetic camera and a 440 Hz tone as the source.
-//   (1) CPU of decoding one stream for N s: our player versus ffmpeg to bottom-up BGR24
+//   (1) CPU of decoding one stream for N s: our player versus ffmpeg to bottom-up BGR24,
+//       both on one thread, for the stream in each encoder tuning
 //   (2) CPU of publishing the same source with the same encoder settings
 //   (3) glass-to-glass latency from the frame counter, in both encoder tunings: ours with
 //       the library defaults versus ffmpeg with the same settings, and ours low-latency
@@ -56,10 +57,12 @@ struct Options {
   int decodeSeconds = 30;
   int publishSeconds = 20;
   int latencySeconds = 12;
-  int maxStreams = 256;
+  int maxStreams = 512;
   int idleSeconds = 10;
   int firstPictureRuns = 9;
   bool idleOnly = false;
+  bool decodeOnly = false;
+  int playersOnly = 0;
 };
 
 double nowSeconds() {
@@ -319,14 +322,17 @@ struct DecodeResult {
   double ours = -1, ffmpeg = -1;
   int ourPictures = 0;
 };
-DecodeResult benchDecode(const Options& o) {
-  Publisher pub(o.server, "bench_dec");
+// Both sides decode on one thread (our player has one decoding thread; ffmpeg is told so
+// for its decoders and its filters) and turn every picture into bottom-up BGR24.
+DecodeResult benchDecode(const Options& o, EncoderTuning tuning) {
+  const std::string name = std::string("bench_dec_") + tuningName(tuning);
+  Publisher pub(o.server, name, tuning);
   std::this_thread::sleep_for(2s);
   const std::string secs = std::to_string(o.decodeSeconds);
-  Child ours = spawn({self(), "--child-play", o.server, "bench_dec", secs}, false, true);
-  Child ff = spawn({"ffmpeg", "-v", "error", "-i", playUrl(o, "bench_dec"), "-t", secs, "-map", "0:v", "-vf", "vflip",
-                    "-pix_fmt", "bgr24", "-f", "rawvideo", "-y", "/dev/null", "-map", "0:a", "-t", secs, "-f",
-                    "s16le", "-y", "/dev/null"},
+  Child ours = spawn({self(), "--child-play", o.server, name, secs}, false, true);
+  Child ff = spawn({"ffmpeg", "-v", "error", "-threads", "1", "-filter_threads", "1", "-i", playUrl(o, name), "-t",
+                    secs, "-map", "0:v", "-vf", "vflip", "-pix_fmt", "bgr24", "-f", "rawvideo", "-y", "/dev/null",
+                    "-map", "0:a", "-t", secs, "-f", "s16le", "-y", "/dev/null"},
                    false, false);
   DecodeResult r;
   const std::string count = readAllFd(ours.out);
@@ -476,7 +482,10 @@ Percentiles benchLatencyFfmpeg(const Options& o, EncoderTuning tuning) {
 }
 
 // True when all `n` players of one stream keep at least 14 pictures a second.
-bool playersKeepUp(const Options& o, int n, double& worstRate) {
+// Whether `n` players of one stream each keep at least 14 pictures a second over a 5 s
+// window; `worstRate` is the slowest one's, `cpuMsPerPlayerSecond` this process's CPU
+// over the window (the in-process publisher included) per player and second.
+bool playersKeepUp(const Options& o, int n, double& worstRate, double& cpuMsPerPlayerSecond) {
   std::vector<std::unique_ptr<media::RtmpLive>> players;
   std::vector<std::unique_ptr<std::atomic<int>>> counts;
   for (int i = 0; i < n; ++i) {
@@ -492,7 +501,9 @@ bool playersKeepUp(const Options& o, int n, double& worstRate) {
   std::vector<int> before;
   for (auto& c : counts) before.push_back(c->load());
   constexpr double kWindowSeconds = 5;
+  const double cpuBefore = processCpuSeconds();
   std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
+  cpuMsPerPlayerSecond = (processCpuSeconds() - cpuBefore) * 1000 / (kWindowSeconds * n);
   worstRate = 1e9;
   for (std::size_t i = 0; i < counts.size(); ++i)
     worstRate = std::min(worstRate, (counts[i]->load() - before[i]) / kWindowSeconds);
@@ -522,11 +533,12 @@ int benchMaxStreams(const Options& o) {
   Publisher pub(o.server, "bench_many");
   std::this_thread::sleep_for(2s);
   int good = 0, bad = 0;
-  double rate = 0;
+  double rate = 0, cpu = 0;
   // Doubling, then halving the gap: at most about a dozen rounds of ~10 s.
   for (int n = 1; n <= o.maxStreams; n *= 2) {
-    const bool ok = playersKeepUp(o, n, rate);
-    std::printf("  %3d players: worst %.1f pictures/s%s\n", n, rate, ok ? "" : "  (too few)");
+    const bool ok = playersKeepUp(o, n, rate, cpu);
+    std::printf("  %3d players: worst %.1f pictures/s, %.1f ms CPU per player-second%s\n", n, rate, cpu,
+                ok ? "" : "  (too few)");
     std::fflush(stdout);
     if (!ok) {
       bad = n;
@@ -536,8 +548,9 @@ int benchMaxStreams(const Options& o) {
   }
   while (bad && bad - good > 1 && bad - good > good / 8) {
     const int n = (good + bad) / 2;
-    const bool ok = playersKeepUp(o, n, rate);
-    std::printf("  %3d players: worst %.1f pictures/s%s\n", n, rate, ok ? "" : "  (too few)");
+    const bool ok = playersKeepUp(o, n, rate, cpu);
+    std::printf("  %3d players: worst %.1f pictures/s, %.1f ms CPU per player-second%s\n", n, rate, cpu,
+                ok ? "" : "  (too few)");
     std::fflush(stdout);
     (ok ? good : bad) = n;
   }
@@ -548,7 +561,7 @@ void usage() {
   std::puts(
       "usage: bench_media [--server ADDR] [--no-nginx] [--decode-seconds N] [--publish-seconds N]\n"
       "                   [--latency-seconds N] [--first-picture-runs N] [--max-streams N]\n"
-      "                   [--idle-seconds N] [--idle-only]\n"
+      "                   [--idle-seconds N] [--idle-only] [--decode-only] [--players N]\n"
       "Measures our RTMP player and publisher next to ffmpeg over nginx-rtmp on loopback.\n"
       "  --server ADDR        loopback address of the server (default 127.0.0.3)\n"
       "  --no-nginx           use an nginx-rtmp already listening on ADDR:6665 and ADDR:1935\n"
@@ -556,9 +569,11 @@ void usage() {
       "  --publish-seconds N  length of the publishing run (default 20)\n"
       "  --latency-seconds N  length of each latency run (default 12)\n"
       "  --first-picture-runs N  players started one after another for the first picture (default 9)\n"
-      "  --max-streams N      upper bound of the player search (default 256)\n"
+      "  --max-streams N      upper bound of the player search (default 512)\n"
       "  --idle-seconds N     length of the idle player and publisher run (default 10)\n"
       "  --idle-only          measure only the idle player and publisher\n"
+      "  --decode-only        measure only the decoding runs\n"
+      "  --players N          only N simultaneous players of one stream, for a profiler's run\n"
       "Needs ffmpeg, nginx-light and libnginx-mod-rtmp. Ends with one line of figures.");
 }
 
@@ -604,6 +619,10 @@ int main(int argc, char** argv) {
       o.idleSeconds = std::max(2, std::atoi(next().c_str()));
     } else if (a == "--idle-only") {
       o.idleOnly = true;
+    } else if (a == "--decode-only") {
+      o.decodeOnly = true;
+    } else if (a == "--players") {
+      o.playersOnly = std::max(1, std::atoi(next().c_str()));
     } else {
       std::fprintf(stderr, "bench_media: unknown option %s (see --help)\n", a.c_str());
       return 2;
@@ -619,15 +638,38 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("bench_media: nginx-rtmp on %s, synthetic camera 320x240 at 15/s + 440 Hz tone\n", o.server.c_str());
-  DecodeResult dec;
+  if (o.decodeOnly || o.playersOnly > 0) {
+    if (o.decodeOnly) {
+      for (EncoderTuning t : {EncoderTuning::LowLatency, EncoderTuning::LibraryDefault}) {
+        const DecodeResult d = benchDecode(o, t);
+        std::printf("decode CPU s, %s: ours %.2f (%d pictures), ffmpeg %.2f, ratio %.2f\n", tuningName(t), d.ours,
+                    d.ourPictures, d.ffmpeg, d.ours > 0 && d.ffmpeg > 0 ? d.ours / d.ffmpeg : -1.0);
+      }
+    } else {
+      Publisher pub(o.server, "bench_many");
+      std::this_thread::sleep_for(2s);
+      double rate = 0, cpu = 0;
+      const bool ok = playersKeepUp(o, o.playersOnly, rate, cpu);
+      std::printf("%d players: worst %.1f pictures/s, %.1f ms CPU per player-second%s\n", o.playersOnly, rate, cpu,
+                  ok ? "" : "  (too few)");
+    }
+    if (o.startNginx) {
+      Child s = spawn({script(), "stop", nginxDir}, false, false);
+      waitCpu(s);
+      std::filesystem::remove_all(nginxDir);
+    }
+    return 0;
+  }
+  DecodeResult dec, decDefault;
   PublishResult pub;
   OurLatency ours, oursLow;
   Percentiles ff, ffLow, first;
   int maxStreams = -1;
   if (!o.idleOnly) {
-    std::printf("[1/6] decoding one stream for %d s ...\n", o.decodeSeconds);
+    std::printf("[1/6] decoding one stream for %d s, in each encoder tuning ...\n", o.decodeSeconds);
     std::fflush(stdout);
-    dec = benchDecode(o);
+    dec = benchDecode(o, EncoderTuning::LowLatency);
+    decDefault = benchDecode(o, EncoderTuning::LibraryDefault);
     std::printf("[2/6] publishing for %d s ...\n", o.publishSeconds);
     std::fflush(stdout);
     pub = benchPublish(o);
@@ -658,9 +700,12 @@ int main(int argc, char** argv) {
   getloadavg(load, 3);
   std::printf("\n%-40s %12s %12s %8s\n", "measure", "ours", "ffmpeg", "ratio");
   if (!o.idleOnly) {
-    std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU seconds (one stream)", dec.ours, dec.ffmpeg,
+    std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU s, one stream, low latency", dec.ours, dec.ffmpeg,
                 ratio(dec.ours, dec.ffmpeg));
     std::printf("%-40s %12d %12s\n", "  pictures our player delivered", dec.ourPictures, "-");
+    std::printf("%-40s %12.2f %12.2f %8.2f\n", "decode CPU s, one stream, defaults", decDefault.ours,
+                decDefault.ffmpeg, ratio(decDefault.ours, decDefault.ffmpeg));
+    std::printf("%-40s %12d %12s\n", "  pictures our player delivered", decDefault.ourPictures, "-");
     std::printf("%-40s %12.2f %12.2f %8.2f\n", "publish CPU seconds (source taken off)", pub.ours, pub.ffmpeg,
                 ratio(pub.ours, pub.ffmpeg));
     std::printf("%-40s %12.0f %12.0f %8.2f\n", "latency p50 ms, library defaults", ours.latency.p50, ff.p50,
@@ -685,11 +730,13 @@ int main(int argc, char** argv) {
               "-");
   std::printf("%-40s %12.4f %12s\n", ("  of it while idle (" + idleSecs + " s)").c_str(), idle.publisherWindow, "-");
   std::printf("%-40s %12.2f %12.2f %12.2f\n", "load average 1/5/15 min at the end", load[0], load[1], load[2]);
-  std::printf("decode_cpu_ratio=%.2f publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f "
+  std::printf("decode_cpu_ratio=%.2f decode_cpu_ratio_lowlat=%.2f decode_cpu_ratio_default=%.2f "
+              "publish_cpu_ratio=%.2f latency_p50_ms=%.0f ffmpeg_latency_p50_ms=%.0f "
               "lowlat_p50_ms=%.0f ffmpeg_lowlat_p50_ms=%.0f first_picture_p50_ms=%.0f av_offset_ms=%.0f "
               "av_offset_default_ms=%.0f max_streams=%d idle_player_cpu_s=%.3f idle_publisher_cpu_s=%.3f "
               "idle_player_window_cpu_s=%.4f idle_publisher_window_cpu_s=%.4f load_avg_1m=%.2f\n",
-              ratio(dec.ours, dec.ffmpeg), ratio(pub.ours, pub.ffmpeg), ours.latency.p50, ff.p50, oursLow.latency.p50,
+              ratio(dec.ours, dec.ffmpeg), ratio(dec.ours, dec.ffmpeg), ratio(decDefault.ours, decDefault.ffmpeg),
+              ratio(pub.ours, pub.ffmpeg), ours.latency.p50, ff.p50, oursLow.latency.p50,
               ffLow.p50, first.p50, oursLow.avOffset.p50, ours.avOffset.p50, maxStreams, idle.player, idle.publisher,
               idle.playerWindow, idle.publisherWindow, load[0]);
   return 0;

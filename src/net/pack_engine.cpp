@@ -43,7 +43,6 @@ base::TickMs ageOf(base::TickMs now, base::TickMs at) {
 PackEngine::PackEngine(PackEngineLimits limits)
     : limits_(limits),
       fragPool_(sizeof(PendingFragment)),
-      ackPool_(kAckBytes),
       pending_(kPendingBuckets),
       reassembly_(ReassemblyLimits{limits.maxPartialPerHost, limits.maxPartialBytes,
                                    limits.maxPartialHostBytes}) {}
@@ -92,6 +91,11 @@ bool PackEngine::send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
   msgCounter_ = counter > kMsgCounterLimit ? 0 : std::int32_t(counter);
   const auto msgNo = static_cast<std::uint16_t>(msgCounter_);
 
+  // One hold of the send lock for the whole message: the receive thread, dropping
+  // acknowledged fragments, waits at most once per message instead of once per fragment.
+  // Each fragment is filed before it leaves: an acknowledgement can come back before send
+  // returns.
+  std::lock_guard guard(sendLock_);
   for (std::size_t offset = 0; offset < len;) {
     const std::size_t fragLen = std::min(len - offset, kFragmentDataBytes);
     std::int64_t id = std::int64_t(nextFragId_) + 1;
@@ -114,8 +118,6 @@ bool PackEngine::send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
     storeLe16(f->wire + kOffFragLen, static_cast<std::uint16_t>(fragLen));
     std::memcpy(f->wire + kFragmentHeaderBytes, data + offset, fragLen);
 
-    // Filed before it leaves: an acknowledgement can come back before send returns.
-    std::lock_guard guard(sendLock_);
     pending_.add(static_cast<std::uint32_t>(nextFragId_), block);
     emit(ip, port, f->wire, f->wireLen);
     bump(counters_.fragmentsSent);
@@ -124,18 +126,25 @@ bool PackEngine::send(std::uint32_t ip, std::uint16_t port, const std::uint8_t* 
   return true;
 }
 
+namespace {
+bool isAck(const std::uint8_t* data, std::size_t len) {
+  return len >= 6 && loadLe32(data) == kMarker && loadLe16(data + kOffKind) == kKindAck;
+}
+}  // namespace
+
 void PackEngine::input(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                        std::size_t len, base::TickMs now) {
   try {
+    if (isAck(data, len)) {
+      std::lock_guard guard(sendLock_);
+      receiveAck(ip, port, data, len);
+      return;
+    }
     if (len >= 6 && loadLe32(data) == kMarker) {
-      const std::uint16_t kind = loadLe16(data + kOffKind);
-      if (kind == kKindFragment) {
+      if (loadLe16(data + kOffKind) == kKindFragment)
         receiveFragment(ip, port, data, len, now);
-      } else if (kind == kKindAck) {
-        receiveAck(ip, port, data, len);
-      } else {
+      else
         bump(counters_.malformed);
-      }
       return;
     }
     deliver(ip, port, data, len);
@@ -144,6 +153,23 @@ void PackEngine::input(std::uint32_t ip, std::uint16_t port, const std::uint8_t*
   }
 }
 
+void PackEngine::input(const InboundDatagram* items, std::size_t count, base::TickMs now) {
+  // A run of acknowledgements is taken under one hold of the send lock; it is let go before
+  // anything else, so that a data handler may send.
+  std::unique_lock sendHeld(sendLock_, std::defer_lock);
+  for (std::size_t i = 0; i < count; ++i) {
+    const InboundDatagram& d = items[i];
+    if (isAck(d.data, d.len)) {
+      if (!sendHeld.owns_lock()) sendHeld.lock();
+      receiveAck(d.ip, d.port, d.data, d.len);
+      continue;
+    }
+    if (sendHeld.owns_lock()) sendHeld.unlock();
+    input(d.ip, d.port, d.data, d.len, now);
+  }
+}
+
+// With the send lock held.
 void PackEngine::receiveAck(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
                             std::size_t len) {
   if (len != kAckBytes) {
@@ -151,21 +177,17 @@ void PackEngine::receiveAck(std::uint32_t ip, std::uint16_t port, const std::uin
     return;
   }
   const std::uint32_t fragId = loadLe32(data + kOffFragId);
-  bool forged = false;
-  {
-    std::lock_guard guard(sendLock_);
-    std::uint8_t* block = nullptr;
-    if (!pending_.get(fragId, block)) return;
-    // Believed only from where the fragment went: anyone else could otherwise silence a
-    // fragment on its way and leave the message for ever incomplete.
-    const auto* f = reinterpret_cast<const PendingFragment*>(block);
-    forged = f->ip != ip || f->port != port;
-    if (!forged) {
-      pending_.remove(fragId);
-      fragPool_.releaseBlock(block);
-    }
+  std::uint8_t* block = nullptr;
+  if (!pending_.get(fragId, block)) return;
+  // Believed only from where the fragment went: anyone else could otherwise silence a
+  // fragment on its way and leave the message for ever incomplete.
+  const auto* f = reinterpret_cast<const PendingFragment*>(block);
+  if (f->ip != ip || f->port != port) {
+    bump(counters_.forgedAcks);
+    return;
   }
-  if (forged) bump(counters_.forgedAcks);
+  pending_.remove(fragId);
+  fragPool_.releaseBlock(block);
 }
 
 void PackEngine::receiveFragment(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data,
@@ -207,13 +229,12 @@ bool PackEngine::rememberKey(std::uint32_t ip, std::uint16_t port, std::uint32_t
 }
 
 void PackEngine::sendAck(std::uint32_t ip, std::uint16_t port, std::uint32_t fragId) {
-  std::uint8_t* ack = ackPool_.getBlock(kAckBytes);
-  if (!ack) return;
+  // Ten bytes on the stack: the output copies or sends them before this returns.
+  std::uint8_t ack[kAckBytes] = {};
   storeLe32(ack, kMarker);
   storeLe16(ack + kOffKind, kKindAck);
   storeLe32(ack + kOffFragId, fragId);
   emit(ip, port, ack, kAckBytes);
-  ackPool_.releaseBlock(ack);
   bump(counters_.acksSent);
 }
 

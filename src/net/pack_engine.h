@@ -13,9 +13,10 @@
 // for its bounds). Tables fed by outside keys are placed by a keyed hash.
 //
 // Threads: send() and tick() on the owner's thread, input() on one receive thread. The send
-// lock guards the pending fragments, the receive lock the partial messages; they are never
-// held together. The output callback is called from both threads (from tick() with the send
-// lock held); the data callback runs on the input() thread, for a multi-fragment message
+// lock guards the pending fragments (taken once per message sent and once per run of
+// acknowledgements in a batch read), the receive lock the partial messages; they are never
+// held together. The output callback is called from both threads (from send() and tick()
+// with the send lock held); the data callback runs on the input() thread, for a multi-fragment message
 // with the receive lock held, so it must only copy the data and return.
 
 #include <atomic>
@@ -38,6 +39,13 @@ namespace net {
 // ip: IPv4 address in network byte order; port: host order.
 using DatagramFn = std::function<void(std::uint32_t ip, std::uint16_t port,
                                       const std::uint8_t* data, std::size_t len)>;
+
+struct InboundDatagram {
+  std::uint32_t ip = 0;  // network order
+  std::uint16_t port = 0;
+  const std::uint8_t* data = nullptr;
+  std::size_t len = 0;
+};
 
 struct PackEngineLimits {
   std::size_t maxPartialPerHost = kMaxPartialPerHost;
@@ -80,6 +88,8 @@ class PackEngine {
   // One received datagram. Never throws; anything malformed is dropped.
   void input(std::uint32_t ip, std::uint16_t port, const std::uint8_t* data, std::size_t len,
              base::TickMs now);
+  // Datagrams read together, taken in their order as one input() each would.
+  void input(const InboundDatagram* items, std::size_t count, base::TickMs now);
 
   // The 500 ms step: resend what is due, forget fragments sent four times, and every 60th
   // tick drop partial messages older than ten minutes. `now` may be read a little before
@@ -125,7 +135,6 @@ class PackEngine {
   mutable std::mutex recvLock_;  // reassembly_
 
   BlockMemoryMng fragPool_;
-  BlockMemoryMng ackPool_;
 
   // Receive thread only (cleared by reset() once that thread is stopped).
   RecentFragmentKeys recent_;

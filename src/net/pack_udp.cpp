@@ -139,11 +139,13 @@ void PackUdp::transmit(std::uint32_t ip, std::uint16_t port, const std::uint8_t*
 
 void PackUdp::takeBatch(UdpSocket& socket, int filled) {
   CollectInto collect(this, &acks_);
-  const base::TickMs now = clock_.now();
+  InboundDatagram items[kBatch];
+  std::size_t count = 0;
   for (int i = 0; i < filled; ++i)
     if (inSlots_[i].len > 0)
-      engine_.input(inSlots_[i].peer.ip, inSlots_[i].peer.port, inSlots_[i].data, inSlots_[i].len,
-                    now);
+      items[count++] = {inSlots_[i].peer.ip, inSlots_[i].peer.port, inSlots_[i].data,
+                        inSlots_[i].len};
+  engine_.input(items, count, clock_.now());
   acks_.flushTo(socket);
 }
 

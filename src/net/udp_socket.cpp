@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -176,6 +177,14 @@ void UdpSocket::close() {
 }
 
 void UdpSocket::receiveBatchesLoop() {
+  // Each datagram that lands while this thread waits wakes it, and an ordinary thread woken
+  // that way takes the core from the thread producing the datagrams: a batch of 32
+  // acknowledgements sent by a peer on the same core then costs 32 round trips through the
+  // scheduler, each reading one datagram. As a batch thread it runs once the producer's
+  // turn ends (at once on an idle core) and takes the whole batch in one read. Best effort:
+  // without it the thread only reads smaller batches.
+  sched_param normal{};
+  ::sched_setscheduler(0, SCHED_BATCH, &normal);
   while (!stopping_) {
     try {
       const int n = readBatch(batchSlots_, batchCount_, MSG_WAITFORONE);

@@ -5,7 +5,8 @@
 // readable datagram; the handler reads it with recvFrom(). An owner that takes datagrams in
 // batches instead has the thread wait in the batched read itself (no poll between batches)
 // whenever there is no relay and no wait limit; stopping then shuts the socket's receiving
-// side down, which ends that wait.
+// side down, which ends that wait. That thread runs as a batch thread: a datagram's arrival
+// wakes it without taking the core from the thread that sent it.
 
 #include <netinet/in.h>
 

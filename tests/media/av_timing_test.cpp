@@ -294,6 +294,33 @@ TEST(TagDecoder, PicturesNobodyWantsAreDecodedButNotMade) {
   EXPECT_LT(testing::meanAbsDiff(pictures.front().data(), original.data(), original.size()), 12.0);
 }
 
+// A receiver that keeps each picture's buffer and gives the decoder another one (none at
+// all, or one of the wrong size) gets the same pictures as one that copies them out.
+TEST(TagDecoder, APictureHandedOverIsTheSameAsOneCopiedOut) {
+  PublishEncoder encoder(120, EncoderTuning::LowLatency);
+  Collector sink;
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    const auto frame = testing::makeFrame(i);
+    encoder.encodeVideo(frame.data(), frame.size(), 1000 + i * 67, sink);
+  }
+  std::vector<Bytes> copied, kept;
+  TagDecoder copying([&](const std::uint8_t* d, std::uint32_t n, std::uint8_t type, std::int64_t) {
+    if (type == kFlvTagVideo) copied.emplace_back(d, d + n);
+  });
+  TagDecoder handing([](const std::uint8_t*, std::uint32_t, std::uint8_t, std::int64_t) {},
+                     [&](Bytes& picture, std::int64_t) {
+                       kept.push_back(std::move(picture));
+                       picture = kept.size() % 2 ? Bytes{} : Bytes(7, 0xEE);
+                     });
+  TagWriter copyingWriter, handingWriter;
+  for (const auto& r : sink.records) {
+    copying.pushChunk(copyingWriter.write(sink, r));
+    handing.pushChunk(handingWriter.write(sink, r));
+  }
+  ASSERT_EQ(copied.size(), 10u);
+  EXPECT_TRUE(kept == copied);
+}
+
 // ---- the player's schedule ---------------------------------------------------------
 
 struct Handed {
@@ -385,6 +412,45 @@ TEST(PlayoutSchedule, HoldsNoMoreThanItsLimitsAndStartsAfreshAfterAJump) {
   const auto wait = s.waitMs(now);
   ASSERT_TRUE(wait);
   EXPECT_LE(*wait, PlayoutSchedule::kMarginMs);
+}
+
+// A picture handed over is kept in its own buffer, not copied: the item handed on holds
+// that very buffer. The buffers handed on come back with the next pictures pushed, as
+// many as were held at the top of a burst, so a stream whose held pictures swing
+// allocates no new ones.
+TEST(PlayoutSchedule, PicturesStayInTheirBuffersAndTheBuffersComeBackAfterABurst) {
+  PlayoutSchedule s;
+  base::TickMs now = 1000;
+  const std::uint8_t b = 0;
+  s.push(kFlvTagAudio, 0, std::span(&b, 1), now);
+  const std::size_t burst = PlayoutSchedule::kMaxPictures;
+  std::vector<const std::uint8_t*> pushed;
+  for (std::size_t i = 0; i < burst; ++i) {
+    Bytes picture(1000, std::uint8_t(i));
+    pushed.push_back(picture.data());
+    s.pushPicture(std::int64_t(i) * 10, picture, now);
+    EXPECT_TRUE(picture.empty());  // nothing handed on yet to give back
+  }
+  now += 1000;
+  std::vector<const std::uint8_t*> handedOn;
+  while (auto item = s.popDue(now)) {
+    if (item->type != kFlvTagVideo) continue;
+    ASSERT_LT(handedOn.size(), burst);
+    EXPECT_EQ(item->bytes.data(), pushed[handedOn.size()]);
+    EXPECT_EQ(item->bytes, Bytes(1000, std::uint8_t(handedOn.size())));
+    handedOn.push_back(item->bytes.data());
+    s.recycle(item->type, std::move(item->bytes));
+  }
+  ASSERT_EQ(handedOn.size(), burst);
+  std::vector<const std::uint8_t*> givenBack;
+  for (std::size_t i = 0; i < burst; ++i) {
+    Bytes picture(1000);
+    s.pushPicture(1000 + std::int64_t(i) * 10, picture, now);
+    givenBack.push_back(picture.data());
+  }
+  std::sort(handedOn.begin(), handedOn.end());
+  std::sort(givenBack.begin(), givenBack.end());
+  EXPECT_EQ(givenBack, handedOn);
 }
 
 // The whole way on one fake clock: a camera at 15 frames/s and sound in 10 ms blocks with

@@ -669,6 +669,48 @@ TEST_F(PackEngineTest, AcknowledgementFromAnotherAddressIsIgnoredAndTheFragmentR
   EXPECT_EQ(a.engine.pendingCount(), 0);
 }
 
+// A batch read mixes acknowledgements, a peer's fragments and raw datagrams: taken in
+// together, each does what it would alone, forged acknowledgements included, and a data
+// handler that answers at once may send in the middle of the batch.
+TEST_F(PackEngineTest, ADatagramBatchIsTakenInAsEachDatagramAlone) {
+  send(pattern(2000));  // three fragments
+  send(pattern(10));
+  std::vector<std::vector<std::uint8_t>> acks;
+  for (std::uint32_t id = 1; id <= 4; ++id)
+    acks.push_back({0xFF, 0xFF, 0xFF, 0xFF, 0xE9, 0x03, std::uint8_t(id), 0, 0, 0});
+  const auto reply = pattern(1500, 3);
+  const auto firstPart = fragment(1, 1, 1500, 0, {reply.begin(), reply.begin() + 800});
+  const auto lastPart = fragment(2, 1, 1500, 800, {reply.begin() + 800, reply.end()});
+  const std::vector<std::uint8_t> raw{1, 2, 3};
+  a.engine.setOnData([&](std::uint32_t, std::uint16_t, const std::uint8_t* d, std::size_t n) {
+    a.delivered.emplace_back(d, d + n);
+    if (n == reply.size()) send(pattern(5));
+  });
+  struct Item {
+    std::uint32_t ip;
+    const std::vector<std::uint8_t>& bytes;
+  };
+  const Item batch[] = {{b.ip, acks[0]},          {b.ip, acks[1]},   {b.ip, firstPart},
+                        {b.ip ^ 0x01000000u, acks[2]}, {b.ip, acks[2]}, {b.ip, lastPart},
+                        {b.ip, acks[3]},          {b.ip, raw}};
+  std::vector<InboundDatagram> items;
+  for (const Item& i : batch) items.push_back({i.ip, b.port, i.bytes.data(), i.bytes.size()});
+  a.out.clear();
+  a.engine.input(items.data(), items.size(), now);
+
+  ASSERT_EQ(a.delivered.size(), 2u);
+  EXPECT_EQ(a.delivered[0], reply);
+  EXPECT_EQ(a.delivered[1], raw);
+  EXPECT_EQ(a.engine.counters().forgedAcks, 1u);
+  // Every fragment of ours acknowledged; only the answer sent in the batch is pending.
+  EXPECT_EQ(a.engine.pendingCount(), 1);
+  // Two acknowledgements for the peer's parts, then the answer.
+  ASSERT_EQ(a.out.size(), 3u);
+  EXPECT_EQ(get16(a.out[0].bytes, 4), kKindAck);
+  EXPECT_EQ(get16(a.out[1].bytes, 4), kKindAck);
+  EXPECT_EQ(get16(a.out[2].bytes, 4), kKindFragment);
+}
+
 // The owner reads its clock, then a receive thread stamps a fragment a moment later: the
 // stamp is a few milliseconds "after" now, which an unsigned difference would take for
 // 49 days ago.

@@ -79,6 +79,25 @@ TEST_F(PackUdpTest, MessagesOfEverySizeArriveOnceAndIntact) {
   EXPECT_EQ(gotB.waitFor(5, 200).size(), 4u);
 }
 
+// Many messages in flight at once: their fragments and acknowledgements are read and sent
+// in batches, and still every message arrives once, whole and in order, and every fragment
+// is acknowledged on its first transmission (the clock stands still, so nothing is resent).
+TEST_F(PackUdpTest, ABurstArrivesWholeAndIsAcknowledgedWithoutResends) {
+  constexpr int kMessages = 40;
+  for (int i = 0; i < kMessages; ++i) {
+    const auto m = pattern(8000, std::uint8_t(i));
+    a.sendData(kLoopback, b.boundPort(), m.data(), m.size(), true);
+  }
+  const auto got = gotB.waitFor(kMessages, 10000);
+  ASSERT_EQ(got.size(), std::size_t(kMessages));
+  for (int i = 0; i < kMessages; ++i) EXPECT_EQ(got[std::size_t(i)].data, pattern(8000, std::uint8_t(i)));
+  for (int i = 0; i < 500 && a.engine().pendingCount() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(a.engine().pendingCount(), 0);
+  EXPECT_EQ(a.engine().counters().resends, 0u);
+  EXPECT_EQ(b.engine().counters().duplicates, 0u);
+}
+
 TEST_F(PackUdpTest, DuplicatesAndReorderedFragmentsFromAPeerDeliverOnce) {
   RawPeer peer;
   const auto m = pattern(1700);

@@ -67,6 +67,8 @@ std::span<const std::uint8_t> H264Decoder::decode(std::span<const std::uint8_t> 
                                     static_cast<AVPixelFormat>(frame_->format), width_, height_,
                                     AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (toRgb_) {
+        // The buffer may have been swapped for one of another size since the last picture.
+        picture_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 3);
         // Write the top row last: the picture comes out bottom-up.
         const int rowBytes = width_ * 3;
         std::uint8_t* dst[1] = {picture_.data() + static_cast<std::size_t>(rowBytes) * (height_ - 1)};

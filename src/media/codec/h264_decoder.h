@@ -36,6 +36,10 @@ class H264Decoder {
                                        bool convert = true);
   // The presentation time given with the unit of the picture decode() last returned.
   std::int64_t pictureTime() const { return pictureTime_; }
+  // The buffer decode() makes pictures in. A caller that keeps a picture may swap the
+  // buffer for another one (of any size, typically one it is done with) instead of
+  // copying the picture out: the next picture is made in whatever the buffer is then.
+  std::vector<std::uint8_t>& pictureBuffer() { return picture_; }
 
   int width() const { return width_; }
   int height() const { return height_; }

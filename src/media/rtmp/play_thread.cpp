@@ -19,9 +19,14 @@ PlayThread::PlayThread(Deliver deliver, std::size_t queueLimitBytes, const base:
       deliver_(std::move(deliver)),
       clock_(clock),
       picturesWanted_(std::move(picturesWanted)),
-      decoder_([this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type, std::int64_t shownAtMs) {
-        schedule_.push(type, shownAtMs, std::span<const std::uint8_t>(data, size), clock_.now());
-      }) {
+      decoder_(
+          [this](const std::uint8_t* data, std::uint32_t size, std::uint8_t type, std::int64_t shownAtMs) {
+            schedule_.push(type, shownAtMs, std::span<const std::uint8_t>(data, size), clock_.now());
+          },
+          // A picture is 230 KB: the schedule keeps the decoder's buffer rather than a copy.
+          [this](std::vector<std::uint8_t>& picture, std::int64_t shownAtMs) {
+            schedule_.pushPicture(shownAtMs, picture, clock_.now());
+          }) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-decode");
     run();

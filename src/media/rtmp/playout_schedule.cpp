@@ -24,9 +24,30 @@ void PlayoutSchedule::reset() {
   pictures_.clear();
 }
 
+std::vector<std::uint8_t> PlayoutSchedule::spareFor(std::uint8_t type) {
+  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
+  if (spare.empty()) return {};
+  std::vector<std::uint8_t> bytes = std::move(spare.back());
+  spare.pop_back();
+  return bytes;
+}
+
 void PlayoutSchedule::push(std::uint8_t type, std::int64_t streamMs, std::span<const std::uint8_t> bytes,
                            base::TickMs now) {
+  Item item{type, streamMs, spareFor(type)};
+  item.bytes.assign(bytes.begin(), bytes.end());
+  insert(std::move(item), now);
+}
+
+void PlayoutSchedule::pushPicture(std::int64_t streamMs, std::vector<std::uint8_t>& picture, base::TickMs now) {
+  Item item{kFlvTagVideo, streamMs, spareFor(kFlvTagVideo)};
+  item.bytes.swap(picture);
+  insert(std::move(item), now);
+}
+
+void PlayoutSchedule::insert(Item item, base::TickMs now) {
   const std::int64_t t = unwrap(now);
+  const std::int64_t streamMs = item.streamMs;
   const std::int64_t needed = t - streamMs + kMarginMs;
   if (haveOffset_ && (needed > offset_ + kJumpMs || streamMs + offset_ > t + kJumpMs)) {
     reset();
@@ -38,15 +59,9 @@ void PlayoutSchedule::push(std::uint8_t type, std::int64_t streamMs, std::span<c
   }
   // Later than the delay allows: everything moves later by as much, and stays in step.
   offset_ = std::max(offset_, needed);
-  auto& queue = type == kFlvTagAudio ? sound_ : pictures_;
-  (type == kFlvTagAudio ? seenSound_ : seenPicture_) = true;
-  Item item{type, streamMs, {}};
-  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
-  if (!spare.empty()) {
-    item.bytes = std::move(spare.back());
-    spare.pop_back();
-  }
-  item.bytes.assign(bytes.begin(), bytes.end());
+  const bool sound = item.type == kFlvTagAudio;
+  auto& queue = sound ? sound_ : pictures_;
+  (sound ? seenSound_ : seenPicture_) = true;
   // Pictures come from the decoder in presentation order and sound in stream order; an
   // item out of order still goes to its place.
   auto at = std::upper_bound(queue.begin(), queue.end(), streamMs,
@@ -55,8 +70,9 @@ void PlayoutSchedule::push(std::uint8_t type, std::int64_t streamMs, std::span<c
 }
 
 void PlayoutSchedule::recycle(std::uint8_t type, std::vector<std::uint8_t>&& bytes) {
-  auto& spare = type == kFlvTagAudio ? spareSound_ : sparePictures_;
-  if (spare.size() < kMaxSpareBuffers) spare.push_back(std::move(bytes));
+  const bool sound = type == kFlvTagAudio;
+  auto& spare = sound ? spareSound_ : sparePictures_;
+  if (spare.size() < (sound ? kMaxSoundBlocks : kMaxPictures)) spare.push_back(std::move(bytes));
 }
 
 bool PlayoutSchedule::started(std::int64_t now) const {

@@ -33,7 +33,6 @@ class PlayoutSchedule {
   // About two seconds of either kind.
   static constexpr std::size_t kMaxPictures = 30;
   static constexpr std::size_t kMaxSoundBlocks = 90;
-  static constexpr std::size_t kMaxSpareBuffers = 8;
 
   struct Item {
     std::uint8_t type = 0;  // 8 sound, 9 picture
@@ -44,6 +43,9 @@ class PlayoutSchedule {
   // A decoded block (type 8) or picture (type 9) shown at `streamMs`, ready at `now`.
   void push(std::uint8_t type, std::int64_t streamMs, std::span<const std::uint8_t> bytes,
             base::TickMs now);
+  // The same for a picture whose buffer the schedule takes over instead of copying it:
+  // `picture` is left holding a spare buffer handed on earlier, or nothing.
+  void pushPicture(std::int64_t streamMs, std::vector<std::uint8_t>& picture, base::TickMs now);
   // The next item due at `now`, earliest first; nothing while none is due.
   std::optional<Item> popDue(base::TickMs now);
   // How long until popDue() may give something; nothing while nothing is held.
@@ -51,13 +53,18 @@ class PlayoutSchedule {
   // A new stream: its times start afresh.
   void reset();
   // Gives back the bytes of an item that was handed on: the next push reuses them rather
-  // than allocating a picture's worth again.
+  // than allocating a picture's worth again. As many are kept as the schedule may hold of
+  // their kind: what is held swings with the network's bursts, and buffers let go at the
+  // top of a swing would be allocated (and their pages faulted in) again on the next one.
   void recycle(std::uint8_t type, std::vector<std::uint8_t>&& bytes);
 
   std::size_t held() const { return sound_.size() + pictures_.size(); }
 
  private:
   std::int64_t unwrap(base::TickMs now);
+  // Times the item in and files it in its place.
+  void insert(Item item, base::TickMs now);
+  std::vector<std::uint8_t> spareFor(std::uint8_t type);
   bool started(std::int64_t now) const;
   std::deque<Item>* earliest();
 

@@ -14,8 +14,9 @@ constexpr std::uint8_t kCodecAvc = 7;
 constexpr MediaLogger kLog{"rtmp-decode"};
 }  // namespace
 
-TagDecoder::TagDecoder(Dispatch dispatch)
+TagDecoder::TagDecoder(Dispatch dispatch, PictureHandOver pictures)
     : dispatch_(std::move(dispatch)),
+      pictures_(std::move(pictures)),
       aac_(std::make_unique<AacDecoder>()),
       h264_(std::make_unique<H264Decoder>(320, 240)),
       reader_([this](FlvTag& tag) {
@@ -73,7 +74,10 @@ void TagDecoder::videoTag(std::span<std::uint8_t> data, std::uint32_t timestampM
     auto nal = data.subspan(5);
     const std::size_t whole = avccToAnnexB(nal);
     const auto picture = h264_->decode(nal.first(whole), shownAt, picturesWanted_);
-    if (!picture.empty() && dispatch_)
+    if (picture.empty()) return;
+    if (pictures_)
+      pictures_(h264_->pictureBuffer(), h264_->pictureTime());
+    else if (dispatch_)
       dispatch_(picture.data(), static_cast<std::uint32_t>(picture.size()), kFlvTagVideo, h264_->pictureTime());
   } catch (const std::exception&) {
     kLog.error("ProcessVideoTag: X264解码错误!");

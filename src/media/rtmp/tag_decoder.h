@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "media/rtmp/flv_tags.h"
 
@@ -22,7 +23,12 @@ class TagDecoder {
   using Dispatch =
       std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t, std::int64_t presentationMs)>;
 
-  explicit TagDecoder(Dispatch dispatch);
+  // A decoded picture in the decoder's own buffer, which the receiver may swap for another
+  // buffer (see H264Decoder::pictureBuffer) to keep the picture without copying it.
+  using PictureHandOver = std::function<void(std::vector<std::uint8_t>& picture, std::int64_t presentationMs)>;
+
+  // Pictures go to `pictures` when it is set, otherwise to `dispatch` like sound.
+  explicit TagDecoder(Dispatch dispatch, PictureHandOver pictures = {});
   ~TagDecoder();
 
   // One chunk of the FLV byte stream as the network delivered it.
@@ -40,6 +46,7 @@ class TagDecoder {
 
  private:
   Dispatch dispatch_;
+  PictureHandOver pictures_;
   std::unique_ptr<AacDecoder> aac_;
   std::unique_ptr<H264Decoder> h264_;
   FlvTagReader reader_;
