@@ -505,8 +505,14 @@ bool playersKeepUp(const Options& o, int n, double& worstRate, double& cpuMsPerP
   std::this_thread::sleep_for(std::chrono::duration<double>(kWindowSeconds));
   cpuMsPerPlayerSecond = (processCpuSeconds() - cpuBefore) * 1000 / (kWindowSeconds * n);
   worstRate = 1e9;
-  for (std::size_t i = 0; i < counts.size(); ++i)
-    worstRate = std::min(worstRate, (counts[i]->load() - before[i]) / kWindowSeconds);
+  int slow = 0, silent = 0;
+  for (std::size_t i = 0; i < counts.size(); ++i) {
+    const double rate = (counts[i]->load() - before[i]) / kWindowSeconds;
+    worstRate = std::min(worstRate, rate);
+    slow += rate < 14.0;
+    silent += rate == 0;
+  }
+  if (slow > 0) std::printf("    %d of %d players under 14 pictures/s, %d with none\n", slow, n, silent);
   players.clear();
   return worstRate >= 14.0;
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/byte_order.h"
@@ -412,6 +413,72 @@ TEST(PlayoutSchedule, HoldsNoMoreThanItsLimitsAndStartsAfreshAfterAJump) {
   const auto wait = s.waitMs(now);
   ASSERT_TRUE(wait);
   EXPECT_LE(*wait, PlayoutSchedule::kMarginMs);
+}
+
+// The playing thread sleeps as waitMs() says, with the pictures' slack, and hands on with
+// sound the pictures due within that slack. Sound every 23 ms and pictures every 67 ms:
+// every picture leaves with a block of sound, none wakes the thread alone, each is within
+// the slack of its time, and as often early as late. Sound keeps its exact time.
+TEST(PlayoutSchedule, PicturesLeaveWithTheSoundWithinTheirSlack) {
+  PlayoutSchedule s;
+  std::vector<std::pair<std::int64_t, Handed>> arrivals;
+  for (std::int64_t ms = 0; ms < 5000; ms += 23) arrivals.push_back({ms + 30, {kFlvTagAudio, ms, 0}});
+  for (std::int64_t ms = 0; ms < 5000; ms += 67) arrivals.push_back({ms + 45, {kFlvTagVideo, ms, 0}});
+  std::sort(arrivals.begin(), arrivals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  constexpr std::int64_t kSlack = PlayoutSchedule::kPictureSlackMs;
+  const std::uint8_t one = 0;
+  std::vector<Handed> handed;
+  std::vector<std::int64_t> wakes;
+  std::size_t next = 0;
+  std::optional<std::int64_t> wakeAt;
+  for (std::int64_t t = 0; t <= 7000;) {
+    const auto now = static_cast<base::TickMs>(t);
+    if (wakeAt && *wakeAt == t) {
+      wakes.push_back(t);
+      std::int64_t early = 0;
+      while (auto item = s.popDue(now, early)) {
+        if (item->type == kFlvTagAudio) early = kSlack;
+        handed.push_back({item->type, item->streamMs, t});
+      }
+    }
+    for (; next < arrivals.size() && arrivals[next].first == t; ++next)
+      s.push(arrivals[next].second.type, arrivals[next].second.streamMs, std::span(&one, 1), now);
+    const auto wait = s.waitMs(now, kSlack);
+    wakeAt = wait ? std::optional(t + std::max<std::int64_t>(*wait, 1)) : std::nullopt;
+    const std::int64_t nextArrival = next < arrivals.size() ? arrivals[next].first : 7001;
+    t = std::min(nextArrival, wakeAt.value_or(7001));
+  }
+  ASSERT_EQ(handed.size(), arrivals.size());
+  const std::int64_t delay = 45 + PlayoutSchedule::kMarginMs;
+  std::set<std::int64_t> soundAt;
+  for (const auto& h : handed) {
+    if (h.type == kFlvTagAudio && h.at > 2000) {
+      EXPECT_EQ(h.at - h.streamMs, delay) << h.streamMs;
+      soundAt.insert(h.at);
+    }
+  }
+  std::int64_t sum = 0, early = 0, late = 0, counted = 0;
+  for (const auto& h : handed) {
+    if (h.type != kFlvTagVideo || h.at <= 2000 || h.at >= handed.back().at - 100) continue;
+    const std::int64_t off = h.at - (h.streamMs + delay);
+    EXPECT_LE(std::abs(off), kSlack) << h.streamMs;
+    EXPECT_TRUE(soundAt.count(h.at)) << "a picture woke the thread alone at " << h.at;
+    sum += off;
+    early += off < 0;
+    late += off > 0;
+    ++counted;
+  }
+  ASSERT_GT(counted, 30);
+  EXPECT_LE(std::abs(sum / counted), 3) << "pictures leave on average this far from their time";
+  EXPECT_GT(early, counted / 4);
+  EXPECT_GT(late, counted / 4);
+  // One wake-up per block of sound once the stream runs, and none of its own for pictures.
+  const auto steadyWakes = std::count_if(wakes.begin(), wakes.end(), [&](std::int64_t w) {
+    return w > 2000 && w < handed.back().at - 100;
+  });
+  EXPECT_EQ(static_cast<std::size_t>(steadyWakes),
+            static_cast<std::size_t>(std::count_if(soundAt.begin(), soundAt.end(),
+                                                   [&](std::int64_t w) { return w < handed.back().at - 100; })));
 }
 
 // A picture handed over is kept in its own buffer, not copied: the item handed on holds

@@ -1,5 +1,7 @@
 #include "media/rtmp/lib_rtmp.h"
 
+#include <sys/ioctl.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -289,6 +291,13 @@ bool LibRtmp::readTags(std::vector<std::uint8_t>& tags) {
   }
   if (!RTMP_IsConnected(rtmp_)) connected_ = false;
   return !tags.empty();
+}
+
+bool LibRtmp::hasUnreadBytes() const {
+  if (!connected_) return false;
+  if (rtmp_->m_sb.sb_size > 0) return true;
+  int queued = 0;
+  return ioctl(rtmp_->m_sb.sb_socket, FIONREAD, &queued) == 0 && queued > 0;
 }
 
 bool LibRtmp::sendMediaPacket(const std::uint8_t* data, std::uint32_t sizeBytes,

@@ -42,6 +42,9 @@ class LibRtmp {
   bool sendMediaPacket(const std::uint8_t* data, std::uint32_t sizeBytes, std::uint8_t type,
                        std::uint32_t timestampMs);
   void setChunkSize(std::uint32_t sizeBytes);
+  // Bytes received and not read yet, in librtmp's buffer or the socket's: a read now would
+  // not wait for the network.
+  bool hasUnreadBytes() const;
   void close();
 
   bool connected() const { return connected_; }

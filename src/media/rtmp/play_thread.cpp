@@ -1,15 +1,22 @@
 #include "media/rtmp/play_thread.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <chrono>
 #include <span>
 
 #include "media/log/media_log.h"
+#include "media/rtmp/flv_tags.h"
 
 namespace media {
 
 namespace {
+// Hundreds of players each wake dozens of times a second on their own timers. A few
+// milliseconds of leeway lets the kernel end many of those waits on one timer interrupt,
+// which on a virtual machine costs far more than the wake-up itself; the schedule's
+// margins cover the delay.
+void allowTimerSlack() { prctl(PR_SET_TIMERSLACK, 3'000'000UL); }
 constexpr MediaLogger kLog{"rtmp-decode"};
 }  // namespace
 
@@ -29,6 +36,7 @@ PlayThread::PlayThread(Deliver deliver, std::size_t queueLimitBytes, const base:
           }) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-decode");
+    allowTimerSlack();
     run();
   });
 }
@@ -44,13 +52,18 @@ PlayThread::~PlayThread() {
 
 void PlayThread::pushData(const std::uint8_t* data, std::uint32_t length) {
   std::size_t droppedBefore = 0, droppedAfter = 0;
+  bool wake = false;
   {
     std::lock_guard<std::mutex> g(lock_);
     droppedBefore = queue_.droppedChunks();
     queue_.push(std::span<const std::uint8_t>(data, data ? length : 0));
     droppedAfter = queue_.droppedChunks();
+    if (waiting_) {
+      const auto untilDeadline = static_cast<std::int32_t>(waitDeadline_ - clock_.now());
+      wake = !waitHasDeadline_ || untilDeadline > kCoalesceMs;
+    }
   }
-  changed_.notify_one();
+  if (wake) changed_.notify_one();
   if (droppedAfter != droppedBefore)
     kLog.debugf("缓冲已满,丢弃 %zu 个数据块 (共 %zu)", droppedAfter - droppedBefore, droppedAfter);
 }
@@ -66,7 +79,10 @@ std::size_t PlayThread::droppedChunks() {
 }
 
 void PlayThread::deliverDue() {
-  while (auto item = schedule_.popDue(clock_.now())) {
+  // Pictures close to their time leave together with sound handed on now.
+  std::int64_t pictureEarlyMs = 0;
+  while (auto item = schedule_.popDue(clock_.now(), pictureEarlyMs)) {
+    if (item->type == kFlvTagAudio) pictureEarlyMs = PlayoutSchedule::kPictureSlackMs;
     if (deliver_) deliver_(item->bytes.data(), static_cast<std::uint32_t>(item->bytes.size()), item->type);
     schedule_.recycle(item->type, std::move(item->bytes));
   }
@@ -77,11 +93,17 @@ void PlayThread::run() {
   bool warned = false;
   while (!stopping_) {
     const auto ready = [this] { return stopping_ || !queue_.empty(); };
-    if (const auto waitMs = schedule_.waitMs(clock_.now())) {
+    const base::TickMs now = clock_.now();
+    const auto waitMs = schedule_.waitMs(now, PlayoutSchedule::kPictureSlackMs);
+    waiting_ = true;
+    waitHasDeadline_ = waitMs.has_value();
+    waitDeadline_ = now + static_cast<base::TickMs>(waitMs.value_or(0));
+    if (waitMs) {
       changed_.wait_for(g, std::chrono::milliseconds(*waitMs), ready);
     } else {
       changed_.wait(g, ready);
     }
+    waiting_ = false;
     if (stopping_) break;
     std::optional<PlayQueue::Chunk> chunk = queue_.pop();
     if (chunk) {

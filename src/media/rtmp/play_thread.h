@@ -21,6 +21,11 @@ namespace media {
 class PlayThread {
  public:
   static constexpr std::size_t kQueueWarnBytes = 51200;
+  // A chunk that comes while the decoding thread is to wake this soon anyway for a
+  // hand-over waits for that wake-up instead of causing one: the chunk is decoded at most
+  // this much later, which the schedule takes into its delay like any other lateness.
+  // Sound comes every 23 ms, so most chunks wake nobody.
+  static constexpr std::int64_t kCoalesceMs = 20;
 
   // (data, size, tag type 8 or 9) at the time each is due; runs on the decoding thread.
   using Deliver = std::function<void(const std::uint8_t*, std::uint32_t, std::uint8_t)>;
@@ -44,10 +49,13 @@ class PlayThread {
   void run();
   void deliverDue();
 
-  std::mutex lock_;  // guards queue_ and stopping_
+  std::mutex lock_;  // guards queue_, stopping_ and the decoding thread's wait below
   std::condition_variable changed_;
   PlayQueue queue_;
   bool stopping_ = false;
+  bool waiting_ = false;        // the decoding thread sleeps on changed_
+  bool waitHasDeadline_ = false;  // ... and wakes by itself at waitDeadline_
+  base::TickMs waitDeadline_ = 0;
   Deliver deliver_;
   const base::Clock& clock_;
   std::function<bool()> picturesWanted_;

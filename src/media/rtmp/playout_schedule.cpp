@@ -1,6 +1,7 @@
 #include "media/rtmp/playout_schedule.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "media/rtmp/flv_tags.h"
 
@@ -86,7 +87,7 @@ std::deque<PlayoutSchedule::Item>* PlayoutSchedule::earliest() {
   return sound_.front().streamMs <= pictures_.front().streamMs ? &sound_ : &pictures_;
 }
 
-std::optional<PlayoutSchedule::Item> PlayoutSchedule::popDue(base::TickMs now) {
+std::optional<PlayoutSchedule::Item> PlayoutSchedule::popDue(base::TickMs now, std::int64_t pictureEarlyMs) {
   const std::int64_t t = unwrap(now);
   auto take = [](std::deque<Item>& q) {
     Item i = std::move(q.front());
@@ -97,17 +98,22 @@ std::optional<PlayoutSchedule::Item> PlayoutSchedule::popDue(base::TickMs now) {
   if (sound_.size() > kMaxSoundBlocks) return take(sound_);
   if (!started(t)) return std::nullopt;
   std::deque<Item>* q = earliest();
-  if (!q || q->front().streamMs + offset_ > t) return std::nullopt;
-  return take(*q);
+  if (!q) return std::nullopt;
+  if (q->front().streamMs + offset_ <= t) return take(*q);
+  if (q == &pictures_ && q->front().streamMs + offset_ <= t + pictureEarlyMs) return take(*q);
+  return std::nullopt;
 }
 
-std::optional<std::int64_t> PlayoutSchedule::waitMs(base::TickMs now) {
+std::optional<std::int64_t> PlayoutSchedule::waitMs(base::TickMs now, std::int64_t pictureLateMs) {
   const std::int64_t t = unwrap(now);
-  std::deque<Item>* q = earliest();
-  if (!q) return std::nullopt;
+  if (sound_.empty() && pictures_.empty()) return std::nullopt;
   if (pictures_.size() > kMaxPictures || sound_.size() > kMaxSoundBlocks) return 0;
   if (!started(t)) return firstAt_ + kStartWaitMs - t;
-  return std::max<std::int64_t>(0, q->front().streamMs + offset_ - t);
+  std::int64_t due = std::numeric_limits<std::int64_t>::max();
+  if (!sound_.empty()) due = sound_.front().streamMs + offset_;
+  if (!pictures_.empty())
+    due = std::min(due, pictures_.front().streamMs + offset_ + (sound_.empty() ? 0 : pictureLateMs));
+  return std::max<std::int64_t>(0, due - t);
 }
 
 }  // namespace media

@@ -30,6 +30,11 @@ class PlayoutSchedule {
   // A stream time this far from what the delay expects means the stream jumped (a new
   // publisher, a broken clock): what is held is dropped and timing starts afresh.
   static constexpr std::int64_t kJumpMs = 5000;
+  // How far from its time a picture may go out when its owner passes it as the slack of
+  // popDue() and waitMs(): pictures then leave with the sound's hand-overs instead of
+  // waking the playing thread on their own (sound comes every 23 ms, so every picture finds
+  // one). Less than a 60 Hz screen's frame either way, and as often early as late.
+  static constexpr std::int64_t kPictureSlackMs = 12;
   // About two seconds of either kind.
   static constexpr std::size_t kMaxPictures = 30;
   static constexpr std::size_t kMaxSoundBlocks = 90;
@@ -46,10 +51,13 @@ class PlayoutSchedule {
   // The same for a picture whose buffer the schedule takes over instead of copying it:
   // `picture` is left holding a spare buffer handed on earlier, or nothing.
   void pushPicture(std::int64_t streamMs, std::vector<std::uint8_t>& picture, base::TickMs now);
-  // The next item due at `now`, earliest first; nothing while none is due.
-  std::optional<Item> popDue(base::TickMs now);
-  // How long until popDue() may give something; nothing while nothing is held.
-  std::optional<std::int64_t> waitMs(base::TickMs now);
+  // The next item due at `now`, earliest first; nothing while none is due. A picture due
+  // within `pictureEarlyMs` of `now` counts as due.
+  std::optional<Item> popDue(base::TickMs now, std::int64_t pictureEarlyMs = 0);
+  // How long until popDue() may give something; nothing while nothing is held. While sound
+  // is held, a picture may wait up to `pictureLateMs` past its time for the sound's next
+  // hand-over to take it along.
+  std::optional<std::int64_t> waitMs(base::TickMs now, std::int64_t pictureLateMs = 0);
   // A new stream: its times start afresh.
   void reset();
   // Gives back the bytes of an item that was handed on: the next push reuses them rather

@@ -1,6 +1,7 @@
 #include "media/rtmp/rtmp_live.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 
 #include <chrono>
 
@@ -12,6 +13,11 @@
 namespace media {
 
 namespace {
+// Hundreds of players each wake dozens of times a second on their own timers. A few
+// milliseconds of leeway lets the kernel end many of those waits on one timer interrupt,
+// which on a virtual machine costs far more than the wake-up itself; the schedule's
+// margins cover the delay.
+void allowTimerSlack() { prctl(PR_SET_TIMERSLACK, 3'000'000UL); }
 constexpr MediaLogger kLog{"rtmp-live"};
 base::TickMs nowMs() { return base::SystemClock::instance().now(); }
 }  // namespace
@@ -92,6 +98,7 @@ RtmpLiveWorkThread::RtmpLiveWorkThread(std::vector<std::string> servers, std::st
       onNewStream_(std::move(onNewStream)) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-live");
+    allowTimerSlack();
     run();
   });
 }
@@ -112,14 +119,23 @@ void RtmpLiveWorkThread::run() {
   bool attempted = false;
   base::TickMs lastAttempt = 0;
   base::TickMs lastData = 0;
+  bool inBurst = false;
+  base::TickMs burstBegan = 0;
   while (!stop_.raised()) {
     if (connection && connection->connected()) {
       // Blocks until a message comes, the receive time-out runs out or a stop cuts it.
       if (connection->readTags(tags)) {
         lastData = nowMs();
+        if (!inBurst) burstBegan = lastData;
+        inBurst = true;
         onChunk_(tags.data(), tags.size());
+        if (connection->hasUnreadBytes()) continue;
+        inBurst = false;
+        const base::TickMs burstTook = base::elapsedMs(nowMs(), burstBegan);
+        if (burstTook < kReadBurstMs && stop_.waitFor(std::chrono::milliseconds(kReadBurstMs - burstTook))) break;
         continue;
       }
+      inBurst = false;
       if (base::elapsedMs(nowMs(), lastData) >= kNoDataReconnectMs) {
         connection->close();
         attempted = false;  // the next server is tried at once

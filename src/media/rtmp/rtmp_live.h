@@ -74,6 +74,12 @@ class RtmpLive {
 class RtmpLiveWorkThread {
  public:
   static constexpr base::TickMs kNoDataReconnectMs = 2000;
+  // The stream is read in bursts: what came during one is read at once, then the thread
+  // rests until this long after the burst began. Sound and pictures come about 60 times a
+  // second, each on its own; a player woken for every one of them costs its machine more
+  // in wake-ups than in decoding. A message waits this long at most, which the playing
+  // schedule takes into its delay.
+  static constexpr base::TickMs kReadBurstMs = 30;
 
   // `onChunk` gets every chunk read (the FLV tags of one message); `onNewStream` is called after every connection that
   // went through, before its first chunk. Both run on this thread.
