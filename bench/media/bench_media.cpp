@@ -496,8 +496,17 @@ bool playersKeepUp(const Options& o, int n, double& worstRate, double& cpuMsPerP
     live->setOnAudio([](const std::uint8_t*, std::size_t) {});
     live->start({o.server}, "bench_many");
     players.push_back(std::move(live));
+    // Hundreds of RTMP handshakes at one instant time some out on a single-worker server
+    // (and those players then retry 2 s later): a room's viewers do not all press play in
+    // the same millisecond, and what is measured here is how many keep playing.
+    std::this_thread::sleep_for(5ms);
   }
-  std::this_thread::sleep_for(4s);  // connect and pre-buffer
+  // Until every player shows pictures (or 10 s are over), then a second to settle.
+  const auto connectDeadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < connectDeadline &&
+         std::any_of(counts.begin(), counts.end(), [](const auto& c) { return c->load() == 0; }))
+    std::this_thread::sleep_for(50ms);
+  std::this_thread::sleep_for(1s);
   std::vector<int> before;
   for (auto& c : counts) before.push_back(c->load());
   constexpr double kWindowSeconds = 5;
