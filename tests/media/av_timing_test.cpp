@@ -264,15 +264,21 @@ TEST_F(EncoderFromConfig, EveryPictureComesOutAtItsCaptureTime) {
   }
 }
 
-// A player nobody looks at decodes but makes no pictures; switched back on in the middle
-// of a group of pictures, its next picture is already right (no wait for a key frame).
-TEST(TagDecoder, PicturesNobodyWantsAreDecodedButNotMade) {
+// `n` synthetic frames at 15 a second through a low-latency publisher's encoder.
+Collector encodedFrames(std::uint32_t n) {
   PublishEncoder encoder(120, EncoderTuning::LowLatency);
   Collector sink;
-  for (std::uint32_t i = 0; i < 30; ++i) {
+  for (std::uint32_t i = 0; i < n; ++i) {
     const auto frame = testing::makeFrame(i);
     encoder.encodeVideo(frame.data(), frame.size(), 1000 + i * 67, sink);
   }
+  return sink;
+}
+
+// A player nobody looks at decodes but makes no pictures; switched back on in the middle
+// of a group of pictures, its next picture is already right (no wait for a key frame).
+TEST(TagDecoder, PicturesNobodyWantsAreDecodedButNotMade) {
+  const Collector sink = encodedFrames(30);
   ASSERT_EQ(sink.records.size(), 30u);
   std::vector<Bytes> pictures;
   TagDecoder decoder([&](const std::uint8_t* d, std::uint32_t n, std::uint8_t type, std::int64_t) {
@@ -298,12 +304,7 @@ TEST(TagDecoder, PicturesNobodyWantsAreDecodedButNotMade) {
 // A receiver that keeps each picture's buffer and gives the decoder another one (none at
 // all, or one of the wrong size) gets the same pictures as one that copies them out.
 TEST(TagDecoder, APictureHandedOverIsTheSameAsOneCopiedOut) {
-  PublishEncoder encoder(120, EncoderTuning::LowLatency);
-  Collector sink;
-  for (std::uint32_t i = 0; i < 10; ++i) {
-    const auto frame = testing::makeFrame(i);
-    encoder.encodeVideo(frame.data(), frame.size(), 1000 + i * 67, sink);
-  }
+  const Collector sink = encodedFrames(10);
   std::vector<Bytes> copied, kept;
   TagDecoder copying([&](const std::uint8_t* d, std::uint32_t n, std::uint8_t type, std::int64_t) {
     if (type == kFlvTagVideo) copied.emplace_back(d, d + n);

@@ -81,7 +81,8 @@ TEST_F(PackUdpTest, MessagesOfEverySizeArriveOnceAndIntact) {
 
 // Many messages in flight at once: their fragments and acknowledgements are read and sent
 // in batches, and still every message arrives once, whole and in order, and every fragment
-// is acknowledged on its first transmission (the clock stands still, so nothing is resent).
+// is acknowledged once, on its first transmission: once the clock passes the resend time,
+// nothing is left to send again.
 TEST_F(PackUdpTest, ABurstArrivesWholeAndIsAcknowledgedWithoutResends) {
   constexpr int kMessages = 40;
   for (int i = 0; i < kMessages; ++i) {
@@ -94,6 +95,11 @@ TEST_F(PackUdpTest, ABurstArrivesWholeAndIsAcknowledgedWithoutResends) {
   for (int i = 0; i < 500 && a.engine().pendingCount() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(a.engine().pendingCount(), 0);
+  constexpr std::uint64_t kFragments = kMessages * 10;  // 8,000 bytes in 800-byte fragments
+  EXPECT_EQ(a.engine().counters().fragmentsSent, kFragments);
+  EXPECT_EQ(b.engine().counters().acksSent, kFragments);
+  clock.advance(5000);
+  a.tick(clock.now());
   EXPECT_EQ(a.engine().counters().resends, 0u);
   EXPECT_EQ(b.engine().counters().duplicates, 0u);
 }
