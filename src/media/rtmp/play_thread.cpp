@@ -1,22 +1,17 @@
 #include "media/rtmp/play_thread.h"
 
 #include <pthread.h>
-#include <sys/prctl.h>
 
 #include <chrono>
 #include <span>
 
+#include "media/core/timer_slack.h"
 #include "media/log/media_log.h"
 #include "media/rtmp/flv_tags.h"
 
 namespace media {
 
 namespace {
-// Hundreds of players each wake dozens of times a second on their own timers. A few
-// milliseconds of leeway lets the kernel end many of those waits on one timer interrupt,
-// which on a virtual machine costs far more than the wake-up itself; the schedule's
-// margins cover the delay.
-void allowTimerSlack() { prctl(PR_SET_TIMERSLACK, 3'000'000UL); }
 constexpr MediaLogger kLog{"rtmp-decode"};
 }  // namespace
 
@@ -36,7 +31,7 @@ PlayThread::PlayThread(Deliver deliver, std::size_t queueLimitBytes, const base:
           }) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-decode");
-    allowTimerSlack();
+    allowPlayerTimerSlack();
     run();
   });
 }

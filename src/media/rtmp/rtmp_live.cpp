@@ -1,11 +1,11 @@
 #include "media/rtmp/rtmp_live.h"
 
 #include <pthread.h>
-#include <sys/prctl.h>
 
 #include <chrono>
 
 #include "media/rtmp/lib_rtmp.h"
+#include "media/core/timer_slack.h"
 #include "media/log/media_log.h"
 #include "media/rtmp/play_thread.h"
 #include "media/rtmp/flv_tags.h"
@@ -13,11 +13,6 @@
 namespace media {
 
 namespace {
-// Hundreds of players each wake dozens of times a second on their own timers. A few
-// milliseconds of leeway lets the kernel end many of those waits on one timer interrupt,
-// which on a virtual machine costs far more than the wake-up itself; the schedule's
-// margins cover the delay.
-void allowTimerSlack() { prctl(PR_SET_TIMERSLACK, 3'000'000UL); }
 constexpr MediaLogger kLog{"rtmp-live"};
 base::TickMs nowMs() { return base::SystemClock::instance().now(); }
 }  // namespace
@@ -98,7 +93,7 @@ RtmpLiveWorkThread::RtmpLiveWorkThread(std::vector<std::string> servers, std::st
       onNewStream_(std::move(onNewStream)) {
   thread_ = std::thread([this] {
     pthread_setname_np(pthread_self(), "rtmp-live");
-    allowTimerSlack();
+    allowPlayerTimerSlack();
     run();
   });
 }
