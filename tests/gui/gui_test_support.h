@@ -12,12 +12,20 @@
 
 namespace gui_test {
 
+// The accessibility bridge asks the session bus whether a screen reader runs, from the
+// first widget that changes size. With no bus configured, the D-Bus library forks to
+// launch one; in a program with many threads under the sanitizer, that child can hang
+// before its exec (a lock held by another thread at the fork), and the test with it. A bus
+// address that cannot connect makes the question fail at once.
+inline constexpr const char* kNoSessionBus = "unix:path=/nonexistent/rc-test-no-session-bus";
+
 inline QApplication& application() {
   static int argc = 1;
   static char name[] = "gui_test";
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     setenv("DISPLAY", RC_GUI_DISPLAY, 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, 1);
 #ifdef RC_PULSE_SERVER
     setenv("PULSE_SERVER", RC_PULSE_SERVER, 1);
 #endif

@@ -26,6 +26,8 @@ QApplication& application() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     setenv("DISPLAY", RC_GUI_DISPLAY, 1);
+    // No session bus: see gui_test_support.h.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/rc-test-no-session-bus", 1);
     return new QApplication(argc, argv);
   }();
   return *app;
