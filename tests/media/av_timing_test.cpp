@@ -55,13 +55,8 @@ struct Collector final : PacketSink {
 };
 
 Bytes flvTag(std::uint8_t type, std::span<const std::uint8_t> body, std::uint32_t ts) {
-  Bytes t(11, 0);
-  t[0] = type;
-  base::storeBe24(t.data() + 1, static_cast<std::uint32_t>(body.size()));
-  storeFlvTimestamp(t.data() + 4, ts);
-  t.insert(t.end(), body.begin(), body.end());
-  t.resize(t.size() + 4);
-  base::storeBe32(t.data() + t.size() - 4, static_cast<std::uint32_t>(body.size() + 11));
+  Bytes t;
+  appendFlvTag(t, type, ts, body);
   return t;
 }
 

@@ -47,12 +47,8 @@ void OwnMicPublisher::start(const std::vector<std::string>& servers, const std::
 }
 
 void OwnMicPublisher::stop() {
-  // The panel lets go of the spectrum and the stream before the publisher that owns them is
-  // freed; a recording of the own mic ends and is saved here.
-  if (panel_) {
-    panel_->setOwnSpectrum(nullptr);
-    panel_->setOwnStream(nullptr);
-  }
+  // The panel lets go before the publisher that owns what it was lent is freed.
+  if (panel_) takeBackFrom(panel_);
   preview_->set(nullptr);
   if (publish_) publish_->stop();
   publish_.reset();
@@ -60,10 +56,7 @@ void OwnMicPublisher::stop() {
 }
 
 void OwnMicPublisher::showOn(AvPanel* panel) {
-  if (panel_ && panel_ != panel) {
-    panel_->setOwnSpectrum(nullptr);
-    panel_->setOwnStream(nullptr);
-  }
+  if (panel_ && panel_ != panel) takeBackFrom(panel_);
   panel_ = panel;
   lendTo(panel);
 }
@@ -78,6 +71,11 @@ void OwnMicPublisher::lendTo(AvPanel* panel) {
   preview_->set(panel->frameCallback());
   panel->setOwnSpectrum(&publish_->audioSpectrum());
   panel->setOwnStream(publish_.get());
+}
+
+void OwnMicPublisher::takeBackFrom(AvPanel* panel) {
+  panel->setOwnSpectrum(nullptr);
+  panel->setOwnStream(nullptr);
 }
 
 void OwnMicPublisher::setAudioEnabled(bool on) {

@@ -68,6 +68,9 @@ class OwnMicPublisher final : public session::MicPublisher {
   };
 
   void lendTo(AvPanel* panel);
+  // The panel lets go of the spectrum and the stream it was lent (a recording of the own mic
+  // ends and is saved).
+  void takeBackFrom(AvPanel* panel);
 
   std::filesystem::path programFolder_;
   std::function<int()> bitrateKbps_;

@@ -1,13 +1,12 @@
 #include "media/rtmp/lib_rtmp.h"
 
-#include <sys/ioctl.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,19 +105,6 @@ bool readPacket(RTMP* r, RTMPPacket& packet) {
     }
   }
   return true;
-}
-
-void appendFlvTag(std::vector<std::uint8_t>& out, std::uint8_t type, std::uint32_t ts,
-                  const char* body, std::uint32_t size) {
-  // Type, 24-bit size, 24-bit timestamp and its top byte, 24-bit stream id 0.
-  std::uint8_t header[11] = {type};
-  base::storeBe24(header + 1, size);
-  storeFlvTimestamp(header + 4, ts);
-  out.insert(out.end(), header, header + 11);
-  out.insert(out.end(), body, body + size);
-  std::uint8_t trailer[4];
-  base::storeBe32(trailer, size + 11);
-  out.insert(out.end(), trailer, trailer + 4);
 }
 
 }  // namespace
@@ -284,7 +271,8 @@ bool LibRtmp::readTags(std::vector<std::uint8_t>& tags) {
         // An aggregate message already holds FLV tags.
         tags.assign(packet.m_body, packet.m_body + packet.m_nBodySize);
       } else {
-        appendFlvTag(tags, packet.m_packetType, packet.m_nTimeStamp, packet.m_body, packet.m_nBodySize);
+        appendFlvTag(tags, packet.m_packetType, packet.m_nTimeStamp,
+                     std::span(reinterpret_cast<const std::uint8_t*>(packet.m_body), packet.m_nBodySize));
       }
     }
     RTMPPacket_Free(&packet);
