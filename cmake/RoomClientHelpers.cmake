@@ -27,6 +27,16 @@ function(rc_add_fuzzer)
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+  target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer-no-link)
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_property(GLOBAL APPEND PROPERTY RC_FUZZERS ${F_NAME})
 endfunction()
+
+# In the sanitizer build, code that runs once per test (the tests themselves, windows, tools,
+# benchmarks) compiles at -O0: optimising it costs about twice the compile time and saves
+# nothing a test run notices. The libraries the tests drive hard stay at the build type's -O1.
+macro(rc_unoptimised_in_sanitizer_build)
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    add_compile_options(-O0)
+  endif()
+endmacro()

@@ -5,7 +5,10 @@
 //   - a queue promotion: a holder leaves and the first who waits gets the mic, everybody told;
 //   - a paid private mic bought (one SQLite transaction) and watched;
 //   - the peer: one chat line relayed to the whole room.
-// Figures are p50 and p99 in microseconds and the ratio of each p50 to the chat line's.
+// Figures are p50 and p99 in microseconds and the ratio of each p50 to the chat line's. Each
+// answer is checked (every member got the line, the room was told of the mic change, the
+// purchase went through); `failed` counts those that did not, whose times are left out, and
+// the program exits non-zero when there are any.
 //
 //   bench_mics [--members 50,200,500] [--rounds 300]
 //
@@ -26,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -38,6 +42,7 @@
 #include "proto/room_mic_records.h"
 #include "server/admin.h"
 #include "server/dispatcher.h"
+#include "server/room_mic_handlers.h"
 #include "server/store.h"
 
 #if RC_HANDOVER_BENCH
@@ -129,11 +134,43 @@ Figures figures(std::vector<double> us) {
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
 }
 
-template <class Body>
-double timedUs(Body body) {
-  const auto start = SteadyClock::now();
-  body();
-  return std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
+// Times one request and keeps the figure only when its answer shows it did what was asked:
+// a refused request is fast and would flatter the row.
+class TimedRequests {
+ public:
+  template <class Body, class Check>
+  void add(Body body, Check succeeded) {
+    const auto start = SteadyClock::now();
+    const std::vector<server::Datagram> out = body();
+    const double us = std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count();
+    if (succeeded(out)) {
+      us_.push_back(us);
+    } else {
+      ++failed_;
+    }
+  }
+  const std::vector<double>& us() const { return us_; }
+  int failed() const { return failed_; }
+
+ private:
+  std::vector<double> us_;
+  int failed_ = 0;
+};
+
+std::size_t countOf(const std::vector<server::Datagram>& out, std::uint32_t command) {
+  return static_cast<std::size_t>(std::count_if(out.begin(), out.end(), [&](const server::Datagram& d) {
+    return proto::isCommand(d.data, command);
+  }));
+}
+
+// Whether the room was told that `user` is now on a mic of `kind` (0: off the mics).
+bool toldMicChange(const std::vector<server::Datagram>& out, std::uint32_t user, std::uint8_t kind) {
+  for (const auto& d : out) {
+    if (!proto::isCommand(d.data, proto::cmdRoomMicChanged)) continue;
+    auto changed = proto::read<proto::RoomMicChanged>(d.data);
+    if (changed && changed->user == user && changed->micKind == kind) return true;
+  }
+  return false;
 }
 
 proto::Bytes micRequest(const Member& m, std::uint8_t kind, std::uint32_t gift = 0, std::uint32_t count = 0) {
@@ -181,13 +218,14 @@ int main(int argc, char** argv) {
     return 2;
 #endif
   }
-  std::printf("%-8s %-22s %10s %10s %12s\n", "members", "request", "p50 us", "p99 us", "x chat line");
+  std::printf("%-8s %-22s %10s %10s %12s %8s\n", "members", "request", "p50 us", "p99 us", "x chat line", "failed");
+  int failures = 0;
   for (int size : sizes) {
     if (size < 12) size = 12;
     std::fprintf(stderr, "bench_mics: %d members joining...\n", size);
     Room room(size);
     auto& m = room.members();
-    std::vector<double> chat, micTake, micLeave, promote, paid;
+    TimedRequests chat, micTake, micLeave, promote, paid;
     for (int r = 0; r < rounds; ++r) {
       // The peer: the owner (no chat interval) says a line to everybody.
       proto::RoomSendChat line;
@@ -197,37 +235,54 @@ int main(int argc, char** argv) {
       line.fontSize = 10;
       line.text = "大家好";
       const auto data = proto::build(line);
-      chat.push_back(timedUs([&] { room.from(m[0], data); }));
+      chat.add([&] { return room.from(m[0], data); },
+               [&](const auto& out) { return countOf(out, proto::cmdRoomChat) >= m.size() - 1; });
 
       // A public mic taken and given back.
       const Member& speaker = m[1 + r % 3];
-      micTake.push_back(timedUs([&] { room.from(speaker, micRequest(speaker, 1)); }));
-      micLeave.push_back(timedUs([&] { room.from(speaker, micRequest(speaker, 0)); }));
+      micTake.add([&] { return room.from(speaker, micRequest(speaker, 1)); },
+                  [&](const auto& out) { return toldMicChange(out, speaker.self.userId, 1); });
+      micLeave.add([&] { return room.from(speaker, micRequest(speaker, 0)); },
+                   [&](const auto& out) { return toldMicChange(out, speaker.self.userId, 0); });
 
       // Three held, one waits: the first holder leaves and the queue moves up.
       for (int k = 1; k <= 3; ++k) room.from(m[k], micRequest(m[k], 1));
       room.from(m[4], micRequest(m[4], 6));
-      promote.push_back(timedUs([&] { room.from(m[1], micRequest(m[1], 0)); }));
+      promote.add([&] { return room.from(m[1], micRequest(m[1], 0)); },
+                  [&](const auto& out) { return toldMicChange(out, m[4].self.userId, 1); });
       for (int k = 2; k <= 4; ++k) room.from(m[k], micRequest(m[k], 0));
 
       // A paid private mic (a rose) of the owner's, bought by a viewer who has not paid yet.
       if (r == 0) room.from(m[0], micRequest(m[0], 5, 1, 1));
       const Member& viewer = m[5 + static_cast<std::size_t>(r) % (m.size() - 5)];
       room.store().setBalance(static_cast<std::int32_t>(viewer.self.userId), 100, 0);
-      paid.push_back(timedUs([&] {
-        room.from(viewer, proto::build(proto::RoomBuyPaidMic{viewer.header(), m[0].self.userId, 1, 1, 0, 0}));
-      }));
+      paid.add(
+          [&] {
+            return room.from(viewer, proto::build(proto::RoomBuyPaidMic{viewer.header(), m[0].self.userId, 1, 1, 0, 0}));
+          },
+          [&](const auto& out) {
+            const auto* ack = find(out, proto::cmdRoomBuyPaidMicAck);
+            auto bought = ack ? proto::read<proto::RoomBuyPaidMicAck>(ack->data) : std::nullopt;
+            return bought && bought->result == server::kPaidDone;
+          });
       room.from(viewer, proto::build(proto::RoomStopWatch{viewer.header(), m[0].self.userId}));
     }
-    const Figures peer = figures(chat);
-    auto row = [&](const char* name, const Figures& f) {
-      std::printf("%-8d %-22s %10.1f %10.1f %12.2f\n", size, name, f.p50, f.p99, peer.p50 > 0 ? f.p50 / peer.p50 : 0.0);
+    const Figures peer = figures(chat.us());
+    auto row = [&](const char* name, const TimedRequests& t) {
+      const Figures f = figures(t.us());
+      std::printf("%-8d %-22s %10.1f %10.1f %12.2f %8d\n", size, name, f.p50, f.p99,
+                  peer.p50 > 0 ? f.p50 / peer.p50 : 0.0, t.failed());
+      failures += t.failed();
     };
-    row("chat line (peer)", peer);
-    row("public mic taken", figures(micTake));
-    row("public mic left", figures(micLeave));
-    row("queue promotion", figures(promote));
-    row("paid mic bought", figures(paid));
+    row("chat line (peer)", chat);
+    row("public mic taken", micTake);
+    row("public mic left", micLeave);
+    row("queue promotion", promote);
+    row("paid mic bought", paid);
+  }
+  if (failures > 0) {
+    std::fprintf(stderr, "bench_mics: %d requests did not do what they asked; their times are left out\n", failures);
+    return 1;
   }
   return 0;
 }

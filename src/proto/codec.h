@@ -27,7 +27,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -42,6 +41,41 @@ namespace proto {
 // ---------------------------------------------------------------------------------------
 // The parts a layout is made of.
 
+// A fixed list of values of different types: the parts of a layout and the steps of a path.
+// std::tuple would do, but its constructors' constraints cost quadratic compile time in the
+// number of elements, and every file that sees the records instantiates a few hundred of
+// them; this flat aggregate costs one small class per element.
+namespace codec_detail {
+template <std::size_t I, class T>
+struct PackLeaf {
+  T value;
+};
+template <class Indices, class... Ts>
+struct PackBase;
+template <std::size_t... Is, class... Ts>
+struct PackBase<std::index_sequence<Is...>, Ts...> : PackLeaf<Is, Ts>... {};
+}  // namespace codec_detail
+
+template <class... Ts>
+struct Pack : codec_detail::PackBase<std::index_sequence_for<Ts...>, Ts...> {};
+
+template <class... Ts>
+constexpr Pack<Ts...> pack(Ts... values) {
+  return {{{values}...}};
+}
+
+namespace codec_detail {
+template <class F, std::size_t... Is, class... Ts>
+constexpr decltype(auto) applyToPackBase(F&& f, const PackBase<std::index_sequence<Is...>, Ts...>& p) {
+  return std::forward<F>(f)(static_cast<const PackLeaf<Is, Ts>&>(p).value...);
+}
+// f called with every value of the pack, as std::apply does with a tuple.
+template <class F, class... Ts>
+constexpr decltype(auto) applyToPack(F&& f, const Pack<Ts...>& p) {
+  return applyToPackBase(std::forward<F>(f), p);
+}
+}  // namespace codec_detail
+
 // An element of a std::array member, as a step of a binding's path.
 struct Element {
   std::size_t index = 0;
@@ -53,11 +87,11 @@ constexpr Element at(std::size_t index) { return {index}; }
 template <class... Steps>
 struct FieldBinding {
   Field field;
-  std::tuple<Steps...> path;
+  Pack<Steps...> path;
 };
 template <class... Steps>
 constexpr FieldBinding<Steps...> bind(Field field, Steps... path) {
-  return {field, {path...}};
+  return {field, pack(path...)};
 }
 
 // A field the layout names that no member carries: sent as zero, not read.
@@ -115,20 +149,20 @@ struct Wire {
   bool isMessage = false;
   std::uint32_t command = 0;  // messages only
   std::size_t size = 0;       // the fixed part; a tail follows it
-  std::tuple<Parts...> parts;
+  Pack<Parts...> parts;
 };
 
 // A whole message of `command`, `size` bytes without its tail.
 template <class Record, class... Parts>
 constexpr Wire<Record, Parts...> message(std::uint32_t command, std::size_t size,
                                          Parts... parts) {
-  return {true, command, size, {parts...}};
+  return {true, command, size, pack(parts...)};
 }
 
 // A record nested in messages (or stored on its own).
 template <class Record, class... Parts>
 constexpr Wire<Record, Parts...> block(std::size_t size, Parts... parts) {
-  return {false, 0, size, {parts...}};
+  return {false, 0, size, pack(parts...)};
 }
 
 // A list of record types, for whatever must visit every record.
@@ -175,13 +209,13 @@ constexpr auto& follow(Obj& o, Step step, Rest... rest) {
   }
 }
 template <class Obj, class... Steps>
-constexpr auto& resolve(Obj& o, const std::tuple<Steps...>& path) {
-  return std::apply([&o](auto... steps) -> auto& { return follow(o, steps...); }, path);
+constexpr auto& resolve(Obj& o, const Pack<Steps...>& path) {
+  return applyToPack([&o](auto... steps) -> auto& { return follow(o, steps...); }, path);
 }
 
 template <class Record, class... Steps>
 using BoundType = std::remove_cvref_t<decltype(resolve(std::declval<Record&>(),
-                                                       std::declval<std::tuple<Steps...>>()))>;
+                                                       std::declval<Pack<Steps...>>()))>;
 
 // The width an element of a list takes at least.
 template <class E>
@@ -255,7 +289,7 @@ constexpr auto fieldsOf(const Wire<Record, Parts...>& wire) {
       fields[i++] = fieldOfPart(part);
     }
   };
-  std::apply([&](const auto&... part) { (add(part), ...); }, wire.parts);
+  applyToPack([&](const auto&... part) { (add(part), ...); }, wire.parts);
   return fields;
 }
 
@@ -295,7 +329,7 @@ constexpr bool isTail() {
 // one tail.
 template <class Record, class... Parts>
 constexpr bool sound(const Wire<Record, Parts...>& wire) {
-  bool ok = std::apply(
+  bool ok = applyToPack(
       [&](const auto&... part) {
         return (true && ... && partSound<Record>(part, wire.size, wire.isMessage));
       },
@@ -352,8 +386,8 @@ void writeRecord(RecordWriter& w, std::size_t base, const Record& m) {
   static constexpr auto wire = Record::wire();
   static_assert(sound(wire), "a field of this record lies outside it, overlaps another, or "
                              "does not match its member");
-  std::apply([&](const auto&... part) { (writeImage(w, base, m, part), ...); }, wire.parts);
-  std::apply([&](const auto&... part) { (writePart(w, base, m, part), ...); }, wire.parts);
+  applyToPack([&](const auto&... part) { (writeImage(w, base, m, part), ...); }, wire.parts);
+  applyToPack([&](const auto&... part) { (writePart(w, base, m, part), ...); }, wire.parts);
 }
 
 // The bytes a tail adds, and the tail's GBK text when it is one.
@@ -431,8 +465,8 @@ void readRecord(RecordReader& r, std::size_t base, Record& m) {
   static constexpr auto wire = Record::wire();
   static_assert(sound(wire), "a field of this record lies outside it, overlaps another, or "
                              "does not match its member");
-  std::apply([&](const auto&... part) { (readImage(r, base, m, part), ...); }, wire.parts);
-  std::apply([&](const auto&... part) { (readPart(r, base, m, part), ...); }, wire.parts);
+  applyToPack([&](const auto&... part) { (readImage(r, base, m, part), ...); }, wire.parts);
+  applyToPack([&](const auto&... part) { (readPart(r, base, m, part), ...); }, wire.parts);
 }
 
 // A count field as the signed number the sender meant.
@@ -492,11 +526,11 @@ Bytes build(const Record& m) {
   static constexpr auto wire = Record::wire();
   static_assert(wire.isMessage, "build() makes messages; encode() makes nested records");
   codec_detail::PreparedTail tail;
-  std::apply([&](const auto&... part) { (codec_detail::prepareTail(m, part, tail), ...); },
+  codec_detail::applyToPack([&](const auto&... part) { (codec_detail::prepareTail(m, part, tail), ...); },
              wire.parts);
   RecordWriter w(wire.size + tail.bytes, static_cast<std::int32_t>(wire.command));
   codec_detail::writeRecord(w, 0, m);
-  std::apply([&](const auto&... part) { (codec_detail::writeTail(w, wire.size, m, part, tail), ...); },
+  codec_detail::applyToPack([&](const auto&... part) { (codec_detail::writeTail(w, wire.size, m, part, tail), ...); },
              wire.parts);
   return w.take();
 }
@@ -510,7 +544,7 @@ std::optional<Record> read(ByteView bytes) {
   Record m{};
   RecordReader r(bytes);
   codec_detail::readRecord(r, 0, m);
-  std::apply([&](const auto&... part) { (codec_detail::readTail(r, wire.size, m, part), ...); },
+  codec_detail::applyToPack([&](const auto&... part) { (codec_detail::readTail(r, wire.size, m, part), ...); },
              wire.parts);
   return m;
 }

@@ -57,10 +57,14 @@ TEST(WordMask, MasksEachCharacterIgnoringCaseButNeverInsideTags) {
 }
 
 TEST(WordMask, AHostileFilterCannotMakeOneMessageExpensive) {
-  WordMask mask("(a+)+$");
-  std::string text(40, 'a');
-  text += '!';
-  EXPECT_EQ(mask.mask(text), text);  // the step limit ends the search; nothing is masked
+  // The first alternative backtracks about 2^n steps before the second one matches each "a".
+  WordMask mask("(a+)+$|a");
+  const std::string cheap = std::string(12, 'a') + "!";
+  EXPECT_EQ(mask.mask(cheap), std::string(12, 'x') + "!");  // within the step limit: masked
+  // About a million steps: more than the mask allows, though far fewer than the regular
+  // expression library's own limit, which would let the search run on and mask it.
+  const std::string costly = std::string(20, 'a') + "!";
+  EXPECT_EQ(mask.mask(costly), costly);
 }
 
 TEST(EncodeEmotions, PicturesOfEmotionsBecomeCodesOthersStay) {

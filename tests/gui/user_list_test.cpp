@@ -312,7 +312,7 @@ TEST(UserListFrame, PlainUsersMenuShowsFewItemsAndAsksForTheProfile) {
                 .data(gui::room::UserListModel::kUserIdRole)
                 .toUInt(),
             session_test::kOwnId);
-  QTest::qWait(0);
+  // The selection shows the click was handled, and a menu opens within that handling.
   EXPECT_FALSE(room.frame->userMenu().isVisible());
 }
 

@@ -115,6 +115,17 @@ void waitForSound(Recorder& recorder) {
   recorder.clear();
 }
 
+// Waits for a state a stream reaches on its own time; false when it has not by the deadline.
+template <typename Predicate>
+bool becomes(Predicate done, std::chrono::milliseconds within = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + within;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
 class AudioE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -188,8 +199,7 @@ TEST_F(AudioE2eTest, StreamThatRanDryPlaysAgainOnTheNextData) {
   capture.start();
   waitForSound(recorder);
   play(*player, tone(440, 0.2));
-  std::this_thread::sleep_for(900ms);
-  EXPECT_FALSE(player->playing());
+  ASSERT_TRUE(becomes([&] { return !player->playing(); })) << "a fifth of a second never ran dry";
   EXPECT_TRUE(player->getFft().empty());
   recorder.clear();
   play(*player, tone(660, 1.0));

@@ -2,8 +2,10 @@
 // that are missing or gone.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -77,17 +79,17 @@ TEST(VideoCaptureTest, SyntheticFramesArriveThrottledWithTheirCounters) {
 TEST(VideoCaptureTest, NoFrameArrivesAfterTheThreadIsGone) {
   Frames frames;
   const int index = static_cast<int>(listVideoDevices().size()) - 1;
-  auto thread = std::make_unique<VideoCaptureThread>(index, 320, 240, 30, frames.callback());
+  // The token lives as long as some copy of the callback does.
+  auto token = std::make_shared<int>(0);
+  auto thread = std::make_unique<VideoCaptureThread>(
+      index, 320, 240, 30, [token, deliver = frames.callback()](const std::uint8_t* data, std::size_t size) {
+        deliver(data, size);
+      });
   ASSERT_TRUE(frames.waitFor(2));
+  EXPECT_GT(token.use_count(), 1);
   thread.reset();
-  std::size_t count;
-  {
-    std::lock_guard<std::mutex> hold(frames.lock);
-    count = frames.sizes.size();
-  }
-  std::this_thread::sleep_for(100ms);
-  std::lock_guard<std::mutex> hold(frames.lock);
-  EXPECT_EQ(frames.sizes.size(), count);
+  // Nothing of the capture holds the callback any more, so no frame can follow.
+  EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST(VideoCaptureTest, MissingCameraIsReportedAndDeliversNothing) {
@@ -106,10 +108,11 @@ TEST(VideoCaptureTest, MissingCameraIsReportedAndDeliversNothing) {
   EXPECT_FALSE(wrongSize.start());
 
   Frames frames;
-  bool started = false;
+  std::atomic<bool> started{false};
   {
     VideoCaptureThread thread(50, 320, 240, 15, frames.callback(), [&] { started = true; });
-    std::this_thread::sleep_for(50ms);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!started && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(thread.cameraRunning());
   }
   EXPECT_TRUE(started) << "the owner hears of the start also when the camera failed";

@@ -76,7 +76,12 @@ TEST_F(PackUdpTest, MessagesOfEverySizeArriveOnceAndIntact) {
   for (int i = 0; i < 100 && a.engine().pendingCount() > 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(a.engine().pendingCount(), 0);
-  EXPECT_EQ(gotB.waitFor(5, 200).size(), 4u);
+  // A marker sent last is the next delivery: nothing came twice before it.
+  const auto marker = pattern(3, 0xEE);
+  a.sendData(kLoopback, b.boundPort(), marker.data(), marker.size(), true);
+  const auto all = gotB.waitFor(5);
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[4].data, marker);
 }
 
 // Many messages in flight at once: their fragments and acknowledgements are read and sent
@@ -122,7 +127,12 @@ TEST_F(PackUdpTest, DuplicatesAndReorderedFragmentsFromAPeerDeliverOnce) {
     acked.push_back(get32(*d, 6));
   }
   EXPECT_EQ(acked, (std::vector<std::uint32_t>{3, 1, 3, 2, 1}));  // duplicates acknowledged too
-  EXPECT_EQ(gotB.waitFor(2, 200).size(), 1u);
+  // The next message is the next delivery: the duplicates delivered nothing more.
+  const auto marker = pattern(3, 0xEE);
+  peer.sendTo(b.boundPort(), fragment(4, 2, 3, 0, marker));
+  const auto all = gotB.waitFor(2);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[1].data, marker);
 }
 
 TEST_F(PackUdpTest, WithoutAcknowledgementsExactlyFourTransmissionsThenSilence) {
@@ -152,7 +162,12 @@ TEST_F(PackUdpTest, AnAcknowledgementAfterLostOnesStopsTheResends) {
   EXPECT_EQ(a.engine().pendingCount(), 0);
   clock.advance(5000);
   a.tick(clock.now());
-  EXPECT_FALSE(peer.receive(200));
+  // A marker sent after the tick is the first thing the peer reads: the tick resent nothing.
+  const auto marker = pattern(3, 0xEE);
+  a.sendData(kLoopback, peer.port(), marker.data(), marker.size(), false);
+  auto next = peer.receive(2000);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, marker);
 }
 
 TEST_F(PackUdpTest, RawDatagramsPassThroughAndUnknownKindsAreDropped) {
@@ -171,7 +186,12 @@ TEST_F(PackUdpTest, RawDatagramsPassThroughAndUnknownKindsAreDropped) {
   EXPECT_EQ(got[1].port, peer.port());
   EXPECT_EQ(got[2].data, text);
   EXPECT_EQ(got[2].port, a.boundPort());
-  EXPECT_FALSE(peer.receive(100));  // raw datagrams are not acknowledged
+  // Raw datagrams are not acknowledged: what the peer reads first is a marker sent after them.
+  const auto marker = pattern(3, 0xEE);
+  b.sendData(kLoopback, peer.port(), marker.data(), marker.size(), false);
+  auto next = peer.receive(2000);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(*next, marker);
 }
 
 TEST_F(PackUdpTest, CountersWrapOnTheWire) {

@@ -61,7 +61,7 @@ template <class Record>
 Record sample(std::size_t seed) {
   constexpr auto wire = Record::wire();
   Record r{};
-  std::apply([&](const auto&... part) { (fillPart(r, seed * 7919, part), ...); }, wire.parts);
+  codec_detail::applyToPack([&](const auto&... part) { (fillPart(r, seed * 7919, part), ...); }, wire.parts);
   if constexpr (!wire.isMessage) {
     // A carried image holds what a reader would: the encoded fields.
     r = decode<Record>(encode(r));

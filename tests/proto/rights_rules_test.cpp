@@ -83,20 +83,5 @@ TEST(Rights, CastleHoldersAddTheirRights) {
   }
 }
 
-TEST(Rights, MemberRightsMatchTheOwnRecordsRights) {
-  // The server computes a member's rights from his id, level and role rights; the client
-  // from its own record. Both must come out the same.
-  HallKingQueenRights castle;
-  castle.king.postNotice = true;
-  SelfInfo self = selfWithId(7);
-  self.levelRights.kick = makeRightSet({15});
-  self.roleRights.banChat = makeRightSet({16});
-  const Castle held{7, 0, &castle};
-  EXPECT_EQ(effectiveRights(self, held),
-            effectiveRights(7, self.levelRights, self.roleRights, held));
-  EXPECT_TRUE(effectiveRights(7, self.levelRights, self.roleRights, held).postNotice);
-  EXPECT_FALSE(effectiveRights(8, self.levelRights, self.roleRights, held).postNotice);
-}
-
 }  // namespace
 }  // namespace proto

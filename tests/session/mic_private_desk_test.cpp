@@ -154,6 +154,7 @@ TEST(MicDeskViewer, APaidMicIsOfferedBoughtAndItsAnswersSayWhy) {
 TEST(MicDeskViewer, RunningOutOfCoinsClosesThePaidPanel) {
   Desk d;
   d.receive(proto::build(proto::RoomConnectMicGranted{kOwnId, kRoomId, 9, 5, "s9?ticket=t"}));
+  ASSERT_EQ(d.desk.privatePanels().size(), 1u);  // the paid panel is open before the coins run out
   d.receive(proto::build(proto::RoomPaidViewEnded{kOwnId, kRoomId, 9, "九"}));
   EXPECT_TRUE(d.desk.privatePanels().empty());
   EXPECT_TRUE(d.view.saw("用户因虚拟币不够而无法继续观看九(9)的收费私麦"));

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -70,9 +71,9 @@ class ServerProcess {
     std::ofstream(config) << "[Server]\nBindAddress=" << address_ << "\nDatabase=" << db
                           << "\nLogLevel=debug\n" << extra << "[Hall]\nHallURL=" << hallUrl << "\n"
                           << "MaxRooms=2\n";
-    pid_ = runProgram({server, "--config", config.string()}, (dir / "server.log").string());
-    // The server binds at once; a moment lets it reach its loop.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto log = dir / "server.log";
+    pid_ = runProgram({server, "--config", config.string()}, log.string());
+    waitUntilListening(log);
   }
   ~ServerProcess() {
     if (pid_ > 0) {
@@ -85,6 +86,29 @@ class ServerProcess {
   const std::string& address() const { return address_; }
 
  private:
+  // The server says so in its log once its sockets are bound and its threads run; a slow
+  // first run under the sanitizers takes its time, a server that failed says why.
+  void waitUntilListening(const std::filesystem::path& log) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      std::ifstream in(log);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (text.find("listening on ") != std::string::npos) return;
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        throw std::runtime_error("the server ended at start: " + text);
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        throw std::runtime_error("the server never listened: " + text);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
   pid_t pid_ = -1;
   std::string address_;
 };

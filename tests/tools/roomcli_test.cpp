@@ -60,7 +60,10 @@ TEST(BotScript, LinesAnswersCommentsAndBlanks) {
 }
 
 TEST(BotScript, WithoutAnswersTheBotStillAnswers) {
-  EXPECT_EQ(parseBotScript("hello\n").answers.size(), 1u);
+  const std::vector<std::string> standard{"你好！我是聊天机器人，稍后再聊。"};
+  EXPECT_EQ(parseBotScript("hello\n").answers, standard);
+  EXPECT_EQ(parseBotScript("hello\n>   \n").answers, standard);  // a blank answer is none
+  EXPECT_EQ(parseBotScript("hello\n> 在\n").answers, std::vector<std::string>{"在"});
 }
 
 TEST(BotScript, AScriptWithNothingToSayIsRefused) {
