@@ -14,6 +14,15 @@ function(rc_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RC_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Every test compiles with -pthread, so that one precompiled header serves them all.
+  target_compile_options(${T_NAME} PRIVATE -pthread)
+  if(TARGET rc_test_pch)
+    if(T_LIBS MATCHES "rc_gui|rc_app|Qt6::")
+      target_precompile_headers(${T_NAME} REUSE_FROM rc_test_pch_pic)
+    else()
+      target_precompile_headers(${T_NAME} REUSE_FROM rc_test_pch)
+    endif()
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ${T_PROPERTIES})
@@ -40,3 +49,27 @@ macro(rc_unoptimised_in_sanitizer_build)
     add_compile_options(-O0)
   endif()
 endmacro()
+
+# The test framework and every record, precompiled once for all test programs instead of
+# parsed again in each test file (about a quarter of a test file's compile time). A header
+# precompiled for position-independent code serves only such code, so the programs with
+# windows (Qt asks for -fPIC) have a host of their own. Clang only: it takes a header
+# precompiled with fewer definitions than the file that uses it has.
+function(rc_test_pch_hosts)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  foreach(host rc_test_pch rc_test_pch_pic)
+    add_library(${host} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_host.cpp)
+    target_link_libraries(${host} PRIVATE rc_proto GTest::gtest GTest::gmock)
+    target_compile_definitions(${host} PRIVATE
+      RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RC_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    target_compile_options(${host} PRIVATE -pthread)
+    target_precompile_headers(${host} PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h>
+      <algorithm> <chrono> <cstdint> <functional> <map> <memory> <optional> <set> <string>
+      <thread> <vector>
+      "${PROJECT_SOURCE_DIR}/src/proto/records.h")
+  endforeach()
+  target_compile_options(rc_test_pch_pic PRIVATE -fPIC)
+endfunction()
