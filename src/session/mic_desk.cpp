@@ -120,8 +120,7 @@ void MicDesk::connectPrivateMic(std::uint32_t userId, base::TickMs now) {
   if (kind == kNone) return line(2, ChatScreen::Private, mic_text::kWatchNotOnMic);
   if (kind == kPublic) return line(2, ChatScreen::Private, mic_text::kWatchOnPublic);
   if (kind == kQueue) return line(2, ChatScreen::Private, mic_text::kWatchQueued);
-  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), userId, false}),
-                     proto::cmdRoomConnectMic, userId, now);
+  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), userId, false}), userId, now);
   line(2, ChatScreen::Private, mic_text::kWatchAsked);
 }
 

@@ -127,8 +127,8 @@ void MicDesk::watchAfterGift(std::uint32_t receiver, base::TickMs now) {
   if (!user || (user->micKind & 0x7F) != kConfirmFirst) return;
   if (privatePanels_.contains(receiver) || autoOpened_.contains(receiver)) return;
   line(2, ChatScreen::Private, mic_text::kAutoWatch);
-  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), receiver, false}),
-                     proto::cmdRoomConnectMic, receiver, now);
+  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), receiver, false}), receiver,
+                     now);
   autoOpened_.insert(receiver);
 }
 

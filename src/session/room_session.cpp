@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "proto/commands.h"
+#include "proto/message.h"
+#include "session/hall_shared.h"
 
 namespace session {
 
@@ -172,10 +174,11 @@ void RoomSession::micCountdown(base::TickMs now) {
   lastCountdown_ = now;
 }
 
-void RoomSession::sendWatched(proto::ByteView record, std::uint32_t command, std::uint32_t key,
-                              base::TickMs now) {
+void RoomSession::sendWatched(proto::ByteView record, std::uint32_t key, base::TickMs now) {
   if (ended()) return;
-  watcher_.registerRequest(command, key, now);
+  const std::optional<std::uint32_t> command = proto::messageCommand(record);
+  if (!command) return;
+  watcher_.registerRequest(*command, key, now);
   send(record);
 }
 

@@ -90,9 +90,10 @@ class RoomSession : private proto::RoomClientHandlers {
   // The mic frames say which user a panel shows (0 = none).
   void setPublicPanelUser(std::size_t index, std::uint32_t userId);
   void setPrivatePanelOpen(std::uint32_t userId, bool open);
-  // Sends a request the watcher follows (profile, put-out, ...), for the topic frames.
-  void sendWatched(proto::ByteView record, std::uint32_t command, std::uint32_t key,
-                   base::TickMs now);
+  // Sends a request the watcher follows (profile, put-out, ...), for the topic frames. The
+  // watcher files it under the record's own command number, so the answer that settles it is
+  // always the one the watcher expects.
+  void sendWatched(proto::ByteView record, std::uint32_t key, base::TickMs now);
   // Sends a request nobody times, for the topic frames.
   void post(proto::ByteView record) { send(record); }
   // The "收藏房间" button.

@@ -41,7 +41,7 @@ bool RoomSession::sendUserCommand(const UserCommand& command, base::TickMs now) 
   const proto::Bytes record = userCommandRecord(command, prefix());
   if (record.empty()) return false;
   if (command.timed) {
-    sendWatched(record, command.command, command.userId, now);
+    sendWatched(record, command.userId, now);
   } else {
     send(record);
   }

@@ -475,8 +475,8 @@ TEST_F(RoomSessionTest, MicCountdownEvery200MsForTimedMics) {
 TEST_F(RoomSessionTest, WatchedRequestTimesOutUnlessAnswered) {
   h.enter();
   proto::RecordWriter kick(30, 19003);
-  h.room().sendWatched(kick.bytes(), 19003, 42, clock.now());
-  h.room().sendWatched(kick.bytes(), 19003, 43, clock.now());
+  h.room().sendWatched(kick.bytes(), 42, clock.now());
+  h.room().sendWatched(kick.bytes(), 43, clock.now());
   h.queue(kickAck(0, 0, 43));
   run(9990);
   EXPECT_TRUE(h.view.lines.empty());
