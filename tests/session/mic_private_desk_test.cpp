@@ -121,6 +121,8 @@ TEST(MicDeskViewer, APaidMicIsOfferedBoughtAndItsAnswersSayWhy) {
   EXPECT_EQ(d.view.paidOffers[0], std::make_tuple(9u, 4, 3));
   EXPECT_EQ(session::mic_text::paidMicQuestion(3, "蛋糕"), "查看该用户私麦,需要向其赠送[3]个[蛋糕]");
 
+  // The room server reported the own address; the purchase carries it at +32/+36.
+  d.receive(proto::build(proto::RoomKeepAliveAck{kOwnId, kRoomId, 0x0A000102u, 4321}));
   d.h.sent.clear();
   d.desk.buyPaidMic(9, 4, 3);
   ASSERT_EQ(d.sent(), std::vector<std::uint32_t>{proto::cmdRoomBuyPaidMic});
@@ -128,6 +130,8 @@ TEST(MicDeskViewer, APaidMicIsOfferedBoughtAndItsAnswersSayWhy) {
   EXPECT_EQ(buy.owner, 9u);
   EXPECT_EQ(buy.giftId, 4);
   EXPECT_EQ(buy.giftCount, 3);
+  EXPECT_EQ(buy.reportedIP, 0x0A000102u);
+  EXPECT_EQ(buy.reportedPort, 4321);
 
   struct Case {
     std::uint8_t result;
