@@ -101,6 +101,10 @@ SenderFacts ChatController::senderFacts() const {
 void ChatController::refuse(const Refusal& r) { router_.systemLine(r.kind, r.screen, r.text); }
 
 void ChatController::showSystemLine(const session::SystemLine& line) {
+  if (line.title == session::LineTitle::RoomNotice) {
+    router_.roomNotice(screenOf(line.screen), line.text);
+    return;
+  }
   router_.systemLine(line.kind, screenOf(line.screen), line.text);
 }
 

@@ -101,9 +101,10 @@ void RoomSession::onRoomSystemNotice(const proto::RoomSystemNotice& m) {
 }
 
 void RoomSession::onRoomNotice(const proto::RoomNotice& m) {
-  view_.showSystemLine(SystemLine{2, ChatScreen::Public,
+  view_.showSystemLine(SystemLine{4, ChatScreen::Public,
                                   m.text + " [" + base::stripAngleBrackets(m.posterName) + "(" +
-                                      std::to_string(m.poster) + ")  发布" + "]"});
+                                      std::to_string(m.poster) + ")  发布" + "]",
+                                  LineTitle::RoomNotice});
 }
 
 void RoomSession::onRoomClearScreen(const proto::RoomClearScreen&) {
