@@ -1,6 +1,7 @@
 #include "session/room_session.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "proto/commands.h"
@@ -67,6 +68,15 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
   now_ = now;
   room_ = room;
   users_ = std::make_unique<RoomUsers>(self);
+  if (hall_) {
+    // The room is made with the castle as the hall knows it; later changes come as notices.
+    const KingQueen& castle = hall_->kingQueen;
+    if (castle.known && castle.last.kind != 1) {
+      users_->setCastle(static_cast<std::uint32_t>(castle.last.kingId),
+                        static_cast<std::uint32_t>(castle.last.queenId));
+    }
+    if (hall_->castleRightsKnown) users_->setCastleRights(&hall_->castleRights);
+  }
   giveControlRights();
   view_.setCaption("(" + std::to_string(room_.roomId) + ")" + self.nick, room_.name);
   serverIp_ = room_.serverIP;
@@ -87,6 +97,14 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
   state_ = RoomState::Entered;
   send(proto::build(proto::RoomJoin{self.userId, room_.roomId, self.sessionValue,
                                             options_.clientId, options_.adapterAddress}));
+}
+
+void RoomSession::enterRoom(const RoomEntry& entry, base::TickMs now) {
+  if (state_ != RoomState::Created) return;
+  wordFilter_ = entry.wordFilter;
+  roles_ = entry.roles;
+  hall_ = entry.hall;
+  enterRoom(entry.self, entry.room, now);
 }
 
 void RoomSession::tick(base::TickMs now) {

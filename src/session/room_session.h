@@ -18,6 +18,7 @@
 #include "base/clock.h"
 #include "proto/dispatch.h"
 #include "proto/records.h"
+#include "session/hall_view.h"
 #include "session/request_watcher.h"
 #include "session/room_hooks.h"
 #include "session/room_users.h"
@@ -66,6 +67,10 @@ class RoomSession : private proto::RoomClientHandlers {
   // `EnterRoom`: stores both records, picks the server port by the line, sets up the
   // public panels and sends the join request.
   void enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& room, base::TickMs now);
+  // The same from what the hall handed over: the records, and the hall's forbidden words,
+  // entry templates and live data. The room starts with the hall's castle holders and their
+  // rights, as they stand now.
+  void enterRoom(const RoomEntry& entry, base::TickMs now);
 
   // `ProcessTick`: deadlines, gift pacing, keep-alive and loss, the mic countdown and the own
   // seal. The owner dispatches the queued messages after it.
@@ -128,6 +133,11 @@ class RoomSession : private proto::RoomClientHandlers {
   const std::vector<std::string>& mediaServers() const { return mediaServers_; }
   bool chatBanned() const { return banned_; }
   RoomUsers* users() { return users_.get(); }
+  const RoomUsers* users() const { return users_.get(); }
+  // What the hall handed over on entering (empty, null when entered from the records alone).
+  const std::string& wordFilter() const { return wordFilter_; }
+  const config::TypeCfg* roles() const { return roles_.get(); }
+  const HallShared* hall() const { return hall_; }
   RequestWatcher& watcher() { return watcher_; }
   std::uint64_t strangersDropped() const { return strangers_; }
   // What became of the room server's messages: handled, not a message, not a command the
@@ -197,6 +207,9 @@ class RoomSession : private proto::RoomClientHandlers {
 
   proto::RoomInfo room_;
   std::unique_ptr<RoomUsers> users_;
+  std::string wordFilter_;
+  std::shared_ptr<const config::TypeCfg> roles_;
+  const HallShared* hall_ = nullptr;
   std::uint32_t serverIp_ = 0;
   std::uint16_t serverPort_ = 0;
   std::uint32_t reportedIp_ = 0;

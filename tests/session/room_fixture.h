@@ -171,6 +171,8 @@ class RoomHarness {
   void enter(const proto::SelfInfo& self = demoSelf(), const proto::RoomInfo& info = demoRoom()) {
     room_->enterRoom(self, info, clock_.now());
   }
+  // Entered as the hall opens a room: with its words, templates and hall data.
+  void enter(const session::RoomEntry& entry) { room_->enterRoom(entry, clock_.now()); }
   void queue(proto::Bytes message) {
     inbound.push_back(net::InboundMessage{room_->serverIp(), room_->serverPort(),
                                           std::move(message)});

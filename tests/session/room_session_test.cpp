@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "proto/record.h"
+#include "session/hall_shared.h"
 #include "room_fixture.h"
 #include "user_fixtures.h"
 
@@ -505,6 +506,44 @@ TEST_F(RoomSessionTest, CastleNoticesSetHoldersAndReachTheView) {
   ASSERT_EQ(h.view.castle.size(), 2u);
   EXPECT_EQ(h.view.castle[0].kind, 2);
   EXPECT_EQ(h.view.castle[1].kind, 1);
+}
+
+// A room opened while the castle is held starts with its lord and lady; one opened while it
+// stands vacant starts with none.
+TEST(RoomEntryFromTheHall, TheRoomStartsWithTheHallsCastleHoldersAndKeepsTheHallsWords) {
+  struct Case {
+    const char* name;
+    bool known;
+    std::uint8_t kind;
+    std::uint32_t king;
+    std::uint32_t queen;
+  };
+  const Case cases[] = {
+      {"taken", true, 2, 31, 32},
+      {"reinforced", true, 3, 31, 32},
+      {"vacant", true, 1, 0, 0},
+      {"not yet heard", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    session::HallShared hall;
+    hall.kingQueen.known = c.known;
+    hall.kingQueen.last.kind = c.kind;
+    hall.kingQueen.last.kingId = 31;
+    hall.kingQueen.last.queenId = 32;
+    session::RoomEntry entry;
+    entry.roomId = static_cast<std::int32_t>(kRoomId);
+    entry.self = session_test::demoSelf();
+    entry.room = session_test::demoRoom();
+    entry.wordFilter = "坏词";
+    entry.hall = &hall;
+    base::FakeClock clock;
+    RoomHarness h(clock);
+    h.enter(entry);
+    EXPECT_EQ(h.room().users()->store().kingId(), c.king) << c.name;
+    EXPECT_EQ(h.room().users()->store().queenId(), c.queen) << c.name;
+    EXPECT_EQ(h.room().wordFilter(), "坏词") << c.name;
+    EXPECT_EQ(h.room().hall(), &hall) << c.name;
+  }
 }
 
 TEST_F(RoomSessionTest, TopicRowsReachTheirHooks) {

@@ -114,6 +114,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   chatSetup.emotions = &ctx_.catalogues->emotions();
   chatSetup.flowerWords = &ctx_.catalogues->colorWords();
   chatSetup.funWords = &ctx_.catalogues->funnyWords();
+  chatSetup.gifts = &ctx_.catalogues->gifts();
   if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
   chatSetup.timeOfDay = timeOfDayNow;
   chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
@@ -141,7 +142,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
     // The friend prompts count down with the room's clock.
     micDesk_->tick(base::SystemClock::instance().now());
   });
-  driver_->enter(entry.self, entry.room);
+  driver_->enter(entry);
   // The user lists exist once the room has been entered.
   setupUserListFrame();
   timer_->start();
