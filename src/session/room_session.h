@@ -191,6 +191,9 @@ class RoomSession : private proto::RoomClientHandlers {
 
   // A listed user left or was put out: his panels close and the lists lose him.
   void userGone(std::uint32_t userId);
+  // 20111 and 8002: the luxury list and the runway list (kind 6 for this room) replaced by
+  // the records given, and the view told.
+  void replaceGiftShows(const std::vector<proto::GiftShowRecord>& shows);
 
   struct GiftLineEntry {
     proto::Bytes notice;

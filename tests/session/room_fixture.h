@@ -36,6 +36,7 @@ struct RecordingView : session::RoomView {
   std::vector<proto::UserProfile> profiles;
   std::size_t luxury = 0;
   std::size_t runway = 0;
+  int giftShowUpdates = 0;
   int clears = 0;
   int roomChanges = 0;
 
@@ -48,6 +49,7 @@ struct RecordingView : session::RoomView {
                         const std::vector<proto::GiftShowRecord>& r) override {
     luxury = l.size();
     runway = r.size();
+    ++giftShowUpdates;
   }
   void showGiftLine(const session::GiftLineBatch& line) override { giftLines.push_back(line); }
   void showMicTime(std::size_t index, std::int64_t remainingMs) override {

@@ -166,6 +166,36 @@ TEST_F(RoomSessionTest, JoinAckShowsWelcomeLinesIntervalLineAndGiftShows) {
   EXPECT_EQ(proto::decode<proto::RoomPrefix>(h.sent.back().data).reportedPort, 555);
 }
 
+// 8002 is the server's whole list again: both lists are replaced, as on joining.
+TEST_F(RoomSessionTest, GiftShowListReplacesTheLuxuryAndRunwayLists) {
+  h.enter();
+  proto::GiftShowRecord runwayHere{}, luxury{};
+  runwayHere[106] = 6;
+  runwayHere[152] = kRoomId & 0xFF;
+  runwayHere[153] = kRoomId >> 8;
+  luxury[106] = 2;
+  h.queue(proto::build(proto::RoomJoinAck{kOwnId, kRoomId, 0x0A000002, 555, {runwayHere, luxury, luxury}}));
+  run(30);
+  ASSERT_EQ(h.view.giftShowUpdates, 1);
+  EXPECT_EQ(h.view.luxury, 2u);
+  EXPECT_EQ(h.view.runway, 1u);
+
+  h.queue(proto::build(proto::RoomShowGiftList{kOwnId, kRoomId, {runwayHere, runwayHere, luxury}}));
+  run(30);
+  ASSERT_EQ(h.view.giftShowUpdates, 2);
+  EXPECT_EQ(h.view.luxury, 1u);
+  EXPECT_EQ(h.view.runway, 2u);
+
+  // A negative last index carries nothing: both lists end up empty.
+  proto::RecordWriter none(20, proto::cmdRoomShowGiftList);
+  none.putI32(16, -1);
+  h.queue(none.take());
+  run(30);
+  ASSERT_EQ(h.view.giftShowUpdates, 3);
+  EXPECT_EQ(h.view.luxury, 0u);
+  EXPECT_EQ(h.view.runway, 0u);
+}
+
 TEST(RoomJoinAck, IntervalLineByLevelRoleAndInterval) {
   struct Case {
     std::uint8_t level;
