@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -217,6 +218,8 @@ class RoomSession : private proto::RoomClientHandlers {
   std::uint16_t serverPort_ = 0;
   std::uint32_t reportedIp_ = 0;
   std::uint16_t reportedPort_ = 0;
+  // Users' addresses the IP query answered during their stay (network order).
+  std::map<std::uint32_t, std::uint32_t> knownAddresses_;
 
   RequestWatcher watcher_;
   base::TickMs now_ = 0;  // the time of the tick or message being handled

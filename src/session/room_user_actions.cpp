@@ -38,6 +38,16 @@ bool RoomSession::sendUserCommand(const UserCommand& command, base::TickMs now) 
     if (check.refusal) view_.showSystemLine(*check.refusal);
     return false;
   }
+  // Blocking the address of a user who shares the own one (the server reported it; an IP
+  // query told his) would shut this user out of the room as well.
+  constexpr std::uint8_t kKickBlockIP = 3;
+  if (command.command == proto::cmdRoomKick && command.kickKind == kKickBlockIP && reportedIp_ != 0) {
+    const auto known = knownAddresses_.find(command.userId);
+    if (known != knownAddresses_.end() && known->second == reportedIp_) {
+      view_.showSystemLine(SystemLine{1, ChatScreen::Private, "该用户与您的IP相同，不能封锁他的IP！"});
+      return false;
+    }
+  }
   const proto::Bytes record = userCommandRecord(command, prefix());
   if (record.empty()) return false;
   if (command.timed) {
