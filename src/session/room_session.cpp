@@ -203,7 +203,7 @@ void RoomSession::sendWatched(proto::ByteView record, std::uint32_t key, base::T
 void RoomSession::collect() {
   if (ended() || !users_) return;
   if (users_->self().level == 16) {
-    view_.showSystemLine(SystemLine{2, ChatScreen::Private, "游客不能收藏房间！"});
+    view_.showSystemLine(SystemLine{1, ChatScreen::Private, "游客不能收藏房间！"});
     return;
   }
   send(proto::build(proto::RoomCollect{prefix()}));

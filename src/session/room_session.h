@@ -120,6 +120,10 @@ class RoomSession : private proto::RoomClientHandlers {
   // (chat addressee, gift receiver, seal dialog, private mic, the question before clearing
   // a seal). Nothing happens for a user who has left.
   MenuAction chooseUserMenuItem(SubMenuEnum item, std::uint32_t userId, base::TickMs now);
+  // `OnSelectUser`, a left click on a user's row: true when he is still listed (the window
+  // makes him the chat addressee and the gift receiver); for one who has left, his line
+  // "你操作的用户已不在房间！" and false.
+  bool selectListedUser(std::uint32_t userId);
   // Checks and sends one request about a user: after its question was answered yes, or from
   // a panel. False when refused or the room has ended.
   bool sendUserCommand(const UserCommand& command, base::TickMs now);

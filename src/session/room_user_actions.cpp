@@ -29,6 +29,13 @@ MenuAction RoomSession::chooseUserMenuItem(SubMenuEnum item, std::uint32_t userI
   return action;
 }
 
+bool RoomSession::selectListedUser(std::uint32_t userId) {
+  if (ended() || !users_) return false;
+  if (users_->store().listedUser(userId)) return true;
+  view_.showSystemLine(SystemLine{2, ChatScreen::Private, "你操作的用户已不在房间！"});
+  return false;
+}
+
 bool RoomSession::sendUserCommand(const UserCommand& command, base::TickMs now) {
   if (ended() || !users_) return false;
   const CommandCheck check =

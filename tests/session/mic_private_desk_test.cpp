@@ -209,6 +209,12 @@ TEST(MicDeskFriends, AYesMakesAFriendUnlessTheRequesterLeft) {
   EXPECT_EQ(d.sent().size(), 2u);
   EXPECT_TRUE(d.view.saw("对方已不在本房间!"));
   EXPECT_EQ(d.desk.friends(), std::set<std::uint32_t>{7});
+
+  // A friend who leaves is no friend any more, and the manager's list hears of it.
+  const int changes = d.view.friendChanges;
+  d.receive(proto::build(proto::RoomUserLeft{7, kRoomId}));
+  EXPECT_TRUE(d.desk.friends().empty());
+  EXPECT_EQ(d.view.friendChanges, changes + 1);
 }
 
 TEST(MicDeskFriends, AnswersToTheOwnRequestSayWhatBecameOfIt) {
@@ -315,6 +321,13 @@ TEST(MicDeskGift, ALargeGiftOpensAConfirmFirstMicOncePerStay) {
   d.desk.watchAfterGift(9, 6000);
   d.desk.watchAfterGift(8, 6000);  // a public mic
   EXPECT_EQ(d.sent().size(), 1u);
+
+  // He leaves and comes back: the stay is a new one, and so is the automatic watch.
+  d.receive(proto::build(proto::RoomUserLeft{9, kRoomId}));
+  d.receive(proto::build(proto::RoomUserEntered{kRoomId, session_test::U(9).nick("九").mic(4).get()}));
+  d.h.sent.clear();
+  d.desk.watchAfterGift(9, 7000);
+  EXPECT_EQ(d.sent(), std::vector<std::uint32_t>{proto::cmdRoomConnectMic});
 
   // Without the room's flag nothing opens.
   Desk plain;

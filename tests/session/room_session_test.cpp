@@ -320,6 +320,24 @@ TEST(RoomDispatchTable, RowsShowTheirLines) {
   }
 }
 
+TEST(RoomCollect, AGuestIsRefusedWithAKindOneLineOthersSendTheRequest) {
+  for (const std::uint8_t level : {std::uint8_t{16}, std::uint8_t{15}}) {
+    base::FakeClock clock;
+    RoomHarness h(clock);
+    h.enter(session_test::demoSelf(level));
+    h.sent.clear();
+    h.room().collect();
+    if (level == 16) {
+      EXPECT_TRUE(h.sent.empty());
+      ASSERT_EQ(h.view.lines.size(), 1u);
+      EXPECT_EQ(h.view.lines[0], (SystemLine{1, ChatScreen::Private, "游客不能收藏房间！"}));
+    } else {
+      EXPECT_TRUE(h.view.lines.empty());
+      EXPECT_EQ(h.sentCommands(), std::vector<std::uint32_t>{proto::cmdRoomCollect});
+    }
+  }
+}
+
 TEST_F(RoomSessionTest, RoomRecordChangeKeepsTheServerAddress) {
   h.enter(session_test::demoSelf(), session_test::demoRoom(2));
   proto::RoomInfo changed = session_test::demoRoom(1);

@@ -295,6 +295,17 @@ TEST(UserMenuActions, BlockingTheAddressOneSharesIsRefused) {
   EXPECT_EQ(room.h.sentCommands(), std::vector<std::uint32_t>{proto::cmdRoomKick});
 }
 
+TEST(UserMenuActions, SelectingAUserWhoLeftSaysSo) {
+  MenuRoom room(false);
+  auto& s = room.h.room();
+  EXPECT_TRUE(s.selectListedUser(7));
+  EXPECT_TRUE(room.h.view.lines.empty());
+  EXPECT_FALSE(s.selectListedUser(4242));
+  ASSERT_EQ(room.h.view.lines.size(), 1u);
+  EXPECT_EQ(room.h.view.lines[0], (SystemLine{2, ChatScreen::Private, "你操作的用户已不在房间！"}));
+  EXPECT_TRUE(room.h.sent.empty());
+}
+
 TEST(UserMenuActions, ContextFollowsOwnRightsAndTheChosenUser) {
   MenuRoom manager(true);
   MenuRoom plain(false);

@@ -30,6 +30,7 @@
 #include "gui/room/picture_button.h"
 #include "gui/room/user_list_frame.h"
 #include "media/capture/device_capture.h"
+#include "media/log/media_log.h"
 #include "session/hall_shared.h"
 #include "session/ip_location.h"
 #include "session/room_buttons.h"
@@ -303,6 +304,7 @@ void RoomWindow::setupMics() {
   };
   micPanels_ = std::make_unique<MicPanels>(std::move(setup), *micPublisher_);
   micDesk_ = std::make_unique<session::MicDesk>(*micPanels_, micPublisher_.get());
+  micDesk_->setDebugLog([](const std::string& text) { media::writeMediaLog(media::LogLevel::Debug, "mic", text); });
   connect(micPanels_.get(), &MicPanels::chatUserChosen, this, &RoomWindow::chooseChatUser);
   connect(micPanels_.get(), &MicPanels::userInfoRequested, this, &RoomWindow::showUserInfo);
   connect(micPanels_.get(), &MicPanels::coinsShown, this,
