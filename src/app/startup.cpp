@@ -69,6 +69,7 @@ gui::HallContext Program::hallContext(std::int32_t userId, const std::string& pa
   ctx.login.hasCamera = hasCamera();
   ctx.login.rememberPassword = cfg->rememberPassword;
   ctx.login.typedPassword = cfg->typedPassword;
+  ctx.login.programFolder = appPath;
   ctx.login.randomSeed = static_cast<std::uint32_t>(
       std::chrono::steady_clock::now().time_since_epoch().count());
   ctx.shared = &shared;

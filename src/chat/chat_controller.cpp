@@ -5,6 +5,9 @@
 #include "base/ole_date.h"
 #include "chat/entry_text.h"
 #include "chat/phrase_list.h"
+#include "config/type_cfg.h"
+#include "gifts/gift_catalogue.h"
+#include "session/hall_shared.h"
 #include "session/room_session.h"
 
 namespace chat {
@@ -50,8 +53,7 @@ ChatController::ChatController(const base::Clock& clock, ChatControllerSetup set
       router_(lines_),
       sendRules_(clock),
       funWordPacer_(clock),
-      dicePacer_(clock),
-      wordMask_(setup_.wordFilter) {
+      dicePacer_(clock) {
   router_.siteName = setup_.siteName;
 }
 
@@ -66,6 +68,15 @@ void ChatController::syncOwnId() {
 }
 
 std::int32_t ChatController::ownUserId() const { return lines_.ownUserId(); }
+
+const WordMask& ChatController::wordMask() {
+  const std::string& words = room_ ? room_->wordFilter() : maskedWords_;
+  if (words != maskedWords_) {
+    maskedWords_ = words;
+    wordMask_ = WordMask(maskedWords_);
+  }
+  return wordMask_;
+}
 
 std::string ChatController::nickOf(std::int32_t id) const {
   if (id == 0) return "大家";
@@ -101,6 +112,10 @@ SenderFacts ChatController::senderFacts() const {
 void ChatController::refuse(const Refusal& r) { router_.systemLine(r.kind, r.screen, r.text); }
 
 void ChatController::showSystemLine(const session::SystemLine& line) {
+  if (line.title == session::LineTitle::RoomNotice) {
+    router_.roomNotice(screenOf(line.screen), line.text);
+    return;
+  }
   router_.systemLine(line.kind, screenOf(line.screen), line.text);
 }
 
@@ -112,12 +127,40 @@ void ChatController::showHtmlLine(const std::string& html) {
 
 void ChatController::userEntered(const proto::RoomUser& user) {
   syncOwnId();
-  if (!setup_.roles) return;
-  std::string text = buildEntryText(user, true, *setup_.roles, setup_.programFolder, setup_.exists);
-  if (text.empty()) return;
-  text += "&nbsp;<a href=\"link[Welcome:" + std::to_string(user.userId) +
-          "]\"><font color=\"#0000FF\">欢迎</font></a>";
-  router_.userEntered(static_cast<std::int32_t>(user.userId), text);
+  if (!room_) return;
+  const auto id = static_cast<std::int32_t>(user.userId);
+  if (const config::TypeCfg* roles = room_->roles()) {
+    // The router adds the "欢迎" link: the entry text goes to it bare.
+    router_.userEntered(id, buildEntryText(user, true, *roles, setup_.programFolder, setup_.exists));
+  }
+  starLines(user);
+  if (const session::RoomUsers* users = room_->users()) {
+    const session::UserStore& store = users->store();
+    if (store.kingId() != 0 && user.userId == store.kingId()) {
+      router_.castleLordEnters(false, id, user.nick, setup_.programFolder + "Picture/User/King.gif");
+    }
+    if (store.queenId() != 0 && user.userId == store.queenId()) {
+      router_.castleLordEnters(true, id, user.nick, setup_.programFolder + "Picture/User/Queen.gif");
+    }
+  }
+}
+
+void ChatController::starLines(const proto::RoomUser& user) {
+  const session::HallShared* hall = room_->hall();
+  if (!hall || !setup_.gifts) return;
+  const config::TypeCfg* roles = room_->roles();
+  const auto id = static_cast<std::int32_t>(user.userId);
+  auto show = [&](const std::vector<proto::StarPair>& stars, const std::string& format, const char* word) {
+    for (const proto::StarPair& star : stars) {
+      if (star.userId != id) continue;
+      // A star whose gift this program does not know has no title to show.
+      const gifts::GiftItem* gift = setup_.gifts->findGift(star.giftId);
+      if (!gift) continue;
+      router_.weekStar(lines_.showWeekStar(format, *gift, word, user.nick, id));
+    }
+  };
+  show(hall->weekStars, roles ? roles->inRoomWeekStar : std::string(config::kDefaultStarLine), "周星");
+  show(hall->monthStars, roles ? roles->inRoomMonthStar : std::string(config::kDefaultStarLine), "月星");
 }
 
 void ChatController::castleNotice(const session::CastleNotice& notice) {
@@ -200,7 +243,7 @@ void ChatController::onRoomDice(const proto::RoomDice& m) {
 
 ChatController::SendResult ChatController::sendEditorHtml(std::string_view bodyHtml, const FontDesc& font,
                                                           bool whisperChecked) {
-  const std::string message = chatMessage(bodyHtml, *setup_.emotions, wordMask_);
+  const std::string message = chatMessage(bodyHtml, *setup_.emotions, wordMask());
   return sendChatText(message, recipients_.recipientId(), whisperChecked, font, false);
 }
 

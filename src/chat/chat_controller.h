@@ -4,7 +4,8 @@
 // through the plain methods the window's RoomView forwards, and the send path runs the
 // editor's HTML through cleaning, the chat rules and the 1,000-byte cut before the room
 // session sends it. The window builds one per room, hands it to the session as its chat hook
-// and calls attach() once the session exists.
+// and calls attach() once the session exists. The forbidden words, the entry templates and
+// the hall's star lists come with the room (what the hall handed it on entering).
 
 #include <cstdint>
 #include <functional>
@@ -22,8 +23,8 @@
 #include "session/room_view.h"
 #include "session/system_line.h"
 
-namespace config {
-class TypeCfg;
+namespace gifts {
+class GiftCatalogue;
 }
 namespace session {
 class RoomSession;
@@ -39,8 +40,8 @@ struct ChatControllerSetup {
   const EmotionTable* emotions = nullptr;     // required; shared, outlives the controller
   const CustomWord* flowerWords = nullptr;    // required
   const CustomWord* funWords = nullptr;       // required
-  const config::TypeCfg* roles = nullptr;     // entry templates; none: no entry lines
-  std::string wordFilter;                     // the login reply's forbidden words
+  // The stars' gifts (picture and name of a star's entry line); none: no star lines.
+  const gifts::GiftCatalogue* gifts = nullptr;
   std::string siteName;                       // the castle's name in castle lines
   // The local time of day for the own lines' time text.
   std::function<TimeOfDay()> timeOfDay;
@@ -68,6 +69,8 @@ class ChatController : public session::RoomChatHooks {
   // What the window's RoomView forwards.
   void showSystemLine(const session::SystemLine& line);
   void showHtmlLine(const std::string& html);
+  // A visible user arrived: his entry line (from the room's entry templates), a line for
+  // each week and month star he holds, and the castle lord's or lady's line.
   void userEntered(const proto::RoomUser& user);
   void userLeft(const proto::RoomUser& user, bool announce);
   void clearChatScreens() { router_.clearBoth(); }
@@ -103,6 +106,9 @@ class ChatController : public session::RoomChatHooks {
   void refuse(const Refusal& r);
   void maybeAutoReply(std::int32_t fromId, std::int32_t toId, bool incomingIsAutoReply);
   void syncOwnId();
+  // The mask of the room's forbidden words, made again when the room's list changes.
+  const WordMask& wordMask();
+  void starLines(const proto::RoomUser& user);
 
   const base::Clock& clock_;
   ChatControllerSetup setup_;
@@ -112,6 +118,7 @@ class ChatController : public session::RoomChatHooks {
   FunWordPacer funWordPacer_;
   DicePacer dicePacer_;
   WordMask wordMask_;
+  std::string maskedWords_;
   RecipientList recipients_;
   AutoReply autoReply_;
   session::RoomSession* room_ = nullptr;

@@ -122,6 +122,12 @@ void RoomAdminHandlers::onRoomKick(const proto::RoomKick& m, const Request& req)
     refused("put out (no right)", p, m.user, req);
     return answer(kKickRefused);
   }
+  // Blocking the address of one who shares the operator's would shut the operator out as
+  // well: refused, as a range holding his own address is.
+  if (m.kind == 3 && target->second.ip == actor->ip) {
+    refused("put out (own address)", p, m.user, req);
+    return answer(kKickRefused);
+  }
   if (m.kind == 2) {
     ctx_.rooms.addBlackUser(p.roomId, static_cast<std::int32_t>(m.user));
   } else if (m.kind == 3) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/gbk.h"
+#include "base/text.h"
 #include "proto/record.h"
 #include "proto/rights_rules.h"
 #include "session/admin_texts.h"
@@ -16,6 +18,11 @@ constexpr std::int16_t kViceOwnerAdd = 1;
 constexpr std::int16_t kViceOwnerDelete = 2;
 
 bool validId(std::int64_t userId) { return userId > 0 && userId <= 0xFFFFFFFFll; }
+
+// A settings text as the dialog takes it: tags removed, cut to the field's GBK bytes.
+std::string settingsText(const std::string& text, std::size_t maxBytes) {
+  return base::gbkToUtf8(base::gbkCut(base::utf8ToGbk(base::stripTags(text)), maxBytes));
+}
 
 }  // namespace
 
@@ -240,7 +247,13 @@ void AdminDesk::onRoomKicked(const proto::RoomKicked& m) {
 void AdminDesk::onRoomSettings(const proto::RoomSettings& m) {
   if (!room_ || !room_->users()) return;
   const proto::SelfInfo& self = room_->users()->self();
-  settings_ = settingsFromRecord(m.room, self.level, self.roomRole);
+  // The name, the description and the welcome style are shown and previewed as the room's
+  // own words: whatever markup came with them stays out.
+  proto::RoomInfo room = m.room;
+  room.name = settingsText(room.name, 50);
+  room.description = settingsText(room.description, 250);
+  room.welcomeStyle = settingsText(room.welcomeStyle, 100);
+  settings_ = settingsFromRecord(room, self.level, self.roomRole);
   view_.showSettings(*settings_);
 }
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "base/text.h"
+#include "config/type_cfg.h"
 #include "session/page_link.h"
 
 namespace session {
@@ -30,7 +31,8 @@ Request withSession(Request m, const proto::OwnUser& own) {
 
 HallSession::HallSession(LoginSettings settings, HallShared& shared, HallView& view,
                          LoginStore& store, RecordSender send, std::function<double()> localNow)
-    : shared_(shared), view_(view), send_(send), localNow_(std::move(localNow)),
+    : shared_(shared), view_(view), programFolder_(settings.programFolder), send_(send),
+      localNow_(std::move(localNow)),
       login_(std::move(settings), shared, view, store, std::move(send)) {}
 
 HallSession::~HallSession() = default;
@@ -39,6 +41,9 @@ std::int32_t HallSession::myUserId() const { return shared_.own.userId; }
 
 void HallSession::start(base::TickMs now) {
   started_ = true;
+  // The entry templates are the hall's from its first moment: every room it opens shows its
+  // users' entry lines from them.
+  if (!programFolder_.empty()) shared_.roles = std::make_shared<const config::TypeCfg>(programFolder_);
   lastEnterTick_ = now;
   lastKeepAliveAck_ = now;
   lastKeepAliveTick_ = now;
@@ -281,6 +286,9 @@ void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
   entry.room.welcomeStyle = std::string(base::trimBlanks(entry.room.welcomeStyle));
   entry.room.serverIP = m.serverIP;
   entry.room.serverPort = m.serverPort;
+  entry.wordFilter = shared_.chatFilter;
+  entry.roles = shared_.roles;
+  entry.hall = &shared_;
 
   const std::string error(base::trimBlanks(m.errorText));
   if (error == proto::kRoomPasswordWrongText) {
@@ -339,6 +347,7 @@ void HallSession::close() {
     rooms_.pop_back();
     view_.closeRoomWindow(roomId);
   }
+  shared_.roles.reset();
 }
 
 }  // namespace session

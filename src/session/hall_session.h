@@ -96,6 +96,7 @@ class HallSession : private proto::HallClientHandlers {
 
   HallShared& shared_;
   HallView& view_;
+  std::string programFolder_;
   RecordSender send_;
   std::function<double()> localNow_;
   LoginExchange login_;

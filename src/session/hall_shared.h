@@ -3,11 +3,16 @@
 // publishing rate, and the star, king and queen data that room windows read.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "proto/hall_records.h"
+
+namespace config {
+class TypeCfg;
+}
 
 namespace session {
 
@@ -32,6 +37,11 @@ struct HallShared {
   // Derived from the hall address after login.
   std::string gamesListUrl;
   std::string eggGameUrl;
+  // The login reply's forbidden words: every room's chat input masks them.
+  std::string chatFilter;
+  // UserLevel.ini's entry lines, read when the hall starts and dropped when it closes. A room
+  // keeps the copy it entered with, so a room that outlives the hall still has them.
+  std::shared_ptr<const config::TypeCfg> roles;
 };
 
 }  // namespace session

@@ -4,19 +4,31 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "proto/room_types.h"
 
+namespace config {
+class TypeCfg;
+}
+
 namespace session {
 
+struct HallShared;
+
 // What a room window needs to start: the own record for the room and the room record, whose
-// server address is already the one the enter answer named.
+// server address is already the one the enter answer named; and what the hall holds for all
+// its rooms: the forbidden words of the chat input, the entry templates, and the hall's live
+// data (star lists, castle holders), borrowed, as the hall outlives its rooms.
 struct RoomEntry {
   std::int32_t roomId = 0;
   proto::SelfInfo self;
   proto::RoomInfo room;
+  std::string wordFilter;
+  std::shared_ptr<const config::TypeCfg> roles;
+  const HallShared* hall = nullptr;
 };
 
 class HallView {

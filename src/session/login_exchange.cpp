@@ -99,6 +99,7 @@ void LoginExchange::onLoginAck(const proto::HallLoginAck& reply) {
   store_.loadUserSettings();
 
   store_.setChatFilter(reply.chatFilter);
+  shared_.chatFilter = reply.chatFilter;
   shared_.own = reply.self;
   shared_.own.hasCamera = settings_.hasCamera ? 1 : 0;
   if (auto at = static_cast<std::size_t>(proto::own_user_layout::kHasCamera.offset);

@@ -33,6 +33,9 @@ struct LoginSettings {
   bool rememberPassword = false;
   std::string typedPassword;
   std::uint32_t randomSeed = 0;
+  // The program folder (trailing '/'), where the hall reads UserLevel.ini; empty: no entry
+  // templates are read.
+  std::string programFolder;
 };
 
 class LoginExchange {

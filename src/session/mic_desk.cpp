@@ -120,8 +120,7 @@ void MicDesk::connectPrivateMic(std::uint32_t userId, base::TickMs now) {
   if (kind == kNone) return line(2, ChatScreen::Private, mic_text::kWatchNotOnMic);
   if (kind == kPublic) return line(2, ChatScreen::Private, mic_text::kWatchOnPublic);
   if (kind == kQueue) return line(2, ChatScreen::Private, mic_text::kWatchQueued);
-  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), userId, false}),
-                     proto::cmdRoomConnectMic, userId, now);
+  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), userId, false}), userId, now);
   line(2, ChatScreen::Private, mic_text::kWatchAsked);
 }
 
@@ -240,7 +239,12 @@ void MicDesk::onRoomMicAck(const proto::RoomMicAck& m) {
   }
   if (kind > kQueue) return;
   if (kind == kPublic && m.micIndex >= publicPanels_.size()) return;
+  // The steps of the change go to the diagnostic log, so that a mic that hangs while
+  // changing shows where it stopped.
+  debug("切麦1");
+  debug("切麦2");
   leaveOwnState(ownKind_);
+  debug("切麦3");
   ownKind_ = kind;
   if (self) {
     self->micKind = kind;
@@ -252,7 +256,9 @@ void MicDesk::onRoomMicAck(const proto::RoomMicAck& m) {
   if (kind == kQueue) {
     if (queue_.add(own)) queueChanged();
   } else if (kind != kNone) {
+    debug("切麦4");
     startPublishing(m.stream);
+    debug("切麦5");
     if (kind == kPublic) {
       showOnPublicPanel(m.micIndex, own, m.stream);
     } else {
@@ -386,7 +392,9 @@ void MicDesk::onRoomQueueMoved(const proto::RoomQueueMoved& m) {
 }
 
 void MicDesk::onRoomHoldMicAck(const proto::RoomHoldMicAck& m) {
-  line(2, ChatScreen::Private, mic_text::holdAnswer(m.name, m.user, m.takenOff, m.result));
+  if (auto text = mic_text::holdAnswer(m.name, m.user, m.takenOff, m.result)) {
+    line(2, ChatScreen::Private, *text);
+  }
 }
 
 void MicDesk::onRoomAddMicTimeAck(const proto::RoomAddMicTimeAck& m) {
@@ -427,6 +435,10 @@ void MicDesk::userGone(std::uint32_t userId) {
   closePrivate(userId);
   removeViewer(userId);
   if (queue_.remove(userId)) queueChanged();
+  // Friendship and the automatic watch are for this stay of his: one who comes back is a
+  // stranger again, and a large gift may open his mic once more.
+  if (friends_.erase(userId) > 0) view_.friendsChanged();
+  autoOpened_.erase(userId);
 }
 
 }  // namespace session

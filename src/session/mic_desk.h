@@ -5,6 +5,7 @@
 // bot) owns it, draws what MicView is told and lends a MicPublisher for the own mic.
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ class MicDesk : public RoomMicHooks {
   MicDesk(MicView& view, MicPublisher* publisher);
   // The room this desk serves; it is created with the desk as its mic hook.
   void attach(RoomSession& room) { room_ = &room; }
+  // Where the steps of the own mic changing ("切麦1" … "切麦5") are written: the program's
+  // diagnostic log at its debug level. None: not written.
+  using DebugLog = std::function<void(const std::string& text)>;
+  void setDebugLog(DebugLog log) { debugLog_ = std::move(log); }
 
   // --- operations (the control bar, menus, panels)
   // `RequestMic`: kind 0 leaves the mic, 6 joins the queue; a paid mic (5) names its price.
@@ -111,8 +116,13 @@ class MicDesk : public RoomMicHooks {
   void addViewer(std::uint32_t userId);
   void removeViewer(std::uint32_t userId);
 
+  void debug(const char* text) const {
+    if (debugLog_) debugLog_(text);
+  }
+
   MicView& view_;
   MicPublisher* publisher_;
+  DebugLog debugLog_;
   RoomSession* room_ = nullptr;
   std::uint8_t ownKind_ = 0;
   std::vector<std::uint32_t> publicPanels_;

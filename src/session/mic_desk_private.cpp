@@ -100,7 +100,10 @@ void MicDesk::onRoomPaidMicOffer(const proto::RoomPaidMicOffer& m) {
 
 void MicDesk::buyPaidMic(std::uint32_t owner, std::int32_t giftId, std::int32_t giftCount) {
   if (!room_ || isOwn(owner) || !listed(owner)) return;
-  send(proto::build(proto::RoomBuyPaidMic{headerOf(room_->prefix()), owner, giftId, giftCount, 0, 0}));
+  // The purchase carries the address the room server last reported, as the prefixed records do.
+  const proto::RoomPrefix p = room_->prefix();
+  send(proto::build(
+      proto::RoomBuyPaidMic{headerOf(p), owner, giftId, giftCount, p.reportedIP, p.reportedPort}));
 }
 
 void MicDesk::onRoomBuyPaidMicAck(const proto::RoomBuyPaidMicAck& m) {
@@ -127,8 +130,8 @@ void MicDesk::watchAfterGift(std::uint32_t receiver, base::TickMs now) {
   if (!user || (user->micKind & 0x7F) != kConfirmFirst) return;
   if (privatePanels_.contains(receiver) || autoOpened_.contains(receiver)) return;
   line(2, ChatScreen::Private, mic_text::kAutoWatch);
-  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), receiver, false}),
-                     proto::cmdRoomConnectMic, receiver, now);
+  room_->sendWatched(proto::build(proto::RoomConnectMic{room_->prefix(), receiver, false}), receiver,
+                     now);
   autoOpened_.insert(receiver);
 }
 

@@ -1,6 +1,7 @@
 #include "session/mic_texts.h"
 
 #include <array>
+#include <span>
 
 namespace session::mic_text {
 
@@ -20,15 +21,16 @@ std::string movedByOperator(const std::string& nick, std::uint32_t operatorId, b
   return std::string("你被 ") + nameAndId(nick, operatorId) + " 抱" + (on ? "上" : "下") + "麦!";
 }
 
-std::string holdAnswer(const std::string& nick, std::uint32_t userId, bool takeOff, std::int32_t result) {
-  if (takeOff) {
-    return "抱用户【" + nameAndId(nick, userId) + "】下麦" + (result == 0 ? "成功!" : "失败!(权限不够)");
-  }
-  static constexpr std::array<const char*, 5> kResults{"成功!", "失败!(权限不够)", "失败!(对方不在线)",
-                                                       "失败!(公麦已满)", "失败!(上麦失败)"};
-  const char* tail = result >= 0 && static_cast<std::size_t>(result) < kResults.size() ? kResults[result]
-                                                                                       : kResults[4];
-  return "抱用户【" + nameAndId(nick, userId) + "]】上麦" + tail;
+std::optional<std::string> holdAnswer(const std::string& nick, std::uint32_t userId, bool takeOff,
+                                      std::int32_t result) {
+  static constexpr std::array<const char*, 2> kOffResults{"成功!", "失败!(权限不够)"};
+  static constexpr std::array<const char*, 5> kOnResults{"成功!", "失败!(权限不够)", "失败!(对方不在线)",
+                                                         "失败!(公麦已满)", "失败!(上麦失败)"};
+  const std::span<const char* const> results = takeOff ? std::span<const char* const>(kOffResults)
+                                                       : std::span<const char* const>(kOnResults);
+  if (result < 0 || static_cast<std::size_t>(result) >= results.size()) return std::nullopt;
+  if (takeOff) return "抱用户【" + nameAndId(nick, userId) + "】下麦" + results[static_cast<std::size_t>(result)];
+  return "抱用户【" + nameAndId(nick, userId) + "]】上麦" + results[static_cast<std::size_t>(result)];
 }
 
 std::string micTimeAdded(const std::string& a, const std::string& b) { return b + " 给 " + a + " 增加5分钟麦时"; }

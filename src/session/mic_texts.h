@@ -3,6 +3,7 @@
 // answers and broadcasts of the room server say.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace session::mic_text {
@@ -75,8 +76,10 @@ std::string recordRefused(const std::string& name);
 
 // "你被 %s(%d) 抱上麦!" / "抱下麦!".
 std::string movedByOperator(const std::string& nick, std::uint32_t operatorId, bool on);
-// The 30032 line: put on or take off, and the result.
-std::string holdAnswer(const std::string& nick, std::uint32_t userId, bool takeOff, std::int32_t result);
+// The 30032 line: put on or take off, and the result; nothing for a result the server has
+// no words for.
+std::optional<std::string> holdAnswer(const std::string& nick, std::uint32_t userId, bool takeOff,
+                                      std::int32_t result);
 // The 8034 line: B + " 给 " + A + " 增加5分钟麦时", each "你" for the own user.
 std::string micTimeAdded(const std::string& a, const std::string& b);
 // The 8032 lines for the dropped user, the operator and the others; names as nameAndId().

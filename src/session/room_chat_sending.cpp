@@ -14,8 +14,7 @@ void RoomSession::sendChat(proto::RoomSendChat chat) {
 
 void RoomSession::sendFunWord(std::uint32_t addressee, std::uint32_t wordNumber, base::TickMs now) {
   if (ended() || !users_) return;
-  sendWatched(proto::build(proto::RoomSendFunWord{prefix(), addressee, wordNumber}),
-              proto::cmdRoomSendFunWordAck, addressee, now);
+  sendWatched(proto::build(proto::RoomSendFunWord{prefix(), addressee, wordNumber}), addressee, now);
 }
 
 void RoomSession::throwDice() {

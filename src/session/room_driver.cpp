@@ -31,6 +31,11 @@ void RoomDriver::enter(const proto::SelfInfo& self, const proto::RoomInfo& room)
   session_->enterRoom(self, room, clock_.now());
 }
 
+void RoomDriver::enter(const RoomEntry& entry) {
+  driver_->start(clock_.now());
+  session_->enterRoom(entry, clock_.now());
+}
+
 void RoomDriver::step() {
   if (session_->ended()) return;
   const base::TickMs now = clock_.now();

@@ -27,6 +27,8 @@ class RoomDriver {
 
   // Opens the endpoint and enters the room.
   void enter(const proto::SelfInfo& self, const proto::RoomInfo& room);
+  // The same with what the hall hands every room (RoomEntry).
+  void enter(const RoomEntry& entry);
   // One 30 ms tick: the session's timers, then the transport's step when due and the queued
   // messages within the dispatch budget.
   void step();

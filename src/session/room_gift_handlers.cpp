@@ -15,6 +15,8 @@ void RoomSession::onRoomSendGiftAck(const proto::RoomSendGiftAck& m) {
 }
 
 void RoomSession::onRoomShowGiftList(const proto::RoomShowGiftList& m) {
+  // The server's whole list, as on joining: both lists are replaced.
+  replaceGiftShows(m.shows);
   toHook(hooks_.gifts, &RoomGiftHooks::onRoomShowGiftList, m);
 }
 

@@ -1,9 +1,12 @@
 #include "session/room_session.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "proto/commands.h"
+#include "proto/message.h"
+#include "session/hall_shared.h"
 
 namespace session {
 
@@ -65,6 +68,15 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
   now_ = now;
   room_ = room;
   users_ = std::make_unique<RoomUsers>(self);
+  if (hall_) {
+    // The room is made with the castle as the hall knows it; later changes come as notices.
+    const KingQueen& castle = hall_->kingQueen;
+    if (castle.known && castle.last.kind != 1) {
+      users_->setCastle(static_cast<std::uint32_t>(castle.last.kingId),
+                        static_cast<std::uint32_t>(castle.last.queenId));
+    }
+    if (hall_->castleRightsKnown) users_->setCastleRights(&hall_->castleRights);
+  }
   giveControlRights();
   view_.setCaption("(" + std::to_string(room_.roomId) + ")" + self.nick, room_.name);
   serverIp_ = room_.serverIP;
@@ -85,6 +97,14 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
   state_ = RoomState::Entered;
   send(proto::build(proto::RoomJoin{self.userId, room_.roomId, self.sessionValue,
                                             options_.clientId, options_.adapterAddress}));
+}
+
+void RoomSession::enterRoom(const RoomEntry& entry, base::TickMs now) {
+  if (state_ != RoomState::Created) return;
+  wordFilter_ = entry.wordFilter;
+  roles_ = entry.roles;
+  hall_ = entry.hall;
+  enterRoom(entry.self, entry.room, now);
 }
 
 void RoomSession::tick(base::TickMs now) {
@@ -172,17 +192,18 @@ void RoomSession::micCountdown(base::TickMs now) {
   lastCountdown_ = now;
 }
 
-void RoomSession::sendWatched(proto::ByteView record, std::uint32_t command, std::uint32_t key,
-                              base::TickMs now) {
+void RoomSession::sendWatched(proto::ByteView record, std::uint32_t key, base::TickMs now) {
   if (ended()) return;
-  watcher_.registerRequest(command, key, now);
+  const std::optional<std::uint32_t> command = proto::messageCommand(record);
+  if (!command) return;
+  watcher_.registerRequest(*command, key, now);
   send(record);
 }
 
 void RoomSession::collect() {
   if (ended() || !users_) return;
   if (users_->self().level == 16) {
-    view_.showSystemLine(SystemLine{2, ChatScreen::Private, "游客不能收藏房间！"});
+    view_.showSystemLine(SystemLine{1, ChatScreen::Private, "游客不能收藏房间！"});
     return;
   }
   send(proto::build(proto::RoomCollect{prefix()}));

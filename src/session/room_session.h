@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "base/clock.h"
 #include "proto/dispatch.h"
 #include "proto/records.h"
+#include "session/hall_view.h"
 #include "session/request_watcher.h"
 #include "session/room_hooks.h"
 #include "session/room_users.h"
@@ -66,6 +68,10 @@ class RoomSession : private proto::RoomClientHandlers {
   // `EnterRoom`: stores both records, picks the server port by the line, sets up the
   // public panels and sends the join request.
   void enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& room, base::TickMs now);
+  // The same from what the hall handed over: the records, and the hall's forbidden words,
+  // entry templates and live data. The room starts with the hall's castle holders and their
+  // rights, as they stand now.
+  void enterRoom(const RoomEntry& entry, base::TickMs now);
 
   // `ProcessTick`: deadlines, gift pacing, keep-alive and loss, the mic countdown and the own
   // seal. The owner dispatches the queued messages after it.
@@ -90,9 +96,10 @@ class RoomSession : private proto::RoomClientHandlers {
   // The mic frames say which user a panel shows (0 = none).
   void setPublicPanelUser(std::size_t index, std::uint32_t userId);
   void setPrivatePanelOpen(std::uint32_t userId, bool open);
-  // Sends a request the watcher follows (profile, put-out, ...), for the topic frames.
-  void sendWatched(proto::ByteView record, std::uint32_t command, std::uint32_t key,
-                   base::TickMs now);
+  // Sends a request the watcher follows (profile, put-out, ...), for the topic frames. The
+  // watcher files it under the record's own command number, so the answer that settles it is
+  // always the one the watcher expects.
+  void sendWatched(proto::ByteView record, std::uint32_t key, base::TickMs now);
   // Sends a request nobody times, for the topic frames.
   void post(proto::ByteView record) { send(record); }
   // The "收藏房间" button.
@@ -113,6 +120,10 @@ class RoomSession : private proto::RoomClientHandlers {
   // (chat addressee, gift receiver, seal dialog, private mic, the question before clearing
   // a seal). Nothing happens for a user who has left.
   MenuAction chooseUserMenuItem(SubMenuEnum item, std::uint32_t userId, base::TickMs now);
+  // `OnSelectUser`, a left click on a user's row: true when he is still listed (the window
+  // makes him the chat addressee and the gift receiver); for one who has left, his line
+  // "你操作的用户已不在房间！" and false.
+  bool selectListedUser(std::uint32_t userId);
   // Checks and sends one request about a user: after its question was answered yes, or from
   // a panel. False when refused or the room has ended.
   bool sendUserCommand(const UserCommand& command, base::TickMs now);
@@ -127,6 +138,11 @@ class RoomSession : private proto::RoomClientHandlers {
   const std::vector<std::string>& mediaServers() const { return mediaServers_; }
   bool chatBanned() const { return banned_; }
   RoomUsers* users() { return users_.get(); }
+  const RoomUsers* users() const { return users_.get(); }
+  // What the hall handed over on entering (empty, null when entered from the records alone).
+  const std::string& wordFilter() const { return wordFilter_; }
+  const config::TypeCfg* roles() const { return roles_.get(); }
+  const HallShared* hall() const { return hall_; }
   RequestWatcher& watcher() { return watcher_; }
   std::uint64_t strangersDropped() const { return strangers_; }
   // What became of the room server's messages: handled, not a message, not a command the
@@ -180,6 +196,9 @@ class RoomSession : private proto::RoomClientHandlers {
 
   // A listed user left or was put out: his panels close and the lists lose him.
   void userGone(std::uint32_t userId);
+  // 20111 and 8002: the luxury list and the runway list (kind 6 for this room) replaced by
+  // the records given, and the view told.
+  void replaceGiftShows(const std::vector<proto::GiftShowRecord>& shows);
 
   struct GiftLineEntry {
     proto::Bytes notice;
@@ -196,10 +215,15 @@ class RoomSession : private proto::RoomClientHandlers {
 
   proto::RoomInfo room_;
   std::unique_ptr<RoomUsers> users_;
+  std::string wordFilter_;
+  std::shared_ptr<const config::TypeCfg> roles_;
+  const HallShared* hall_ = nullptr;
   std::uint32_t serverIp_ = 0;
   std::uint16_t serverPort_ = 0;
   std::uint32_t reportedIp_ = 0;
   std::uint16_t reportedPort_ = 0;
+  // Users' addresses the IP query answered during their stay (network order).
+  std::map<std::uint32_t, std::uint32_t> knownAddresses_;
 
   RequestWatcher watcher_;
   base::TickMs now_ = 0;  // the time of the tick or message being handled

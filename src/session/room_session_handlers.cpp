@@ -51,18 +51,24 @@ void RoomSession::onRoomJoinAck(const proto::RoomJoinAck& m) {
                                         "秒后才能发公聊信息，公聊的间隔时间是" + n + "秒！"});
   }
 
+  replaceGiftShows(m.giftShows);
+
+  if (self.memberType == 2 && room_.honouredGuestPrivateMic && hooks_.mics) {
+    hooks_.mics->requestPrivateMic(2);
+  }
+}
+
+void RoomSession::replaceGiftShows(const std::vector<proto::GiftShowRecord>& shows) {
   constexpr std::uint16_t kRunwayShow = 6;
-  for (const proto::GiftShowRecord& show : m.giftShows) {
+  luxuryShows_.clear();
+  runwayShows_.clear();
+  for (const proto::GiftShowRecord& show : shows) {
     proto::RecordReader in(show);
     const bool runway = in.u16(proto::gift_show_layout::kShowKind.offset) == kRunwayShow &&
                         in.u32(proto::gift_show_layout::kRoomId.offset) == room_.roomId;
     (runway ? runwayShows_ : luxuryShows_).push_back(show);
   }
   view_.giftShowsChanged(luxuryShows_, runwayShows_);
-
-  if (self.memberType == 2 && room_.honouredGuestPrivateMic && hooks_.mics) {
-    hooks_.mics->requestPrivateMic(2);
-  }
 }
 
 void RoomSession::onRoomMediaServers(const proto::RoomMediaServers& m) {
@@ -101,9 +107,10 @@ void RoomSession::onRoomSystemNotice(const proto::RoomSystemNotice& m) {
 }
 
 void RoomSession::onRoomNotice(const proto::RoomNotice& m) {
-  view_.showSystemLine(SystemLine{2, ChatScreen::Public,
+  view_.showSystemLine(SystemLine{4, ChatScreen::Public,
                                   m.text + " [" + base::stripAngleBrackets(m.posterName) + "(" +
-                                      std::to_string(m.poster) + ")  发布" + "]"});
+                                      std::to_string(m.poster) + ")  发布" + "]",
+                                  LineTitle::RoomNotice});
 }
 
 void RoomSession::onRoomClearScreen(const proto::RoomClearScreen&) {

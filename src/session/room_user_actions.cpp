@@ -29,6 +29,13 @@ MenuAction RoomSession::chooseUserMenuItem(SubMenuEnum item, std::uint32_t userI
   return action;
 }
 
+bool RoomSession::selectListedUser(std::uint32_t userId) {
+  if (ended() || !users_) return false;
+  if (users_->store().listedUser(userId)) return true;
+  view_.showSystemLine(SystemLine{2, ChatScreen::Private, "你操作的用户已不在房间！"});
+  return false;
+}
+
 bool RoomSession::sendUserCommand(const UserCommand& command, base::TickMs now) {
   if (ended() || !users_) return false;
   const CommandCheck check =
@@ -38,10 +45,20 @@ bool RoomSession::sendUserCommand(const UserCommand& command, base::TickMs now) 
     if (check.refusal) view_.showSystemLine(*check.refusal);
     return false;
   }
+  // Blocking the address of a user who shares the own one (the server reported it; an IP
+  // query told his) would shut this user out of the room as well.
+  constexpr std::uint8_t kKickBlockIP = 3;
+  if (command.command == proto::cmdRoomKick && command.kickKind == kKickBlockIP && reportedIp_ != 0) {
+    const auto known = knownAddresses_.find(command.userId);
+    if (known != knownAddresses_.end() && known->second == reportedIp_) {
+      view_.showSystemLine(SystemLine{1, ChatScreen::Private, "该用户与您的IP相同，不能封锁他的IP！"});
+      return false;
+    }
+  }
   const proto::Bytes record = userCommandRecord(command, prefix());
   if (record.empty()) return false;
   if (command.timed) {
-    sendWatched(record, command.command, command.userId, now);
+    sendWatched(record, command.userId, now);
   } else {
     send(record);
   }

@@ -39,6 +39,7 @@ void RoomSession::userGone(std::uint32_t userId) {
     if (panelUser == userId) panelUser = 0;
   }
   privatePanels_.erase(userId);
+  knownAddresses_.erase(userId);
   if (hooks_.mics) hooks_.mics->userGone(userId);
   view_.userLeft(gone->user, gone->announce);
   view_.usersChanged();
@@ -55,6 +56,7 @@ void RoomSession::onRoomUserIP(const proto::RoomUserIP& m) {
   const proto::RoomUser* listed = users_->store().listedUser(m.user);
   const std::string nick = listed ? listed->nick : std::string();
   std::string location;
+  if (m.result == 0 && listed) knownAddresses_[m.user] = m.address;
   if (m.result == 0 && options_.ipLocation) location = options_.ipLocation(base::ipToText(m.address));
   if (auto line = ipQueryLine(m.result, m.user, nick, m.address, location)) {
     view_.showSystemLine(*line);

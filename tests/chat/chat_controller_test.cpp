@@ -12,6 +12,9 @@
 #include "chat/chat_controller.h"
 #include "chat/emotion_table.h"
 #include "chat/phrase_list.h"
+#include "config/type_cfg.h"
+#include "gifts/gift_catalogue.h"
+#include "session/hall_shared.h"
 #include "proto/record.h"
 #include "proto/records.h"
 #include "room_fixture.h"
@@ -32,7 +35,19 @@ proto::RoomInfo openRoom() {
   return info;
 }
 
-// An entered room whose list holds the own user (500, "me"), 7 ("阿七") and 9 ("阿九").
+// The gift catalogue of the star lines: gift 5, "玫瑰".
+gifts::GiftCatalogue starGifts() {
+  gifts::GiftItem rose;
+  rose.giftId = 5;
+  rose.giftName = "玫瑰";
+  rose.unitName = "朵";
+  std::string error;
+  return gifts::GiftCatalogue::fromBytes(gifts::encodeGiftItem(rose), error);
+}
+
+// An entered room whose list holds the own user (500, "me"), 7 ("阿七") and 9 ("阿九"). It
+// is entered as the hall opens rooms: with the forbidden word "badword", entry templates
+// (none until a test adds some) and the hall's data.
 struct ChatRoom {
   explicit ChatRoom(std::uint8_t ownLevel = 15, proto::RoomInfo info = openRoom(),
                     bool ownBanned = false)
@@ -40,7 +55,14 @@ struct ChatRoom {
     controller.attach(h.room());
     flowers.setWords({"玫瑰=送你一朵玫瑰"});
     funWords.setWords({"拥抱=[%user%]抱了抱[%userto%]"});
-    h.enter(session_test::demoSelf(ownLevel), info);
+    session::RoomEntry entry;
+    entry.roomId = static_cast<std::int32_t>(info.roomId);
+    entry.self = session_test::demoSelf(ownLevel);
+    entry.room = info;
+    entry.wordFilter = "badword";
+    entry.roles = roles;
+    entry.hall = &hall;
+    h.enter(entry);
     proto::RoomUserList list;
     list.roomId = kRoomId;
     list.users = {U(kOwnId).nick("me").level(ownLevel).banned(ownBanned).get(),
@@ -55,7 +77,7 @@ struct ChatRoom {
     s.emotions = &emotions;
     s.flowerWords = &flowers;
     s.funWords = &funWords;
-    s.wordFilter = "badword";
+    s.gifts = &giftCatalogue;
     s.siteName = "龙城";
     s.timeOfDay = [] { return chat::TimeOfDay{9, 5, 7}; };
     s.exists = [](const std::string&) { return false; };
@@ -86,6 +108,10 @@ struct ChatRoom {
   chat::EmotionTable emotions;
   chat::CustomWord flowers;
   chat::CustomWord funWords;
+  gifts::GiftCatalogue giftCatalogue = starGifts();
+  session::HallShared hall;
+  // No UserLevel.ini there: the templates start empty.
+  std::shared_ptr<config::TypeCfg> roles = std::make_shared<config::TypeCfg>("/nonexistent-rc-home/");
   ChatController controller;
   session_test::RoomHarness h;
 };
@@ -241,6 +267,69 @@ TEST(ChatController, TheRoomsOwnLinesReachTheScreensThroughTheView) {
   ASSERT_EQ(room.h.view.lines.size(), 1u);
   room.controller.showSystemLine(room.h.view.lines[0]);
   EXPECT_NE(room.last(Screen::kPublic).find("巡管号码禁止聊天！"), std::string::npos);
+}
+
+TEST(ChatController, AnArrivalShowsItsEntryLineWelcomedOnceThenItsStarAndCastleLines) {
+  ChatRoom room;
+  room.roles->roleNames = {"L15"};
+  room.roles->roleTemplates = {"[ROLE] [USER]进入房间"};
+  room.hall.weekStars = {{12, 5}, {44, 5}, {12, 99}};  // gift 99 is not in the catalogue
+  room.hall.monthStars = {{12, 5}};
+  session::CastleNotice taken;
+  taken.kind = 2;
+  taken.castle.kingId = 12;
+  taken.castle.queenId = 13;
+  room.h.room().castleNotice(taken);
+  room.controller.clearChatScreens();
+
+  room.controller.userEntered(U(12).nick("星").get());
+  const auto& rows = room.controller.router().publicScreen().rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_NE(rows[0].find("SystemMsg2"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("【系统提示】："), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find("L15 <a href=\"link[UserInfo:12]\">星(12)</a>进入房间"), std::string::npos) << rows[0];
+  const std::string welcome = "link[Welcome:12]";
+  const std::size_t first = rows[0].find(welcome);
+  ASSERT_NE(first, std::string::npos) << rows[0];
+  EXPECT_EQ(rows[0].find(welcome, first + 1), std::string::npos) << rows[0];
+  EXPECT_NE(rows[1].find("WeekStar"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[1].find("【系统】：玫瑰周星 星(12) 进入房间"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find("【系统】：玫瑰月星 星(12) 进入房间"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[3].find("KingInRoom"), std::string::npos) << rows[3];
+  EXPECT_NE(rows[3].find("/opt/rc/Picture/User/King.gif"), std::string::npos) << rows[3];
+  EXPECT_NE(rows[3].find("城主"), std::string::npos) << rows[3];
+
+  // The lady's title has no template: only her castle line shows.
+  room.controller.userEntered(U(13).level(3).nick("后").get());
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_NE(rows[4].find("QueenInRoom"), std::string::npos) << rows[4];
+  EXPECT_NE(rows[4].find("城后"), std::string::npos) << rows[4];
+  EXPECT_NE(rows[4].find("后(13)"), std::string::npos) << rows[4];
+
+  // "屏蔽进出消息" hides the entry line, not the star's.
+  room.controller.router().hideEnterLeave = true;
+  room.controller.userEntered(U(44).nick("周").get());
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_NE(rows[5].find("周(44)"), std::string::npos) << rows[5];
+  EXPECT_EQ(rows[5].find("link[Welcome:44]"), std::string::npos) << rows[5];
+}
+
+TEST(ChatController, APostedRoomNoticeShowsAsTheRoomsNoticeNotAsASystemLine) {
+  ChatRoom room;
+  proto::RoomNotice notice;
+  notice.poster = 7;
+  notice.roomId = kRoomId;
+  notice.posterName = "阿七";
+  notice.text = "今晚八点开会";
+  room.receive(proto::build(notice));
+  ASSERT_EQ(room.h.view.lines.size(), 1u);
+  room.controller.showSystemLine(room.h.view.lines[0]);
+  ASSERT_EQ(room.rows(Screen::kPublic), 1u);
+  const std::string line = room.last(Screen::kPublic);
+  EXPECT_NE(line.find("SystemMsg4"), std::string::npos) << line;
+  EXPECT_NE(line.find("☆房间公告☆："), std::string::npos) << line;
+  EXPECT_NE(line.find("今晚八点开会 [阿七(7)  发布]"), std::string::npos) << line;
+  EXPECT_EQ(line.find("【系统提示】："), std::string::npos) << line;
 }
 
 TEST(ChatController, TypedMessageLeavesAsOneChatRecordAndShowsOnThePrivateScreen) {

@@ -15,8 +15,12 @@ namespace {
 
 using server::Datagram;
 
+// The address 10005 is in the room from: the others share one.
+inline constexpr std::uint32_t kAliceIP = 0x0900000Au;  // 10.0.0.9
+
 // Room 1001 of the demo data: 10001 owner (and level 1), 10002 vice owner, 10003 manager,
-// 10004 temporary manager, 10005 and 10006 registered users; all present.
+// 10004 temporary manager, 10005 and 10006 registered users; all present, 10005 from an
+// address of his own.
 struct AdminRoom : RoomFixture {
   explicit AdminRoom(const std::function<void(proto::RoomInfo&)>& setUp = {}) {
     if (setUp) changeRoom(setUp);
@@ -24,7 +28,7 @@ struct AdminRoom : RoomFixture {
     vice = join(10002);
     manager = join(10003);
     temp = join(10004);
-    alice = join(10005);
+    alice = join(10005, kAliceIP);
     bob = join(10006);
   }
   void TestBody() override {}
@@ -77,6 +81,7 @@ TEST(RoomAdminServer, WhoMayPutOutWhom) {
       {"a manager bars a user's id", &AdminRoom::manager, 10005, 2, true},
       {"a manager may not block an address", &AdminRoom::manager, 10005, 3, false},
       {"the owner blocks a user's address", &AdminRoom::owner, 10005, 3, true},
+      {"the owner may not block the address he shares", &AdminRoom::owner, 10006, 3, false},
       {"nobody puts himself out", &AdminRoom::owner, 10001, 1, false},
       {"the target must be present", &AdminRoom::owner, 10009, 1, false},
       {"an unknown kind", &AdminRoom::owner, 10005, 4, false},
@@ -110,7 +115,7 @@ TEST(RoomAdminServer, APutOutUserComesBackOnlyWhenNotBarred) {
     r.send(r.owner, proto::build(proto::RoomKick{r.owner.prefix(), c.kind, 10005}));
     // The address block holds every user of that address; the others' entries are judged
     // from another address here.
-    EXPECT_EQ(r.enterFrom(10005), c.refusal) << int(c.kind);
+    EXPECT_EQ(r.enterFrom(10005, kAliceIP), c.refusal) << int(c.kind);
     EXPECT_EQ(r.enterFrom(10006, htonl(hostIP("192.168.7.7"))), "") << int(c.kind);
   }
 }

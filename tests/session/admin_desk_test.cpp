@@ -343,6 +343,21 @@ TEST(AdminDeskDialog, SettingsOpenTheDialogAndTheListsFillIt) {
   EXPECT_EQ(d.desk.lists(), session::AdminLists{});
 }
 
+TEST(AdminDeskDialog, TheSettingsTextsComeWithoutTheirTags) {
+  Desk d;
+  proto::RoomInfo room = fullRecord();
+  room.name = "<b>好</b>房间";
+  room.description = "<i>说明</i>第一行\r\n第二行";
+  room.welcomeStyle = "color:red<img src=x onerror=alert(1)>";
+  room.welcome = "<b>欢迎</b>";  // the welcome texts are not among them
+  d.openDialog(room);
+  ASSERT_EQ(d.view.dialogs.size(), 1u);
+  EXPECT_EQ(d.view.dialogs[0].name, "好房间");
+  EXPECT_EQ(d.view.dialogs[0].description, "说明第一行");
+  EXPECT_EQ(d.view.dialogs[0].welcomeStyle, "color:red");
+  EXPECT_EQ(d.view.dialogs[0].welcome, "<b>欢迎</b>");
+}
+
 TEST(AdminDeskDialog, AFourthViceOwnerCannotBeAdded) {
   Desk d;
   proto::RoomInfo room = fullRecord();

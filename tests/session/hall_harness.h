@@ -107,8 +107,9 @@ inline const std::uint32_t kServerB = ip("10.0.0.2");
 
 struct Hall {
   explicit Hall(std::int32_t userId = 1234, std::string digest = "0123456789abcdef0123456789abcdef",
-                double localNow = 45000.5) {
+                double localNow = 45000.5, std::string programFolder = {}) {
     LoginSettings s;
+    s.programFolder = std::move(programFolder);
     s.loginServers = {kServerA, kServerB};
     s.siteName = "2012";
     s.adapterAddress = "0A1B2C3D4E5F";

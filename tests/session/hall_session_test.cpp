@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
+#include "base/gbk.h"
+#include "config/type_cfg.h"
 #include "hall_harness.h"
 
 namespace session::test {
@@ -275,6 +280,38 @@ TEST(HallRooms, SelectorChoosesThePortAndUnknownSelectorSendsNothing) {
     EXPECT_EQ(m->destIP, kServerB);
     EXPECT_EQ(m->destPort, port);
   }
+}
+
+// What the login and the hall hold for every room travels with the room's entry: the
+// forbidden words of the login reply, the entry templates read when the hall started, and
+// the hall's own data for the star lists and castle holders.
+TEST(HallRooms, EveryRoomGetsTheForbiddenWordsTheEntryTemplatesAndTheHall) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(::testing::TempDir()) / ("hall-roles-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "UserLevel.ini", std::ios::binary)
+      << base::utf8ToGbk("[UserInRoom]\n会员=[USER]进入房间\n[Message]\nInRoom_WeekStar=★%S %S(%d)\n");
+
+  Hall hall(1234, "0123456789abcdef0123456789abcdef", 45000.5, folder.string() + "/");
+  ASSERT_TRUE(hall.shared.roles);
+  hall.logIn();
+  EXPECT_EQ(hall.shared.chatFilter, "坏词|脏话");
+  askToEnter(hall, 1001);
+  hall.receive(enterAck(1001));
+  ASSERT_EQ(hall.view.opened.size(), 1u);
+  const RoomEntry entry = hall.view.opened[0];
+  EXPECT_EQ(entry.wordFilter, "坏词|脏话");
+  ASSERT_TRUE(entry.roles);
+  EXPECT_EQ(entry.roles->roleTemplate(entry.roles->indexOfRole("会员")), "[USER]进入房间");
+  EXPECT_EQ(entry.roles->inRoomWeekStar, "★%S %S(%d)");
+  EXPECT_EQ(entry.hall, &hall.shared);
+
+  // The hall drops its templates when it closes; a room still open keeps the copy it has.
+  hall.session->close();
+  EXPECT_FALSE(hall.shared.roles);
+  EXPECT_EQ(entry.roles->roleTemplate(0), "[USER]进入房间");
+  fs::remove_all(folder);
 }
 
 TEST(HallRooms, EnterAnswerOpensTheRoomOnceWithItsServerAddress) {

@@ -112,6 +112,35 @@ TEST(MicDeskAnswer, PublicMicShowsTheOwnPanelAndLeavingStopsPublishing) {
   EXPECT_EQ(d.view.lines.back().text, "您下麦成功！");
 }
 
+// The steps of the own mic changing reach the debug log; "切麦4" and "切麦5" stand either side
+// of the publisher's start.
+TEST(MicDeskAnswer, TheOwnMicChangeWritesItsStepsToTheDebugLog) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    std::vector<std::string> steps;  // each with the publisher starts seen when written
+  };
+  const Case cases[] = {
+      {"public mic", 1, {"切麦1:0", "切麦2:0", "切麦3:0", "切麦4:0", "切麦5:1"}},
+      {"private mic", 2, {"切麦1:0", "切麦2:0", "切麦3:0", "切麦4:0", "切麦5:1"}},
+      {"queue", 6, {"切麦1:0", "切麦2:0", "切麦3:0"}},
+      {"off", 0, {"切麦1:0", "切麦2:0", "切麦3:0"}},
+  };
+  for (const Case& c : cases) {
+    Desk d;
+    std::vector<std::string> log;
+    d.desk.setDebugLog([&](const std::string& text) {
+      log.push_back(text + ":" + std::to_string(d.publisher.started.size()));
+    });
+    d.ack(0, c.kind);
+    EXPECT_EQ(log, c.steps) << c.name;
+    // A refused request changes nothing and writes nothing.
+    log.clear();
+    d.ack(-2, 1);
+    EXPECT_TRUE(log.empty()) << c.name;
+  }
+}
+
 TEST(MicDeskAnswer, AMoveToAnotherMicPublishesUnderTheNewName) {
   // The server takes the first name back with the first mic: the publisher must restart.
   Desk d;
@@ -259,9 +288,10 @@ TEST(MicDeskManager, HoldMicAnswersName) {
   struct Case {
     bool takeOff;
     std::int32_t result;
-    const char* text;
+    const char* text;  // nullptr: no line
   };
   const Case cases[] = {
+      {false, 5, nullptr}, {false, -1, nullptr}, {true, 2, nullptr}, {true, -1, nullptr},
       {false, 0, "抱用户【阿七(7)]】上麦成功!"},       {false, 1, "抱用户【阿七(7)]】上麦失败!(权限不够)"},
       {false, 2, "抱用户【阿七(7)]】上麦失败!(对方不在线)"}, {false, 3, "抱用户【阿七(7)]】上麦失败!(公麦已满)"},
       {false, 4, "抱用户【阿七(7)]】上麦失败!(上麦失败)"}, {true, 0, "抱用户【阿七(7)】下麦成功!"},
@@ -269,8 +299,13 @@ TEST(MicDeskManager, HoldMicAnswersName) {
   };
   for (const Case& c : cases) {
     Desk d;
+    d.view.lines.clear();
     d.receive(proto::build(proto::RoomHoldMicAck{kOwnId, kRoomId, c.result, 7, "阿七", c.takeOff}));
-    ASSERT_FALSE(d.view.lines.empty());
+    if (!c.text) {
+      EXPECT_TRUE(d.view.lines.empty()) << c.takeOff << " " << c.result;
+      continue;
+    }
+    ASSERT_EQ(d.view.lines.size(), 1u) << c.takeOff << " " << c.result;
     EXPECT_EQ(d.view.lines.back(), (SystemLine{2, ChatScreen::Private, c.text}));
   }
 }

@@ -121,6 +121,8 @@ TEST(MicDeskViewer, APaidMicIsOfferedBoughtAndItsAnswersSayWhy) {
   EXPECT_EQ(d.view.paidOffers[0], std::make_tuple(9u, 4, 3));
   EXPECT_EQ(session::mic_text::paidMicQuestion(3, "蛋糕"), "查看该用户私麦,需要向其赠送[3]个[蛋糕]");
 
+  // The room server reported the own address; the purchase carries it at +32/+36.
+  d.receive(proto::build(proto::RoomKeepAliveAck{kOwnId, kRoomId, 0x0A000102u, 4321}));
   d.h.sent.clear();
   d.desk.buyPaidMic(9, 4, 3);
   ASSERT_EQ(d.sent(), std::vector<std::uint32_t>{proto::cmdRoomBuyPaidMic});
@@ -128,6 +130,8 @@ TEST(MicDeskViewer, APaidMicIsOfferedBoughtAndItsAnswersSayWhy) {
   EXPECT_EQ(buy.owner, 9u);
   EXPECT_EQ(buy.giftId, 4);
   EXPECT_EQ(buy.giftCount, 3);
+  EXPECT_EQ(buy.reportedIP, 0x0A000102u);
+  EXPECT_EQ(buy.reportedPort, 4321);
 
   struct Case {
     std::uint8_t result;
@@ -206,6 +210,12 @@ TEST(MicDeskFriends, AYesMakesAFriendUnlessTheRequesterLeft) {
   EXPECT_EQ(d.sent().size(), 2u);
   EXPECT_TRUE(d.view.saw("对方已不在本房间!"));
   EXPECT_EQ(d.desk.friends(), std::set<std::uint32_t>{7});
+
+  // A friend who leaves is no friend any more, and the manager's list hears of it.
+  const int changes = d.view.friendChanges;
+  d.receive(proto::build(proto::RoomUserLeft{7, kRoomId}));
+  EXPECT_TRUE(d.desk.friends().empty());
+  EXPECT_EQ(d.view.friendChanges, changes + 1);
 }
 
 TEST(MicDeskFriends, AnswersToTheOwnRequestSayWhatBecameOfIt) {
@@ -312,6 +322,13 @@ TEST(MicDeskGift, ALargeGiftOpensAConfirmFirstMicOncePerStay) {
   d.desk.watchAfterGift(9, 6000);
   d.desk.watchAfterGift(8, 6000);  // a public mic
   EXPECT_EQ(d.sent().size(), 1u);
+
+  // He leaves and comes back: the stay is a new one, and so is the automatic watch.
+  d.receive(proto::build(proto::RoomUserLeft{9, kRoomId}));
+  d.receive(proto::build(proto::RoomUserEntered{kRoomId, session_test::U(9).nick("九").mic(4).get()}));
+  d.h.sent.clear();
+  d.desk.watchAfterGift(9, 7000);
+  EXPECT_EQ(d.sent(), std::vector<std::uint32_t>{proto::cmdRoomConnectMic});
 
   // Without the room's flag nothing opens.
   Desk plain;

@@ -36,6 +36,7 @@ struct RecordingView : session::RoomView {
   std::vector<proto::UserProfile> profiles;
   std::size_t luxury = 0;
   std::size_t runway = 0;
+  int giftShowUpdates = 0;
   int clears = 0;
   int roomChanges = 0;
 
@@ -48,6 +49,7 @@ struct RecordingView : session::RoomView {
                         const std::vector<proto::GiftShowRecord>& r) override {
     luxury = l.size();
     runway = r.size();
+    ++giftShowUpdates;
   }
   void showGiftLine(const session::GiftLineBatch& line) override { giftLines.push_back(line); }
   void showMicTime(std::size_t index, std::int64_t remainingMs) override {
@@ -171,6 +173,8 @@ class RoomHarness {
   void enter(const proto::SelfInfo& self = demoSelf(), const proto::RoomInfo& info = demoRoom()) {
     room_->enterRoom(self, info, clock_.now());
   }
+  // Entered as the hall opens a room: with its words, templates and hall data.
+  void enter(const session::RoomEntry& entry) { room_->enterRoom(entry, clock_.now()); }
   void queue(proto::Bytes message) {
     inbound.push_back(net::InboundMessage{room_->serverIp(), room_->serverPort(),
                                           std::move(message)});

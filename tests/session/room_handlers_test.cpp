@@ -166,13 +166,16 @@ TEST(RoomUserInfo, TheProfileReachesTheView) {
 }
 
 // Each answer that settles a timed request: the request sent for key 42 stays quiet when the
-// answer names 42, and times out when the answer names somebody else.
+// answer names 42, and times out when the answer names somebody else. Where the room has a
+// sender of its own for the request, the row goes through it, so the number it is filed
+// under is the one the program uses.
 TEST(RoomTimedRequests, EachAnswerSettlesItsRequestByTheKeyItCarries) {
   struct Case {
     const char* name;
     std::uint32_t request;
     std::function<proto::Bytes(std::uint32_t key)> answer;
     const char* timeout;  // the line of an unsettled request for key 42
+    std::function<void(Room&, std::uint32_t key)> send = nullptr;  // none: a bare record
   };
   const Case cases[] = {
       {"profile", proto::cmdRoomGetUserInfo,
@@ -206,7 +209,8 @@ TEST(RoomTimedRequests, EachAnswerSettlesItsRequestByTheKeyItCarries) {
        [](std::uint32_t key) {
          return proto::build(proto::RoomSendFunWordAck{kOwnId, kRoomId, key, 0});
        },
-       "网络超时!请稍候再试!"},
+       "网络超时!请稍候再试!",
+       [](Room& r, std::uint32_t key) { r.h.room().sendFunWord(key, 201, r.clock.now()); }},
       {"exchange", proto::cmdRoomExchange,
        [](std::uint32_t key) { return proto::build(proto::RoomExchangeAck{key, kRoomId, 0, 0, 0}); },
        "网络超时!兑换礼品不成功!请稍候再试!"},
@@ -228,8 +232,12 @@ TEST(RoomTimedRequests, EachAnswerSettlesItsRequestByTheKeyItCarries) {
   for (const Case& c : cases) {
     for (const bool matching : {true, false}) {
       Room r;
-      r.h.room().sendWatched(proto::RecordWriter(30, c.request).bytes(), c.request, 42,
-                             r.clock.now());
+      if (c.send) {
+        c.send(r, 42);
+      } else {
+        r.h.room().sendWatched(proto::RecordWriter(30, c.request).bytes(), 42, r.clock.now());
+      }
+      ASSERT_EQ(r.h.room().watcher().size(), 1u) << c.name;
       r.receive(c.answer(matching ? 42 : 43));
       r.h.view.lines.clear();
       r.step(10000);

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "proto/record.h"
+#include "session/hall_shared.h"
 #include "room_fixture.h"
 #include "user_fixtures.h"
 
@@ -165,6 +166,36 @@ TEST_F(RoomSessionTest, JoinAckShowsWelcomeLinesIntervalLineAndGiftShows) {
   EXPECT_EQ(proto::decode<proto::RoomPrefix>(h.sent.back().data).reportedPort, 555);
 }
 
+// 8002 is the server's whole list again: both lists are replaced, as on joining.
+TEST_F(RoomSessionTest, GiftShowListReplacesTheLuxuryAndRunwayLists) {
+  h.enter();
+  proto::GiftShowRecord runwayHere{}, luxury{};
+  runwayHere[106] = 6;
+  runwayHere[152] = kRoomId & 0xFF;
+  runwayHere[153] = kRoomId >> 8;
+  luxury[106] = 2;
+  h.queue(proto::build(proto::RoomJoinAck{kOwnId, kRoomId, 0x0A000002, 555, {runwayHere, luxury, luxury}}));
+  run(30);
+  ASSERT_EQ(h.view.giftShowUpdates, 1);
+  EXPECT_EQ(h.view.luxury, 2u);
+  EXPECT_EQ(h.view.runway, 1u);
+
+  h.queue(proto::build(proto::RoomShowGiftList{kOwnId, kRoomId, {runwayHere, runwayHere, luxury}}));
+  run(30);
+  ASSERT_EQ(h.view.giftShowUpdates, 2);
+  EXPECT_EQ(h.view.luxury, 1u);
+  EXPECT_EQ(h.view.runway, 2u);
+
+  // A negative last index carries nothing: both lists end up empty.
+  proto::RecordWriter none(20, proto::cmdRoomShowGiftList);
+  none.putI32(16, -1);
+  h.queue(none.take());
+  run(30);
+  ASSERT_EQ(h.view.giftShowUpdates, 3);
+  EXPECT_EQ(h.view.luxury, 0u);
+  EXPECT_EQ(h.view.runway, 0u);
+}
+
 TEST(RoomJoinAck, IntervalLineByLevelRoleAndInterval) {
   struct Case {
     std::uint8_t level;
@@ -265,7 +296,8 @@ TEST(RoomDispatchTable, RowsShowTheirLines) {
        SystemLine{2, ChatScreen::Private, "由于升级,10分钟之后房间重启！"}},
       {"restart without reason", restart(""),
        SystemLine{2, ChatScreen::Private, "10分钟之后房间重启！"}},
-      {"notice", notice(), SystemLine{2, ChatScreen::Public, "明天见 [b老王/b(12)  发布]"}},
+      {"notice", notice(),
+       SystemLine{4, ChatScreen::Public, "明天见 [b老王/b(12)  发布]", session::LineTitle::RoomNotice}},
       {"collect done", collectAck(0), SystemLine{1, ChatScreen::Private, "收藏1001房间成功！"}},
       {"collect failed", collectAck(3), SystemLine{1, ChatScreen::Private, "收藏1001房间失败！"}},
       {"put-out refused", kickAck(-1, 0, 9),
@@ -285,6 +317,24 @@ TEST(RoomDispatchTable, RowsShowTheirLines) {
       EXPECT_TRUE(h.view.lines.empty()) << c.name;
     }
     EXPECT_TRUE(h.view.exits.empty()) << c.name;
+  }
+}
+
+TEST(RoomCollect, AGuestIsRefusedWithAKindOneLineOthersSendTheRequest) {
+  for (const std::uint8_t level : {std::uint8_t{16}, std::uint8_t{15}}) {
+    base::FakeClock clock;
+    RoomHarness h(clock);
+    h.enter(session_test::demoSelf(level));
+    h.sent.clear();
+    h.room().collect();
+    if (level == 16) {
+      EXPECT_TRUE(h.sent.empty());
+      ASSERT_EQ(h.view.lines.size(), 1u);
+      EXPECT_EQ(h.view.lines[0], (SystemLine{1, ChatScreen::Private, "游客不能收藏房间！"}));
+    } else {
+      EXPECT_TRUE(h.view.lines.empty());
+      EXPECT_EQ(h.sentCommands(), std::vector<std::uint32_t>{proto::cmdRoomCollect});
+    }
   }
 }
 
@@ -475,8 +525,8 @@ TEST_F(RoomSessionTest, MicCountdownEvery200MsForTimedMics) {
 TEST_F(RoomSessionTest, WatchedRequestTimesOutUnlessAnswered) {
   h.enter();
   proto::RecordWriter kick(30, 19003);
-  h.room().sendWatched(kick.bytes(), 19003, 42, clock.now());
-  h.room().sendWatched(kick.bytes(), 19003, 43, clock.now());
+  h.room().sendWatched(kick.bytes(), 42, clock.now());
+  h.room().sendWatched(kick.bytes(), 43, clock.now());
   h.queue(kickAck(0, 0, 43));
   run(9990);
   EXPECT_TRUE(h.view.lines.empty());
@@ -504,6 +554,44 @@ TEST_F(RoomSessionTest, CastleNoticesSetHoldersAndReachTheView) {
   ASSERT_EQ(h.view.castle.size(), 2u);
   EXPECT_EQ(h.view.castle[0].kind, 2);
   EXPECT_EQ(h.view.castle[1].kind, 1);
+}
+
+// A room opened while the castle is held starts with its lord and lady; one opened while it
+// stands vacant starts with none.
+TEST(RoomEntryFromTheHall, TheRoomStartsWithTheHallsCastleHoldersAndKeepsTheHallsWords) {
+  struct Case {
+    const char* name;
+    bool known;
+    std::uint8_t kind;
+    std::uint32_t king;
+    std::uint32_t queen;
+  };
+  const Case cases[] = {
+      {"taken", true, 2, 31, 32},
+      {"reinforced", true, 3, 31, 32},
+      {"vacant", true, 1, 0, 0},
+      {"not yet heard", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    session::HallShared hall;
+    hall.kingQueen.known = c.known;
+    hall.kingQueen.last.kind = c.kind;
+    hall.kingQueen.last.kingId = 31;
+    hall.kingQueen.last.queenId = 32;
+    session::RoomEntry entry;
+    entry.roomId = static_cast<std::int32_t>(kRoomId);
+    entry.self = session_test::demoSelf();
+    entry.room = session_test::demoRoom();
+    entry.wordFilter = "坏词";
+    entry.hall = &hall;
+    base::FakeClock clock;
+    RoomHarness h(clock);
+    h.enter(entry);
+    EXPECT_EQ(h.room().users()->store().kingId(), c.king) << c.name;
+    EXPECT_EQ(h.room().users()->store().queenId(), c.queen) << c.name;
+    EXPECT_EQ(h.room().wordFilter(), "坏词") << c.name;
+    EXPECT_EQ(h.room().hall(), &hall) << c.name;
+  }
 }
 
 TEST_F(RoomSessionTest, TopicRowsReachTheirHooks) {

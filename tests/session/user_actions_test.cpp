@@ -256,6 +256,56 @@ TEST(UserMenuActions, RefusedRequestShowsItsLineAndSendsNothing) {
   EXPECT_EQ(room.h.sentCommands(), (std::vector<std::uint32_t>{proto::cmdRoomClearSeal}));
 }
 
+// "踢出房间且黑IP" on a user the IP query showed at the own address would block the own
+// address too: refused before anything is sent.
+TEST(UserMenuActions, BlockingTheAddressOneSharesIsRefused) {
+  MenuRoom room(true);
+  auto& s = room.h.room();
+  auto receive = [&](const proto::Bytes& message) {
+    room.h.queue(message);
+    room.clock.advance(30);
+    room.h.tick();
+  };
+  constexpr std::uint32_t kShared = 0x0201A8C0u;  // 192.168.1.2
+  receive(proto::build(proto::RoomKeepAliveAck{session_test::kOwnId, session_test::kRoomId, kShared, 4000}));
+  receive(proto::build(proto::RoomUserIP{session_test::kOwnId, session_test::kRoomId, 7, kShared, 0}));
+  receive(proto::build(proto::RoomUserIP{session_test::kOwnId, session_test::kRoomId, 9, kShared + 1, 0}));
+  room.h.view.lines.clear();
+  room.h.sent.clear();
+  auto kick = [](std::uint8_t kind, std::uint32_t user) {
+    UserCommand c = cmd(proto::cmdRoomKick, user);
+    c.kickKind = kind;
+    c.timed = true;
+    return c;
+  };
+  EXPECT_FALSE(s.sendUserCommand(kick(3, 7), room.clock.now()));
+  EXPECT_TRUE(room.h.sent.empty());
+  ASSERT_EQ(room.h.view.lines.size(), 1u);
+  EXPECT_EQ(room.h.view.lines[0],
+            (SystemLine{1, ChatScreen::Private, "该用户与您的IP相同，不能封锁他的IP！"}));
+  // Putting him out without the block, and blocking another address, still go out.
+  EXPECT_TRUE(s.sendUserCommand(kick(1, 7), room.clock.now()));
+  EXPECT_TRUE(s.sendUserCommand(kick(3, 9), room.clock.now()));
+  EXPECT_EQ(room.h.sentCommands(), (std::vector<std::uint32_t>{proto::cmdRoomKick, proto::cmdRoomKick}));
+  // What the query said holds for his stay only.
+  receive(proto::build(proto::RoomUserLeft{7, session_test::kRoomId}));
+  receive(proto::build(proto::RoomUserEntered{session_test::kRoomId, U(7).nick("阿七").get()}));
+  room.h.sent.clear();
+  EXPECT_TRUE(s.sendUserCommand(kick(3, 7), room.clock.now()));
+  EXPECT_EQ(room.h.sentCommands(), std::vector<std::uint32_t>{proto::cmdRoomKick});
+}
+
+TEST(UserMenuActions, SelectingAUserWhoLeftSaysSo) {
+  MenuRoom room(false);
+  auto& s = room.h.room();
+  EXPECT_TRUE(s.selectListedUser(7));
+  EXPECT_TRUE(room.h.view.lines.empty());
+  EXPECT_FALSE(s.selectListedUser(4242));
+  ASSERT_EQ(room.h.view.lines.size(), 1u);
+  EXPECT_EQ(room.h.view.lines[0], (SystemLine{2, ChatScreen::Private, "你操作的用户已不在房间！"}));
+  EXPECT_TRUE(room.h.sent.empty());
+}
+
 TEST(UserMenuActions, ContextFollowsOwnRightsAndTheChosenUser) {
   MenuRoom manager(true);
   MenuRoom plain(false);

@@ -129,7 +129,7 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::Mic
                                                   options);
   mics_->attach(driver_->session());
   admin_->attach(driver_->session());
-  driver_->enter(entry.self, entry.room);
+  driver_->enter(entry);
 }
 
 RoomClient::~RoomClient() = default;

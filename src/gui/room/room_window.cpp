@@ -30,6 +30,7 @@
 #include "gui/room/picture_button.h"
 #include "gui/room/user_list_frame.h"
 #include "media/capture/device_capture.h"
+#include "media/log/media_log.h"
 #include "session/hall_shared.h"
 #include "session/ip_location.h"
 #include "session/room_buttons.h"
@@ -114,6 +115,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   chatSetup.emotions = &ctx_.catalogues->emotions();
   chatSetup.flowerWords = &ctx_.catalogues->colorWords();
   chatSetup.funWords = &ctx_.catalogues->funnyWords();
+  chatSetup.gifts = &ctx_.catalogues->gifts();
   if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
   chatSetup.timeOfDay = timeOfDayNow;
   chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
@@ -141,7 +143,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
     // The friend prompts count down with the room's clock.
     micDesk_->tick(base::SystemClock::instance().now());
   });
-  driver_->enter(entry.self, entry.room);
+  driver_->enter(entry);
   // The user lists exist once the room has been entered.
   setupUserListFrame();
   timer_->start();
@@ -302,6 +304,7 @@ void RoomWindow::setupMics() {
   };
   micPanels_ = std::make_unique<MicPanels>(std::move(setup), *micPublisher_);
   micDesk_ = std::make_unique<session::MicDesk>(*micPanels_, micPublisher_.get());
+  micDesk_->setDebugLog([](const std::string& text) { media::writeMediaLog(media::LogLevel::Debug, "mic", text); });
   connect(micPanels_.get(), &MicPanels::chatUserChosen, this, &RoomWindow::chooseChatUser);
   connect(micPanels_.get(), &MicPanels::userInfoRequested, this, &RoomWindow::showUserInfo);
   connect(micPanels_.get(), &MicPanels::coinsShown, this,

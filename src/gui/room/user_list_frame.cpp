@@ -203,7 +203,7 @@ bool UserListFrame::searchBarVisible() const {
 void UserListFrame::rowClicked(session::UserTab tab, const QModelIndex& index) {
   const UserListModel* model = models_[slot(tab)];
   const proto::RoomUser* user = model ? model->userAt(index.row()) : nullptr;
-  if (user == nullptr) return;
+  if (user == nullptr || !room_.selectListedUser(user->userId)) return;
   selected_[slot(tab)] = user->userId;
   Q_EMIT chatUserChosen(user->userId);
   Q_EMIT giftUserChosen(user->userId);
