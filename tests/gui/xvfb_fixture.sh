@@ -8,6 +8,11 @@ lock=/tmp/.X${number}-lock
 socket=/tmp/.X11-unix/X${number}
 case "$1" in
   start)
+    # A run that was interrupted never stopped its server: its pid file still names it.
+    if [ -f "$3" ]; then
+      old=$(cat "$3")
+      if [ "$(cat "/proc/$old/comm" 2>/dev/null)" = Xvfb ]; then kill "$old" 2>/dev/null || true; fi
+    fi
     rm -f "$3"
     # A server of an earlier run may still be going away.
     for _ in $(seq 50); do

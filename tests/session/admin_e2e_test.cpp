@@ -20,7 +20,11 @@ struct RecordingAdminView : AdminView {
   std::vector<std::string> lines;
   std::optional<AdminLists> lists;
   void showLine(const SystemLine& line) override { lines.push_back(line.text); }
-  void listsChanged(const AdminLists& l) override { lists = l; }
+  void listsChanged(const AdminLists& l) override {
+    lists = l;
+    ++listsUpdates;
+  }
+  int listsUpdates = 0;
   bool saw(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
 };
 
@@ -121,6 +125,9 @@ TEST_F(AdminE2e, WhoMayPutOutWhomAndWhoComesBack) {
       {"nobody puts himself out", &AdminE2e::owner, 10001, 1},
       {"the target must be present", &AdminE2e::owner, 10009, 1},
       {"an unknown kind", &AdminE2e::owner, 10005, 4},
+      // Every client here shares one address: blocking it would shut the owner out too.
+      // (Blocking another's address is the server tests' case, from addresses of their own.)
+      {"nobody blocks the address he shares", &AdminE2e::owner, 10005, 3},
   };
   for (const Refused& c : refusals) {
     AdminClient& by = *(this->*c.by);
@@ -143,8 +150,6 @@ TEST_F(AdminE2e, WhoMayPutOutWhomAndWhoComesBack) {
   const Allowed allowed[] = {
       {&AdminE2e::temp, 1, "演示5(10005) 被 演示4(10004) 请出房间", ""},
       {&AdminE2e::manager, 2, "演示5(10005) 被 演示3(10003) 请出房间并禁止登陆", "您已被列入本房间的黑名单，不能进入！"},
-      // Every client here shares one address, so blocking it comes last.
-      {&AdminE2e::owner, 3, "演示5(10005) 被 演示1(10001) 请出房间并封锁IP", "您的IP已被本房间封锁，不能进入！"},
   };
   for (const Allowed& c : allowed) {
     AdminClient& by = *(this->*c.by);
@@ -172,11 +177,13 @@ TEST_F(AdminE2e, WhoMayPutOutWhomAndWhoComesBack) {
     ASSERT_TRUE(runUntil([&] { return owner->adminView.saw("将号码 10005 从黑名单中删除成功！"); }));
     EXPECT_TRUE(enter(*alice));
   }
-  // The blocked address is one of the room's black ranges now.
+  // The refused block left no range behind: once all four lists have come (the clearing
+  // and one update a list), the manager is listed and no address range is.
+  const int updates = owner->adminView.listsUpdates;
   owner->desk->loadLists();
-  ASSERT_TRUE(runUntil([&] { return owner->adminView.lists && owner->adminView.lists->blackIPs.size() == 1; }));
-  EXPECT_EQ(owner->adminView.lists->blackIPs[0].first, 0x7F000001u);
-  EXPECT_EQ(owner->adminView.lists->blackIPs[0].last, 0x7F000001u);
+  ASSERT_TRUE(runUntil([&] { return owner->adminView.listsUpdates >= updates + 5; }));
+  EXPECT_EQ(owner->adminView.lists->managers.size(), 1u);
+  EXPECT_TRUE(owner->adminView.lists->blackIPs.empty());
 }
 
 TEST_F(AdminE2e, ManagersAndTheirAnswers) {
