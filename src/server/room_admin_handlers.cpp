@@ -113,21 +113,34 @@ void RoomAdminHandlers::onRoomKick(const proto::RoomKick& m, const Request& req)
   }
   const proto::RoomUser& victim = target->second.user;
   const proto::Rights rights = rightsOf(*actor);
-  bool allowed = mayActOn(rights.kick, victim);
+  bool allowed = mayActOn(rights.kick, victim) && !shieldedFrom(victim, actor->user);
   // Barring the id needs the black-list right and an account to bar; blocking the address
-  // needs the address right.
+  // needs the address right, and the address must hold nobody the actor may not bar.
+  const std::uint32_t hostOrder = ntohl(target->second.ip);
   if (m.kind == 2) allowed = allowed && mayActOn(rights.blackUsers, victim) && victim.level != kLevelGuest;
-  if (m.kind == 3) allowed = allowed && mayActOn(rights.blackIPs, victim);
+  if (m.kind == 3) {
+    allowed = allowed && mayActOn(rights.blackIPs, victim) &&
+              rangeSparesTheUnbarrable(p.roomId, *actor, rights, hostOrder, hostOrder);
+  }
   if (!allowed) {
     refused("put out (no right)", p, m.user, req);
+    return answer(kKickRefused);
+  }
+  // A bar the room has no room left for is refused as a whole, as the black list's own
+  // request is: the put-out never claims a bar it did not make.
+  const RoomState* room = ctx_.rooms.find(p.roomId);
+  const bool listFull =
+      !room || (m.kind == 2 && room->blackUsers.size() >= kMaxBlackUsers &&
+                !room->blackUsers.contains(static_cast<std::int32_t>(m.user))) ||
+      (m.kind == 3 && room->blackIPs.size() >= kMaxBlackIPRanges);
+  if (listFull) {
+    refused("put out (black list full)", p, m.user, req);
     return answer(kKickRefused);
   }
   if (m.kind == 2) {
     ctx_.rooms.addBlackUser(p.roomId, static_cast<std::int32_t>(m.user));
   } else if (m.kind == 3) {
-    const std::uint32_t hostOrder = ntohl(target->second.ip);
-    const auto* ranges = ctx_.rooms.blackIPs(p.roomId);
-    if (ranges && ranges->size() < kMaxBlackIPRanges) ctx_.rooms.addBlackIP(p.roomId, hostOrder, hostOrder);
+    ctx_.rooms.addBlackIP(p.roomId, hostOrder, hostOrder);
   }
   answer(0);
   // Everybody, the put-out user too, hears it before he is gone: his client ends the room.
@@ -150,7 +163,8 @@ void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request
   auto target = members.find(m.user);
   if (target == members.end()) return answer(kBanTargetGone);
   const proto::Rights rights = memberRights(ctx_.store, ctx_.config, actor->user);
-  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user)) {
+  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user) ||
+      shieldedFrom(target->second.user, actor->user)) {
     refused("chat ban", p, m.user, req);
     return answer(kBanNotAllowed);
   }

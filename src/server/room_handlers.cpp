@@ -1,5 +1,7 @@
 #include "server/room_handlers.h"
 
+#include <arpa/inet.h>
+
 #include "base/ole_date.h"
 #include "proto/room_admin_records.h"
 #include "proto/room_mic_records.h"
@@ -11,6 +13,10 @@ namespace {
 
 // 19004's reason when the same user joined the room again from another endpoint.
 constexpr std::uint8_t kPutOutJoinedElsewhere = 10;
+// 9005 from the system itself, and the kinds of put-out that bar an id or an address.
+constexpr std::int32_t kOperatorSystem = -4;
+constexpr std::uint8_t kPutOutBlackList = 2;
+constexpr std::uint8_t kPutOutBlockIP = 3;
 
 bool sameEndpoint(const RoomMember& member, const Datagram& in) {
   return member.ip == in.ip && member.port == in.port && member.localPort == in.localPort;
@@ -29,9 +35,25 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
     return;
   }
   const RoomState* room = ctx_.rooms.find(m.roomId);
+  // An entry may have been fetched before a bar was made, and a spare one waits for a
+  // while: the door is checked again now. The joiner hears he was put out by the system.
+  if (const EntryBar bar = ctx_.rooms.entryBar(m.roomId, session->userId, ntohl(req.in.ip));
+      room && bar != EntryBar::None) {
+    sessions.takePending(m.sessionValue);
+    req.reply(proto::build(proto::RoomKicked{kOperatorSystem, m.roomId,
+                                             bar == EntryBar::Address ? kPutOutBlockIP : kPutOutBlackList,
+                                             m.userId}));
+    ctx_.log.info(std::string("join refused (") + (bar == EntryBar::Address ? "address blocked" : "black list") +
+                  ") room=" + std::to_string(m.roomId) + " " +
+                  who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
+    return;
+  }
   const bool again = sessions.isMember(m.roomId, m.userId);
-  // Entries handed out while the room filled up: the room's maximum still holds.
-  if (!room || (!again && room->room.info.maxUsers > 0 &&
+  const bool owner = session->userId > 0 && room &&
+                     room->room.info.ownerId == static_cast<std::uint32_t>(session->userId);
+  // Entries handed out while the room filled up: the room's maximum still holds, for all
+  // but the owner.
+  if (!room || (!again && !owner && room->room.info.maxUsers > 0 &&
                 sessions.memberCount(m.roomId) >=
                     static_cast<std::size_t>(room->room.info.maxUsers))) {
     ++ctx_.drops.overCap;

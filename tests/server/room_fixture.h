@@ -24,6 +24,7 @@ inline constexpr std::uint32_t kRoom = 1001;
 struct Member {
   proto::SelfInfo self;
   std::uint16_t roomPort = 0;
+  std::uint32_t ip = kClientIP;  // network order
   proto::RoomPrefix prefix() const { return {self.userId, kRoom, self.sessionValue, 0, 0}; }
   proto::RoomHeader header() const { return {self.userId, kRoom, self.sessionValue}; }
 };
@@ -41,7 +42,7 @@ class RoomFixture : public ::testing::Test {
     return dispatcher_.handle({config_.roomPorts[0], kClientIP, fromPort, std::move(data)}, now_);
   }
   std::vector<server::Datagram> from(const Member& m, proto::Bytes data) {
-    return room(m.roomPort, std::move(data));
+    return dispatcher_.handle({config_.roomPorts[0], m.ip, m.roomPort, std::move(data)}, now_);
   }
   static const server::Datagram* find(const std::vector<server::Datagram>& out, std::uint32_t command) {
     for (const auto& d : out) {
@@ -68,21 +69,27 @@ class RoomFixture : public ::testing::Test {
     return ports;
   }
 
-  // Logs `userId` in (0: a guest), enters room 1001 and joins it; each member has ports
-  // of his own.
-  Member join(std::int32_t userId) {
+  // Logs `userId` in (0: a guest) from `ip` (network order), enters room 1001 and joins it;
+  // each member has ports of his own.
+  Member join(std::int32_t userId, std::uint32_t ip = kClientIP) {
     const auto hallPort = static_cast<std::uint16_t>(41000 + 2 * joined_);
     const auto roomPort = static_cast<std::uint16_t>(hallPort + 1);
     ++joined_;
     auto login = proto::read<proto::HallLoginAck>(
-        find(hall(hallPort, proto::build(proto::HallLogin{1, userId, userId ? server::clientDigest("pw") : "", ""})),
+        find(dispatcher_.handle({config_.hallPort, ip, hallPort,
+                                 proto::build(proto::HallLogin{1, userId, userId ? server::clientDigest("pw") : "", ""})},
+                                now_),
              proto::cmdHallLoginAck)->data);
-    auto enter = room(hallPort, proto::build(proto::HallEnterRoom{userId, kRoom, login->self.sessionKey, 2, "",
-                                                                  "", 0, 0, 0, 0}));
+    auto enter = dispatcher_.handle({config_.roomPorts[0], ip, hallPort,
+                                     proto::build(proto::HallEnterRoom{userId, kRoom, login->self.sessionKey, 2, "",
+                                                                       "", 0, 0, 0, 0})},
+                                    now_);
     auto self = proto::read<proto::HallEnterRoomAck>(find(enter, proto::cmdHallEnterRoomAck)->data)->self;
-    lastJoin_ = room(roomPort, proto::build(proto::RoomJoin{self.userId, kRoom, self.sessionValue, 0, ""}));
+    lastJoin_ = dispatcher_.handle(
+        {config_.roomPorts[0], ip, roomPort, proto::build(proto::RoomJoin{self.userId, kRoom, self.sessionValue, 0, ""})},
+        now_);
     EXPECT_TRUE(dispatcher_.roomMemberCount(kRoom) >= 1);
-    return Member{self, roomPort};
+    return Member{self, roomPort, ip};
   }
 
   void changeRoom(const std::function<void(proto::RoomInfo&)>& change) {
