@@ -143,9 +143,11 @@ void RoomAdminHandlers::onRoomKick(const proto::RoomKick& m, const Request& req)
     ctx_.rooms.addBlackIP(p.roomId, hostOrder, hostOrder);
   }
   answer(0);
-  // Everybody, the put-out user too, hears it before he is gone: his client ends the room.
-  toRoom(members, proto::build(proto::RoomKicked{static_cast<std::int32_t>(p.userId), p.roomId, m.kind, m.user}),
-         req.out);
+  // Everybody who holds his record, the put-out user too, hears it before he is gone: his
+  // client ends the room.
+  toHoldersOf(members, target->second,
+              proto::build(proto::RoomKicked{static_cast<std::int32_t>(p.userId), p.roomId, m.kind, m.user}),
+              req.out);
   done("put out", p, m.user, req);
   ctx_.sessions.removeMember(p.roomId, m.user, "put out", req.out);
 }
@@ -182,7 +184,8 @@ void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request
   }
   target->second.user.chatBanned = !lift;
   answer(kBanDone);
-  toRoom(members, proto::build(proto::RoomChatBanned{p.userId, p.roomId, lift, minutes, m.user}), req.out);
+  toHoldersOf(members, target->second, proto::build(proto::RoomChatBanned{p.userId, p.roomId, lift, minutes, m.user}),
+              req.out);
   ctx_.log.info(std::string(lift ? "chat ban lifted" : "chat ban") + " room=" + std::to_string(p.roomId) +
                 " target=" + std::to_string(m.user) + " " +
                 who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));

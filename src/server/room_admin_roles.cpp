@@ -87,10 +87,10 @@ void RoomAdminHandlers::onRoomDelTempManager(const proto::RoomDelTempManager& m,
   RoomMembers& members = ctx_.sessions.members(p.roomId);
   if (auto target = members.find(m.user); target != members.end()) {
     applyRole(target->second, kRoleNone);
-    toRoom(members,
-           proto::build(proto::RoomTempManagerRemoved{p.userId, p.roomId, actor->user.nick,
-                                                      target->second.user}),
-           req.out);
+    toHoldersOf(members, target->second,
+                proto::build(proto::RoomTempManagerRemoved{p.userId, p.roomId, actor->user.nick,
+                                                           target->second.user}),
+                req.out);
   }
   done("remove temporary manager", p, m.user, req);
 }

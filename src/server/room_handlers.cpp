@@ -5,6 +5,8 @@
 #include "base/ole_date.h"
 #include "proto/room_admin_records.h"
 #include "proto/room_mic_records.h"
+#include "proto/rights_rules.h"
+#include "server/room_rights.h"
 #include "server/room_user_record.h"
 
 namespace server {
@@ -72,19 +74,32 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
                     req.now, user};
   member.joinedAt = req.now;
   RoomMembers& members = sessions.members(m.roomId);
-  members[m.userId] = member;
+  RoomMember& joined = members[m.userId] = member;
+  // Stealth members are listed only to those allowed to see them: hiding is the server's
+  // doing, not a courtesy of the other clients.
+  const proto::Rights joinerSees = memberRights(ctx_.store, ctx_.config, joined.user);
+  for (const auto& [userId, other] : members) {
+    if (userId != m.userId && other.user.stealth && proto::visibleTo(other.user, m.userId, joinerSees)) {
+      joined.stealthKnown.insert(userId);
+    }
+  }
 
   req.reply(proto::build(
       proto::RoomJoinAck{m.userId, m.roomId, req.in.ip, req.in.port, {}}));
-  sendUserList(members, m.roomId, req);
+  sendUserList(members, joined, m.roomId, req);
   req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
   // The list carries everybody's mic kind; the queue's order comes on its own.
   if (const RoomMics* mics = ctx_.mics.find(m.roomId); mics && !mics->queue.empty()) {
     req.reply(proto::build(proto::RoomMicQueue{m.userId, m.roomId, {mics->queue.begin(), mics->queue.end()}}));
   }
-  auto notice = proto::build(proto::RoomUserEntered{m.roomId, member.user});
-  for (const auto& [userId, other] : members) {
-    if (userId != m.userId) sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
+  auto notice = proto::build(proto::RoomUserEntered{m.roomId, joined.user});
+  for (auto& [userId, other] : members) {
+    if (userId == m.userId) continue;
+    if (joined.user.stealth) {
+      if (!proto::visibleTo(joined.user, userId, memberRights(ctx_.store, ctx_.config, other.user))) continue;
+      other.stealthKnown.insert(m.userId);
+    }
+    sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
   }
   ctx_.log.info("enter room=" + std::to_string(m.roomId) + " " +
                 who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
@@ -103,10 +118,11 @@ void RoomHandlers::putOutEarlierPresence(const RoomMember& earlier, const proto:
   ctx_.sessions.removeMember(m.roomId, m.userId, "leave (joined again)", req.out);
 }
 
-void RoomHandlers::sendUserList(const RoomMembers& members, std::uint32_t roomId,
+void RoomHandlers::sendUserList(const RoomMembers& members, const RoomMember& to, std::uint32_t roomId,
                                 const Request& req) {
   proto::RoomUserList list{roomId, base::oleNowLocal(), {}};
   for (const auto& [userId, other] : members) {
+    if (!holdsRecordOf(to, other)) continue;
     list.users.push_back(other.user);
     if (list.users.size() == proto::kUserListChunk) {
       req.reply(proto::build(list));

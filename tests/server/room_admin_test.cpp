@@ -9,6 +9,7 @@
 #include <map>
 
 #include "room_fixture.h"
+#include "server/password_hash.h"
 #include "server/room_admin_handlers.h"
 #include "server/server_texts.h"
 
@@ -38,6 +39,8 @@ struct AdminRoom : RoomFixture {
   void TestBody() override {}
   using RoomFixture::changeRoom;
   using RoomFixture::dispatcher_;
+  using RoomFixture::join;
+  using RoomFixture::lastJoin_;
   using RoomFixture::portsGetting;
   using RoomFixture::received;
   using RoomFixture::store_;
@@ -332,6 +335,51 @@ TEST(RoomAdminServer, APutOutThatBarsKeepsTheBlackListsCap) {
   EXPECT_FALSE(r.store_.isBlackUser(1001, 10005));
   EXPECT_EQ(r.store_.blackUsers(1001).size(), server::kMaxBlackUsers);
   EXPECT_EQ(r.kick(r.owner, 10005, 1), 0);  // a plain put-out needs no place on the list
+}
+
+// A stealth member's record, and the news of his coming and going, reach only those whose
+// rights let them see him: here the site level and the vice owner, not the manager nor users.
+TEST(RoomAdminServer, AStealthMemberIsSentOnlyToThoseAllowedToSeeHim) {
+  AdminRoom r;
+  server::Account hidden;
+  hidden.id = 10011;
+  hidden.nick = "隐身者";
+  hidden.isHide = 1;
+  hidden.password = server::hashPassword(server::clientDigest("pw"), 1000);
+  ASSERT_EQ(r.store_.addAccount(hidden), 10011);
+  auto holds = [](const std::vector<proto::RoomUserList>& lists, std::uint32_t userId) {
+    for (const auto& list : lists) {
+      for (const auto& u : list.users) {
+        if (u.userId == userId) return true;
+      }
+    }
+    return false;
+  };
+
+  const Member stealth = r.join(10011);
+  EXPECT_EQ(AdminRoom::portsGetting(r.lastJoin_, proto::cmdRoomUserEntered),
+            (std::set<std::uint16_t>{r.owner.roomPort, r.vice.roomPort}));
+  // He himself is listed to himself, with everybody else.
+  const auto own = AdminRoom::received<proto::RoomUserList>(r.lastJoin_, stealth);
+  EXPECT_TRUE(holds(own, 10011));
+  EXPECT_TRUE(holds(own, 10006));
+
+  const Member carol = r.join(10007);
+  const auto carols = AdminRoom::received<proto::RoomUserList>(r.lastJoin_, carol);
+  EXPECT_FALSE(holds(carols, 10011));
+  EXPECT_TRUE(holds(carols, 10006));
+  r.vice = r.join(10002);  // a new window of the vice owner lists him
+  EXPECT_TRUE(holds(AdminRoom::received<proto::RoomUserList>(r.lastJoin_, r.vice), 10011));
+
+  // Put out, then gone: only those who hold his record hear of either.
+  const auto out = r.send(r.owner, proto::build(proto::RoomKick{r.owner.prefix(), 1, 10011}));
+  const std::set<std::uint16_t> holders{r.owner.roomPort, r.vice.roomPort, stealth.roomPort};
+  EXPECT_EQ(AdminRoom::portsGetting(out, proto::cmdRoomKicked), holders);
+  EXPECT_EQ(AdminRoom::portsGetting(out, proto::cmdRoomUserLeft),
+            (std::set<std::uint16_t>{r.owner.roomPort, r.vice.roomPort}));
+  // A member who does not hide is still everybody's.
+  const auto left = r.send(r.alice, proto::build(proto::RoomLeave{r.alice.prefix()}));
+  EXPECT_EQ(AdminRoom::portsGetting(left, proto::cmdRoomUserLeft).size(), 6u);
 }
 
 TEST(RoomAdminServer, ManagersAndTheirAnswers) {
