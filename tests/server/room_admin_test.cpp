@@ -220,7 +220,7 @@ TEST(RoomAdminServer, NobodyBelowTheOwnerOrTheSiteLevelsPutsThemOutBansOrBarsThe
   }
 }
 
-// The attack on the demo room, whose owner is also the site's level 1: the vice owner
+// The attack on the demo room, whose owner is also the site's level 1: the vice owner
 // puts him out and bars him. And whatever someone above him listed, the owner gets in.
 TEST(RoomAdminServer, TheOwnerIsNeverTurnedAwayFromHisOwnRoom) {
   AdminRoom demo;
