@@ -14,6 +14,12 @@ RightSet unite(const RightSet& a, const RightSet& b) {
 
 }  // namespace
 
+bool visibleTo(const RoomUser& user, std::uint32_t ownId, const Rights& rights) {
+  if (user.userId == ownId || !user.stealth || user.level == 0) return true;
+  auto inSet = [&](std::uint8_t value) { return value != 0 && setHas(rights.seeStealth, value); };
+  return inSet(user.level) || inSet(user.roomRole);
+}
+
 bool grants(const RightSet& set) {
   if ((set[0] & 0xfe) != 0) return true;
   for (std::size_t i = 1; i < set.size(); ++i) {

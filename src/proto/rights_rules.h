@@ -25,6 +25,14 @@ struct Castle {
   const HallKingQueenRights* rights = nullptr;
 };
 
+// Stealth visibility. The own record is always visible to its owner; a stealth user is
+// visible when his level is 0 or his level or room role is in the viewer's set +293. Room
+// role 0 means "no role" and 0 is also the value a set holds when it grants nothing, so a
+// role of 0 never makes a stealth user visible: otherwise every viewer with the empty set
+// would see every stealth user who has no room role. The client hides by it and the server
+// sends a stealth user's record only where it says so.
+bool visibleTo(const RoomUser& user, std::uint32_t ownId, const Rights& rights);
+
 // `EffectiveRights` of the member `userId` from his level's and his role's rights. An id of
 // 0 never holds the castle: a vacant castle is written as 0, and it must not hand its
 // rights to a user whose own id happens to be 0.

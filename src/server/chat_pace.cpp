@@ -15,6 +15,13 @@ bool ChatPace::chatAllowed(std::uint32_t sessionValue, base::TickMs joinedAt,
   return true;
 }
 
+bool ChatPace::lineAllowed(std::uint32_t sessionValue, base::TickMs now) {
+  Last& last = last_[sessionValue];
+  last.touched = now;
+  if (!last.lines) last.lines.emplace(kLineFloor, now);
+  return last.lines->take(kLineFloor, now);
+}
+
 bool ChatPace::funWordAllowed(std::uint32_t sessionValue, base::TickMs now) {
   Last& last = last_[sessionValue];
   last.touched = now;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "server/token_bucket.h"
 
 namespace server {
 
@@ -18,11 +19,16 @@ class ChatPace {
   static constexpr base::TickMs kDiceIntervalMs = 5000;
   // The room record allows a chat interval of 0 … 60 s.
   static constexpr std::int32_t kMaxChatIntervalSeconds = 60;
+  // Every line goes out to every member, so every sender is held to a floor whatever his
+  // role and the room's interval (0 asks for none): a burst of lines, then one a second.
+  static constexpr BucketRule kLineFloor{5, 1000};
 
   // True when `intervalSeconds` have passed since `joinedAt` and since the presence's last
   // line; a line that passes restarts the interval.
   bool chatAllowed(std::uint32_t sessionValue, base::TickMs joinedAt, std::int32_t intervalSeconds,
                    base::TickMs now);
+  // The floor above, for any member's line; a line that passes takes from it.
+  bool lineAllowed(std::uint32_t sessionValue, base::TickMs now);
   bool funWordAllowed(std::uint32_t sessionValue, base::TickMs now);
   bool diceAllowed(std::uint32_t sessionValue, base::TickMs now);
   void prune(base::TickMs now);
@@ -31,6 +37,7 @@ class ChatPace {
  private:
   struct Last {
     std::optional<base::TickMs> chat, funWord, dice;
+    std::optional<TokenBucket> lines;
     base::TickMs touched = 0;
   };
   static bool due(const std::optional<base::TickMs>& last, base::TickMs intervalMs, base::TickMs now) {

@@ -126,18 +126,19 @@ proto::RoomUser HallHandlers::roomUserFor(const HallSession& session, const prot
 std::optional<std::string_view> HallHandlers::barredFromRoom(const HallSession& session, const Room& room,
                                                              const Request& req) {
   const std::uint32_t roomId = room.info.roomId;
-  // The address is checked first: a barred machine stays barred under any id or as a guest.
-  if (ctx_.rooms.isBlackIP(roomId, ntohl(req.in.ip))) {
-    ctx_.log.info("entry refused (address blocked) room=" + std::to_string(roomId) + " " +
-                  who(session.userId, req.in.ip, req.in.port));
-    return kTextAddressBlocked;
+  switch (ctx_.rooms.entryBar(roomId, session.userId, ntohl(req.in.ip))) {
+    case EntryBar::Address:
+      ctx_.log.info("entry refused (address blocked) room=" + std::to_string(roomId) + " " +
+                    who(session.userId, req.in.ip, req.in.port));
+      return kTextAddressBlocked;
+    case EntryBar::BlackList:
+      ctx_.log.info("entry refused (black list) room=" + std::to_string(roomId) + " " +
+                    who(session.userId, req.in.ip, req.in.port));
+      return kTextBlackListed;
+    case EntryBar::None:
+      break;
   }
   if (session.userId == 0) return std::nullopt;
-  if (ctx_.rooms.isBlackUser(roomId, session.userId)) {
-    ctx_.log.info("entry refused (black list) room=" + std::to_string(roomId) + " " +
-                  who(session.userId, req.in.ip, req.in.port));
-    return kTextBlackListed;
-  }
   // A paying room asks its minimum of coins from everybody but those who run it.
   if (room.info.roomType == kRoomTypePaying && room.info.minCoins > 0 &&
       ctx_.rooms.roleOf(roomId, session.userId) == kRoleNone) {
@@ -152,6 +153,9 @@ std::string_view HallHandlers::entryRefusal(const HallSession& session, const Ro
   if (room.closed || proto::roomPortForLine(room.info.line) == 0) return kTextRoomClosed;
   if (session.userId == 0 && !room.allowGuests) return kTextPopularOnly;
   if (auto barred = barredFromRoom(session, room, req)) return *barred;
+  // Nothing his vice owners can set (a password, the black lists) nor a room filled with
+  // strangers keeps the owner out of his own room.
+  if (session.userId > 0 && room.info.ownerId == static_cast<std::uint32_t>(session.userId)) return {};
   if (room.info.maxUsers > 0 && !ctx_.sessions.isMember(room.info.roomId, session.roomUserId) &&
       ctx_.sessions.memberCount(room.info.roomId) >= static_cast<std::size_t>(room.info.maxUsers)) {
     ++ctx_.drops.overCap;

@@ -113,32 +113,41 @@ void RoomAdminHandlers::onRoomKick(const proto::RoomKick& m, const Request& req)
   }
   const proto::RoomUser& victim = target->second.user;
   const proto::Rights rights = rightsOf(*actor);
-  bool allowed = mayActOn(rights.kick, victim);
+  bool allowed = mayActOn(rights.kick, victim) && !shieldedFrom(victim, actor->user);
   // Barring the id needs the black-list right and an account to bar; blocking the address
-  // needs the address right.
+  // needs the address right, and the address must hold nobody the actor may not bar.
+  const std::uint32_t hostOrder = ntohl(target->second.ip);
   if (m.kind == 2) allowed = allowed && mayActOn(rights.blackUsers, victim) && victim.level != kLevelGuest;
-  if (m.kind == 3) allowed = allowed && mayActOn(rights.blackIPs, victim);
+  if (m.kind == 3) {
+    allowed = allowed && mayActOn(rights.blackIPs, victim) &&
+              rangeSparesTheUnbarrable(p.roomId, *actor, rights, hostOrder, hostOrder);
+  }
   if (!allowed) {
     refused("put out (no right)", p, m.user, req);
     return answer(kKickRefused);
   }
-  // Blocking the address of one who shares the operator's would shut the operator out as
-  // well: refused, as a range holding his own address is.
-  if (m.kind == 3 && target->second.ip == actor->ip) {
-    refused("put out (own address)", p, m.user, req);
+  // A bar the room has no room left for is refused as a whole, as the black list's own
+  // request is: the put-out never claims a bar it did not make.
+  const RoomState* room = ctx_.rooms.find(p.roomId);
+  const bool listFull =
+      !room || (m.kind == 2 && room->blackUsers.size() >= kMaxBlackUsers &&
+                !room->blackUsers.contains(static_cast<std::int32_t>(m.user))) ||
+      (m.kind == 3 && room->blackIPs.size() >= kMaxBlackIPRanges);
+  if (listFull) {
+    refused("put out (black list full)", p, m.user, req);
     return answer(kKickRefused);
   }
   if (m.kind == 2) {
     ctx_.rooms.addBlackUser(p.roomId, static_cast<std::int32_t>(m.user));
   } else if (m.kind == 3) {
-    const std::uint32_t hostOrder = ntohl(target->second.ip);
-    const auto* ranges = ctx_.rooms.blackIPs(p.roomId);
-    if (ranges && ranges->size() < kMaxBlackIPRanges) ctx_.rooms.addBlackIP(p.roomId, hostOrder, hostOrder);
+    ctx_.rooms.addBlackIP(p.roomId, hostOrder, hostOrder);
   }
   answer(0);
-  // Everybody, the put-out user too, hears it before he is gone: his client ends the room.
-  toRoom(members, proto::build(proto::RoomKicked{static_cast<std::int32_t>(p.userId), p.roomId, m.kind, m.user}),
-         req.out);
+  // Everybody who holds his record, the put-out user too, hears it before he is gone: his
+  // client ends the room.
+  toHoldersOf(members, target->second,
+              proto::build(proto::RoomKicked{static_cast<std::int32_t>(p.userId), p.roomId, m.kind, m.user}),
+              req.out);
   done("put out", p, m.user, req);
   ctx_.sessions.removeMember(p.roomId, m.user, "put out", req.out);
 }
@@ -156,7 +165,8 @@ void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request
   auto target = members.find(m.user);
   if (target == members.end()) return answer(kBanTargetGone);
   const proto::Rights rights = memberRights(ctx_.store, ctx_.config, actor->user);
-  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user)) {
+  if (m.user == p.userId || !mayActOn(rights.banChat, target->second.user) ||
+      shieldedFrom(target->second.user, actor->user)) {
     refused("chat ban", p, m.user, req);
     return answer(kBanNotAllowed);
   }
@@ -174,7 +184,8 @@ void RoomAdminHandlers::onRoomBanChat(const proto::RoomBanChat& m, const Request
   }
   target->second.user.chatBanned = !lift;
   answer(kBanDone);
-  toRoom(members, proto::build(proto::RoomChatBanned{p.userId, p.roomId, lift, minutes, m.user}), req.out);
+  toHoldersOf(members, target->second, proto::build(proto::RoomChatBanned{p.userId, p.roomId, lift, minutes, m.user}),
+              req.out);
   ctx_.log.info(std::string(lift ? "chat ban lifted" : "chat ban") + " room=" + std::to_string(p.roomId) +
                 " target=" + std::to_string(m.user) + " " +
                 who(static_cast<std::int32_t>(p.userId), req.in.ip, req.in.port));

@@ -46,6 +46,9 @@ inline constexpr std::int32_t kBlackIPDeleteFailed = 3;
 inline constexpr std::size_t kAdminListMaxRows = 200;
 inline constexpr std::size_t kMaxBlackIPRanges = 200;
 inline constexpr std::size_t kMaxBlackUsers = 1000;
+// The most addresses one black-listed range holds: a /16. Wider ranges shut out whole
+// providers, and a few of them would cover every address but the asker's.
+inline constexpr std::uint32_t kMaxBlackIPRangeWidth = 65536;
 
 class RoomAdminHandlers {
  public:
@@ -79,6 +82,11 @@ class RoomAdminHandlers {
   // A user as the rights judge him: his presence's record, else an absent account's level
   // and stored role; nothing for an id that is no account and not present.
   std::optional<proto::RoomUser> standingOf(std::uint32_t roomId, std::uint32_t userId);
+  // Whether barring the addresses `first` … `last` (host order) hits only present members
+  // the actor may bar by address: never himself, the room's owner, anyone above him, or a
+  // member his right does not name.
+  bool rangeSparesTheUnbarrable(std::uint32_t roomId, const RoomMember& actor, const proto::Rights& rights,
+                                std::uint32_t first, std::uint32_t last);
   // Logs a request refused for want of a right (or a bad target).
   void refused(const char* what, const proto::RoomPrefix& p, std::uint32_t target,
                const Request& req);

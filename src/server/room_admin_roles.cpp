@@ -87,10 +87,10 @@ void RoomAdminHandlers::onRoomDelTempManager(const proto::RoomDelTempManager& m,
   RoomMembers& members = ctx_.sessions.members(p.roomId);
   if (auto target = members.find(m.user); target != members.end()) {
     applyRole(target->second, kRoleNone);
-    toRoom(members,
-           proto::build(proto::RoomTempManagerRemoved{p.userId, p.roomId, actor->user.nick,
-                                                      target->second.user}),
-           req.out);
+    toHoldersOf(members, target->second,
+                proto::build(proto::RoomTempManagerRemoved{p.userId, p.roomId, actor->user.nick,
+                                                           target->second.user}),
+                req.out);
   }
   done("remove temporary manager", p, m.user, req);
 }
@@ -222,7 +222,7 @@ void RoomAdminHandlers::onRoomAddBlackUser(const proto::RoomAddBlackUser& m, con
     refused("add black user (no such user)", p, m.user, req);
     return answer(kBlackUserNoSuchUser);
   }
-  if (!mayActOn(rightsOf(*actor).blackUsers, *standing)) {
+  if (!mayActOn(rightsOf(*actor).blackUsers, *standing) || shieldedFrom(*standing, actor->user)) {
     refused("add black user (no right)", p, m.user, req);
     return answer(kBlackUserNotAllowed);
   }
@@ -260,6 +260,25 @@ void RoomAdminHandlers::onRoomDelBlackUser(const proto::RoomDelBlackUser& m, con
 
 // --- black-listed address ranges
 
+bool RoomAdminHandlers::rangeSparesTheUnbarrable(std::uint32_t roomId, const RoomMember& actor,
+                                                 const proto::Rights& rights, std::uint32_t first,
+                                                 std::uint32_t last) {
+  auto inside = [&](std::uint32_t networkOrder) {
+    const std::uint32_t address = ntohl(networkOrder);
+    return first <= address && address <= last;
+  };
+  // The asker's own address would lock him out too.
+  if (inside(actor.ip)) return false;
+  for (const auto& [userId, member] : ctx_.sessions.members(roomId)) {
+    if (userId == actor.user.userId || !inside(member.ip)) continue;
+    // The owner is let in whatever the ranges say; a range over his address would only
+    // shut out whoever shares it with him.
+    if (member.user.roomRole == kRoleOwner) return false;
+    if (rankOf(member.user) < rankOf(actor.user) || !mayActOn(rights.blackIPs, member.user)) return false;
+  }
+  return true;
+}
+
 void RoomAdminHandlers::onRoomEditBlackIP(const proto::RoomEditBlackIP& m, const Request& req) {
   const proto::RoomPrefix& p = m.prefix;
   RoomMember* actor = ctx_.sessions.checkedMember(p, req.in);
@@ -270,12 +289,12 @@ void RoomAdminHandlers::onRoomEditBlackIP(const proto::RoomEditBlackIP& m, const
     ack.result = kBlackIPNotAllowed;
   } else if (m.type == proto::ModifyType::Add) {
     const auto* ranges = ctx_.rooms.blackIPs(p.roomId);
-    // An address range that holds the asker's own address would lock him out too.
-    const std::uint32_t own = ntohl(actor->ip);
-    const bool holdsOwn = m.first <= own && own <= m.last;
-    const std::uint32_t entryId = (!ranges || ranges->size() >= kMaxBlackIPRanges || holdsOwn)
-                                      ? 0
-                                      : ctx_.rooms.addBlackIP(p.roomId, m.first, m.last);
+    // A range is judged by whom it hits, not only by who asks: it must be narrow, and it
+    // must spare the asker, the owner and everyone the asker may not bar.
+    const bool acceptable = ranges && ranges->size() < kMaxBlackIPRanges && m.first <= m.last &&
+                            m.last - m.first < kMaxBlackIPRangeWidth &&
+                            rangeSparesTheUnbarrable(p.roomId, *actor, rightsOf(*actor), m.first, m.last);
+    const std::uint32_t entryId = acceptable ? ctx_.rooms.addBlackIP(p.roomId, m.first, m.last) : 0;
     if (entryId == 0) {
       refused("add black IP", p, m.first, req);
       ack.result = kBlackIPAddFailed;

@@ -14,6 +14,12 @@ void toRoom(const RoomMembers& members, const proto::Bytes& message, Out& out, s
   }
 }
 
+void toHoldersOf(const RoomMembers& members, const RoomMember& subject, const proto::Bytes& message, Out& out) {
+  for (const auto& [userId, m] : members) {
+    if (holdsRecordOf(m, subject)) sendTo(out, Peer{m.localPort, m.ip, m.port}, message);
+  }
+}
+
 bool toMember(const RoomMembers& members, std::uint32_t userId, const proto::Bytes& message, Out& out) {
   auto it = members.find(userId);
   if (it == members.end()) return false;

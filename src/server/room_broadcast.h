@@ -15,6 +15,9 @@ namespace server {
 // To every member of `members` but `except` (0: nobody is left out).
 void toRoom(const RoomMembers& members, const proto::Bytes& message, Out& out,
             std::uint32_t except = 0);
+// To every member who holds `subject`'s record (all of them unless he is stealthy): what
+// carries his record or tells of his presence.
+void toHoldersOf(const RoomMembers& members, const RoomMember& subject, const proto::Bytes& message, Out& out);
 // To one member; false when he is not in the room.
 bool toMember(const RoomMembers& members, std::uint32_t userId, const proto::Bytes& message, Out& out);
 

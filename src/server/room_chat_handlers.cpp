@@ -47,6 +47,7 @@ std::int32_t RoomChatHandlers::refusal(const RoomMember& sender, std::uint32_t r
       !pace_.chatAllowed(sender.sessionValue, sender.joinedAt, room->info.chatIntervalSeconds, req.now)) {
     return kRefusedInterval;
   }
+  if (!pace_.lineAllowed(sender.sessionValue, req.now)) return kRefusedInterval;
   return 0;
 }
 

@@ -1,8 +1,12 @@
 #include "server/room_handlers.h"
 
+#include <arpa/inet.h>
+
 #include "base/ole_date.h"
 #include "proto/room_admin_records.h"
 #include "proto/room_mic_records.h"
+#include "proto/rights_rules.h"
+#include "server/room_rights.h"
 #include "server/room_user_record.h"
 
 namespace server {
@@ -11,6 +15,10 @@ namespace {
 
 // 19004's reason when the same user joined the room again from another endpoint.
 constexpr std::uint8_t kPutOutJoinedElsewhere = 10;
+// 9005 from the system itself, and the kinds of put-out that bar an id or an address.
+constexpr std::int32_t kOperatorSystem = -4;
+constexpr std::uint8_t kPutOutBlackList = 2;
+constexpr std::uint8_t kPutOutBlockIP = 3;
 
 bool sameEndpoint(const RoomMember& member, const Datagram& in) {
   return member.ip == in.ip && member.port == in.port && member.localPort == in.localPort;
@@ -29,9 +37,25 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
     return;
   }
   const RoomState* room = ctx_.rooms.find(m.roomId);
+  // An entry may have been fetched before a bar was made, and a spare one waits for a
+  // while: the door is checked again now. The joiner hears he was put out by the system.
+  if (const EntryBar bar = ctx_.rooms.entryBar(m.roomId, session->userId, ntohl(req.in.ip));
+      room && bar != EntryBar::None) {
+    sessions.takePending(m.sessionValue);
+    req.reply(proto::build(proto::RoomKicked{kOperatorSystem, m.roomId,
+                                             bar == EntryBar::Address ? kPutOutBlockIP : kPutOutBlackList,
+                                             m.userId}));
+    ctx_.log.info(std::string("join refused (") + (bar == EntryBar::Address ? "address blocked" : "black list") +
+                  ") room=" + std::to_string(m.roomId) + " " +
+                  who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
+    return;
+  }
   const bool again = sessions.isMember(m.roomId, m.userId);
-  // Entries handed out while the room filled up: the room's maximum still holds.
-  if (!room || (!again && room->room.info.maxUsers > 0 &&
+  const bool owner = session->userId > 0 && room &&
+                     room->room.info.ownerId == static_cast<std::uint32_t>(session->userId);
+  // Entries handed out while the room filled up: the room's maximum still holds, for all
+  // but the owner.
+  if (!room || (!again && !owner && room->room.info.maxUsers > 0 &&
                 sessions.memberCount(m.roomId) >=
                     static_cast<std::size_t>(room->room.info.maxUsers))) {
     ++ctx_.drops.overCap;
@@ -50,19 +74,32 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
                     req.now, user};
   member.joinedAt = req.now;
   RoomMembers& members = sessions.members(m.roomId);
-  members[m.userId] = member;
+  RoomMember& joined = members[m.userId] = member;
+  // Stealth members are listed only to those allowed to see them: hiding is the server's
+  // doing, not a courtesy of the other clients.
+  const proto::Rights joinerSees = memberRights(ctx_.store, ctx_.config, joined.user);
+  for (const auto& [userId, other] : members) {
+    if (userId != m.userId && other.user.stealth && proto::visibleTo(other.user, m.userId, joinerSees)) {
+      joined.stealthKnown.insert(userId);
+    }
+  }
 
   req.reply(proto::build(
       proto::RoomJoinAck{m.userId, m.roomId, req.in.ip, req.in.port, {}}));
-  sendUserList(members, m.roomId, req);
+  sendUserList(members, joined, m.roomId, req);
   req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
   // The list carries everybody's mic kind; the queue's order comes on its own.
   if (const RoomMics* mics = ctx_.mics.find(m.roomId); mics && !mics->queue.empty()) {
     req.reply(proto::build(proto::RoomMicQueue{m.userId, m.roomId, {mics->queue.begin(), mics->queue.end()}}));
   }
-  auto notice = proto::build(proto::RoomUserEntered{m.roomId, member.user});
-  for (const auto& [userId, other] : members) {
-    if (userId != m.userId) sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
+  auto notice = proto::build(proto::RoomUserEntered{m.roomId, joined.user});
+  for (auto& [userId, other] : members) {
+    if (userId == m.userId) continue;
+    if (joined.user.stealth) {
+      if (!proto::visibleTo(joined.user, userId, memberRights(ctx_.store, ctx_.config, other.user))) continue;
+      other.stealthKnown.insert(m.userId);
+    }
+    sendTo(req.out, Peer{other.localPort, other.ip, other.port}, notice);
   }
   ctx_.log.info("enter room=" + std::to_string(m.roomId) + " " +
                 who(static_cast<std::int32_t>(m.userId), req.in.ip, req.in.port));
@@ -81,10 +118,11 @@ void RoomHandlers::putOutEarlierPresence(const RoomMember& earlier, const proto:
   ctx_.sessions.removeMember(m.roomId, m.userId, "leave (joined again)", req.out);
 }
 
-void RoomHandlers::sendUserList(const RoomMembers& members, std::uint32_t roomId,
+void RoomHandlers::sendUserList(const RoomMembers& members, const RoomMember& to, std::uint32_t roomId,
                                 const Request& req) {
   proto::RoomUserList list{roomId, base::oleNowLocal(), {}};
   for (const auto& [userId, other] : members) {
+    if (!holdsRecordOf(to, other)) continue;
     list.users.push_back(other.user);
     if (list.users.size() == proto::kUserListChunk) {
       req.reply(proto::build(list));

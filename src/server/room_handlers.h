@@ -30,7 +30,9 @@ class RoomHandlers {
   // the others see it leave before the new one enters.
   void putOutEarlierPresence(const RoomMember& earlier, const proto::RoomJoin& m,
                              const Request& req);
-  void sendUserList(const RoomMembers& members, std::uint32_t roomId, const Request& req);
+  // The members `to` may hold the records of (himself among them), in chunks.
+  void sendUserList(const RoomMembers& members, const RoomMember& to, std::uint32_t roomId,
+                    const Request& req);
 
   ServerContext& ctx_;
   const ChatBans& bans_;

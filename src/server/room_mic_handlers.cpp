@@ -17,6 +17,10 @@ bool isPrivateKind(std::uint8_t kind) { return kind >= kMicPrivateFirst && kind 
 
 // What one "add mic time" gives: five minutes.
 constexpr std::uint32_t kAddedMicTimeMs = 5 * 60000;
+// The most time a free mic is given. Clients take a mic time from here up for a mic without
+// a free-mic limit and offer no more; far below where the 32-bit count of milliseconds
+// would wrap round to a short time.
+constexpr std::uint32_t kMaxMicTimeMs = 60000000;
 
 }  // namespace
 
@@ -275,7 +279,9 @@ void RoomMicHandlers::onRoomAddMicTime(const proto::RoomAddMicTime& m, const Req
   if (!index) return refuse(3);
   PublicMic& mic = ctx_.mics.room(p.roomId, publicCount(p.roomId)).publicMics[*index];
   // A mic without a limit has nothing to add to; a free mic gets five minutes more.
-  if (mic.micTimeMs != 0) mic.micTimeMs += kAddedMicTimeMs;
+  if (mic.micTimeMs != 0 && mic.micTimeMs < kMaxMicTimeMs) {
+    mic.micTimeMs = std::min(kMaxMicTimeMs, mic.micTimeMs + kAddedMicTimeMs);
+  }
   target->user.micTimeMs = mic.micTimeMs;
   toRoom(*membersOf(p.roomId),
          proto::build(proto::RoomMicTimeAdded{m.user, p.roomId, target->user.nick, p.userId, op->user.nick}), req.out);

@@ -142,6 +142,14 @@ void RoomMicHandlers::onRoomBuyPaidMic(const proto::RoomBuyPaidMic& m, const Req
     sendPaidAck(p.roomId, p.userId, kPaidDone, req);
     return letWatch(p.roomId, m.owner, p.userId, req.out);
   }
+  // The viewer pays what he was offered and agreed to, never more: an owner who re-opened
+  // at another price since the offer has a different mic now, and the purchase fails as
+  // for a mic that is gone. Asking again brings the new offer.
+  if (static_cast<std::uint32_t>(m.giftId) != mic->giftId || static_cast<std::uint32_t>(m.giftCount) != mic->giftCount) {
+    ctx_.log.info("paid mic refused (terms changed) room=" + std::to_string(p.roomId) + " viewer=" +
+                  std::to_string(p.userId) + " owner=" + std::to_string(m.owner));
+    return sendPaidAck(p.roomId, p.userId, kPaidMicGone, req);
+  }
   const auto price = ctx_.store.giftPrice(static_cast<std::int32_t>(mic->giftId));
   if (!price) return sendPaidAck(p.roomId, p.userId, kPaidMicGone, req);
   const std::int64_t coins = static_cast<std::int64_t>(*price) * mic->giftCount;

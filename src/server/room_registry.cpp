@@ -126,6 +126,13 @@ bool RoomRegistry::isBlackIP(std::uint32_t roomId, std::uint32_t hostOrderIP) {
          });
 }
 
+EntryBar RoomRegistry::entryBar(std::uint32_t roomId, std::int32_t accountId, std::uint32_t hostOrderIP) {
+  if (accountId > 0 && roleOf(roomId, accountId) == kRoleOwner) return EntryBar::None;
+  if (isBlackIP(roomId, hostOrderIP)) return EntryBar::Address;
+  if (accountId > 0 && isBlackUser(roomId, accountId)) return EntryBar::BlackList;
+  return EntryBar::None;
+}
+
 const std::vector<BlackIPRange>* RoomRegistry::blackIPs(std::uint32_t roomId) {
   const RoomState* s = state(roomId);
   return s ? &s->blackIPs : nullptr;

@@ -15,6 +15,9 @@
 
 namespace server {
 
+// Why a room's door stays shut to a user, whoever handed him his entry.
+enum class EntryBar { None, Address, BlackList };
+
 struct RoomState {
   Room room;
   std::map<std::int32_t, std::uint8_t> roles;  // managers and the other stored roles
@@ -49,6 +52,10 @@ class RoomRegistry {
   // `hostOrderIP` inside one of the room's ranges.
   bool isBlackIP(std::uint32_t roomId, std::uint32_t hostOrderIP);
   const std::vector<BlackIPRange>* blackIPs(std::uint32_t roomId);
+  // Whether the room's address ranges (checked first: a barred machine stays barred under
+  // any id, guests included) or its black list keep `accountId` (0: a guest) out. The
+  // room's owner is never kept out of his own room, whatever was listed below him.
+  EntryBar entryBar(std::uint32_t roomId, std::int32_t accountId, std::uint32_t hostOrderIP);
 
   std::size_t cachedRooms() const { return rooms_.size(); }
 

@@ -30,6 +30,19 @@ bool mayActOn(const proto::RightSet& set, const proto::RoomUser& target) {
   return proto::grants(set) && proto::setHas(set, standing);
 }
 
+bool isSiteLevel(std::uint8_t level) { return level >= 1 && level <= 4; }
+
+std::uint8_t rankOf(const proto::RoomUser& member) {
+  if (isSiteLevel(member.level)) return member.level;
+  if (member.roomRole >= kRoleOwner && member.roomRole <= kRoleTempManager) return member.roomRole;
+  return member.level == kLevelGuest ? kLevelGuest : kLevelRegistered;
+}
+
+bool shieldedFrom(const proto::RoomUser& target, const proto::RoomUser& actor) {
+  const bool guarded = isSiteLevel(target.level) || target.roomRole == kRoleOwner;
+  return guarded && rankOf(actor) > rankOf(target);
+}
+
 bool isPlainUser(const proto::RoomUser& member) {
   return member.roomRole == kRoleNone &&
          (member.level == kLevelRegistered || member.level == kLevelGuest);

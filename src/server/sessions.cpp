@@ -192,8 +192,10 @@ void Sessions::removeMember(std::uint32_t roomId, std::uint32_t userId, const ch
   RoomMember gone = it->second;
   room->second.erase(it);
   auto notice = proto::build(proto::RoomUserLeft{userId, roomId});
-  for (const auto& [otherId, other] : room->second) {
-    sendTo(out, Peer{other.localPort, other.ip, other.port}, notice);
+  // A stealth member leaves as he came: only those who were sent his record hear of it.
+  for (auto& [otherId, other] : room->second) {
+    if (holdsRecordOf(other, gone)) sendTo(out, Peer{other.localPort, other.ip, other.port}, notice);
+    other.stealthKnown.erase(userId);
   }
   if (room->second.empty()) rooms_.erase(room);
   log_.info(std::string(why) + " room=" + std::to_string(roomId) + " " +

@@ -45,7 +45,16 @@ struct RoomMember {
   base::TickMs lastHeard = 0;
   proto::RoomUser user;
   base::TickMs joinedAt = 0;  // the chat interval of plain users starts here
+  // Stealth members whose record this member was sent: only those allowed to see them are.
+  std::set<std::uint32_t> stealthKnown{};
 };
+
+// Whether `viewer` holds `member`'s record: everybody holds the record of a member who does
+// not hide, and a stealth member's is held by himself and those it was sent to.
+inline bool holdsRecordOf(const RoomMember& viewer, const RoomMember& member) {
+  return !member.user.stealth || viewer.user.userId == member.user.userId ||
+         viewer.stealthKnown.contains(member.user.userId);
+}
 
 // user id in the room -> presence
 using RoomMembers = std::map<std::uint32_t, RoomMember>;

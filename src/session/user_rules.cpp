@@ -1,6 +1,7 @@
 #include "session/user_rules.h"
 
 #include "base/text.h"
+#include "proto/rights_rules.h"
 
 namespace session {
 
@@ -12,16 +13,10 @@ std::string lowered(std::string_view text) {
   return out;
 }
 
-bool inSetAsValue(const proto::RightSet& set, std::uint8_t value) {
-  return value != 0 && proto::setHas(set, value);
-}
-
 }  // namespace
 
 bool isVisibleTo(const proto::RoomUser& user, std::uint32_t ownId, const proto::Rights& rights) {
-  if (user.userId == ownId || !user.stealth || user.level == 0) return true;
-  return inSetAsValue(rights.seeStealth, user.level) ||
-         inSetAsValue(rights.seeStealth, user.roomRole);
+  return proto::visibleTo(user, ownId, rights);
 }
 
 bool matchesSearch(const proto::RoomUser& user, std::string_view searchText) {

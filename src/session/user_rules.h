@@ -18,11 +18,7 @@ inline constexpr std::uint8_t kRoleTempManager = 14;
 inline constexpr std::uint8_t kMicKindPublic = 1;
 inline constexpr std::uint8_t kMicKindQueue = 6;
 
-// Stealth visibility. The own record is always visible to its owner; a stealth user is
-// visible when his level is 0 or his level or room role is in the viewer's set +293. Room
-// role 0 means "no role" and 0 is also the value a set holds when it grants nothing, so a
-// role of 0 never makes a stealth user visible: otherwise every viewer with the empty set
-// would see every stealth user who has no room role.
+// Stealth visibility, the rule the server sends stealth records by (proto/rights_rules.h).
 bool isVisibleTo(const proto::RoomUser& user, std::uint32_t ownId, const proto::Rights& rights);
 
 // The search filter: empty, or the nickname contains the text (ASCII letters compared

@@ -215,6 +215,34 @@ TEST_F(RoomChatTest, PlainUsersKeepTheRoomsIntervalFromEnteringAndBetweenLines) 
   }
 }
 
+// A room without an interval asks none of plain users, and role holders never keep one: each
+// line in still becomes a line to every member, so every sender meets the server's floor.
+TEST_F(RoomChatTest, EverySenderKeepsAFloorEvenWhenTheRoomAsksNoInterval) {
+  changeRoom([](proto::RoomInfo& r) { r.chatIntervalSeconds = 0; });
+  const std::uint32_t burst = server::ChatPace::kLineFloor.burst;
+  for (const Member* sender : {&owner_, &alice_}) {
+    now_ += 60000;
+    std::uint32_t relayed = 0, refused = 0;
+    for (std::uint32_t i = 0; i < 4 * burst; ++i) {
+      const auto out = say(*sender, 0, false, "flood");
+      relayed += received<proto::RoomChat>(out, bob_).size();
+      const auto r = received<proto::RoomChatRefused>(out, *sender);
+      if (!r.empty()) {
+        EXPECT_EQ(r[0].reason, server::kRefusedInterval);
+        ++refused;
+      }
+    }
+    EXPECT_EQ(relayed, burst) << sender->self.userId;
+    EXPECT_EQ(refused, 3 * burst) << sender->self.userId;
+    // Then one line per refill, and no more.
+    now_ += server::ChatPace::kLineFloor.refillMs;
+    EXPECT_EQ(received<proto::RoomChat>(say(*sender, 0, false, "again"), bob_).size(), 1u);
+    EXPECT_EQ(received<proto::RoomChat>(say(*sender, 0, false, "again"), bob_).size(), 0u);
+    // The floor is each sender's own: another member is not held back by this one.
+    EXPECT_EQ(received<proto::RoomChat>(say(carol_, 0, false, "mine"), bob_).size(), 1u);
+  }
+}
+
 TEST_F(RoomChatTest, FunWords) {
   auto send = [&](const Member& from, std::uint32_t to, std::uint32_t word) {
     return this->from(from, proto::build(proto::RoomSendFunWord{from.prefix(), to, word}));

@@ -38,11 +38,11 @@ class RoomFixture : public ::testing::Test {
   std::vector<server::Datagram> hall(std::uint16_t fromPort, proto::Bytes data) {
     return dispatcher_.handle({config_.hallPort, kClientIP, fromPort, std::move(data)}, now_);
   }
-  std::vector<server::Datagram> room(std::uint16_t fromPort, proto::Bytes data, std::uint32_t ip = kClientIP) {
-    return dispatcher_.handle({config_.roomPorts[0], ip, fromPort, std::move(data)}, now_);
+  std::vector<server::Datagram> room(std::uint16_t fromPort, proto::Bytes data) {
+    return dispatcher_.handle({config_.roomPorts[0], kClientIP, fromPort, std::move(data)}, now_);
   }
   std::vector<server::Datagram> from(const Member& m, proto::Bytes data) {
-    return room(m.roomPort, std::move(data), m.ip);
+    return dispatcher_.handle({config_.roomPorts[0], m.ip, m.roomPort, std::move(data)}, now_);
   }
   static const server::Datagram* find(const std::vector<server::Datagram>& out, std::uint32_t command) {
     for (const auto& d : out) {
@@ -69,7 +69,7 @@ class RoomFixture : public ::testing::Test {
     return ports;
   }
 
-  // Logs `userId` in (0: a guest), enters room 1001 and joins it from `ip` (network order);
+  // Logs `userId` in (0: a guest) from `ip` (network order), enters room 1001 and joins it;
   // each member has ports of his own.
   Member join(std::int32_t userId, std::uint32_t ip = kClientIP) {
     const auto hallPort = static_cast<std::uint16_t>(41000 + 2 * joined_);
@@ -80,10 +80,14 @@ class RoomFixture : public ::testing::Test {
                                  proto::build(proto::HallLogin{1, userId, userId ? server::clientDigest("pw") : "", ""})},
                                 now_),
              proto::cmdHallLoginAck)->data);
-    auto enter = room(hallPort, proto::build(proto::HallEnterRoom{userId, kRoom, login->self.sessionKey, 2, "",
-                                                                  "", 0, 0, 0, 0}), ip);
+    auto enter = dispatcher_.handle({config_.roomPorts[0], ip, hallPort,
+                                     proto::build(proto::HallEnterRoom{userId, kRoom, login->self.sessionKey, 2, "",
+                                                                       "", 0, 0, 0, 0})},
+                                    now_);
     auto self = proto::read<proto::HallEnterRoomAck>(find(enter, proto::cmdHallEnterRoomAck)->data)->self;
-    lastJoin_ = room(roomPort, proto::build(proto::RoomJoin{self.userId, kRoom, self.sessionValue, 0, ""}), ip);
+    lastJoin_ = dispatcher_.handle(
+        {config_.roomPorts[0], ip, roomPort, proto::build(proto::RoomJoin{self.userId, kRoom, self.sessionValue, 0, ""})},
+        now_);
     EXPECT_TRUE(dispatcher_.roomMemberCount(kRoom) >= 1);
     return Member{self, roomPort, ip};
   }

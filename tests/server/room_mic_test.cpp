@@ -212,6 +212,29 @@ TEST_F(RoomMicTest, AddingMicTimeNeedsTheRightAndAPublicMic) {
   EXPECT_EQ(received<proto::RoomAddMicTimeAck>(add(manager, 10008), manager).at(0).result, 3);  // no public mic
 }
 
+// Enough additions to carry the 32-bit count of milliseconds past its end and round to two
+// minutes: the time stops at its ceiling instead, and the mic is not taken back early.
+TEST_F(RoomMicTest, AddedMicTimeStopsAtItsCeilingInsteadOfWrappingRound) {
+  config_.roomTimeoutMs = 3600000;
+  config_.hallTimeoutMs = 3600000;
+  Member manager = join(10003), a = join(10007);
+  ask(a, 1);
+  const std::uint32_t start = dispatcher_.micBoard().find(kRoom)->publicMics[0].micTimeMs;
+  ASSERT_EQ(start, 10u * 60000u);
+  const std::uint64_t adds = ((std::uint64_t{1} << 32) - start) / (5 * 60000) + 1;
+  std::uint32_t highest = start;
+  for (std::uint64_t i = 0; i < adds; ++i) {
+    from(manager, proto::build(proto::RoomAddMicTime{manager.prefix(), 10007}));
+    const std::uint32_t now = dispatcher_.micBoard().find(kRoom)->publicMics[0].micTimeMs;
+    ASSERT_GE(now, highest) << "after " << i + 1 << " additions";
+    highest = now;
+  }
+  EXPECT_EQ(highest, 60000000u);
+  now_ += 10 * 60000;
+  EXPECT_TRUE(received<proto::RoomMicAck>(dispatcher_.tick(now_), a).empty());
+  EXPECT_EQ(dispatcher_.micBoard().kindOf(kRoom, 10007), 1);
+}
+
 TEST_F(RoomMicTest, AFreeMicIsTakenBackWhenItsTimeRunsOut) {
   // Nobody sends keep-alives here: the presences must outlast the mic time.
   config_.roomTimeoutMs = 3600000;

@@ -208,12 +208,13 @@ TEST_F(RoomPresence, UserListRecordsAreBuiltFromTheAccountAndTheRoomRole) {
   ASSERT_EQ(store_.addAccount(hidden), 10020);
 
   std::uint16_t port = 42000;
-  for (std::int32_t id : {10001, 10002, 10003, 10004, 10005, 10020, 0}) {
+  for (std::int32_t id : {10002, 10003, 10004, 10005, 10006, 10020, 0}) {
     join(id, port, port + 1);
     port += 2;
   }
+  // The owner joins last: a stealth member's record goes only to those allowed to see him.
   std::vector<Datagram> out;
-  join(10006, port, port + 1, &out);
+  join(10001, port, port + 1, &out);
   auto users = listed(out);
   ASSERT_EQ(users.size(), 8u);
   auto user = [&](std::uint32_t id) {

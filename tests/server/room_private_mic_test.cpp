@@ -148,9 +148,16 @@ TEST_F(RoomPrivateMicTest, APaidMicChargesOnceAndRefusesWhenCoinsAreShort) {
   EXPECT_TRUE(received<proto::RoomConnectMicGranted>(out, rich).empty());
 
   const std::int32_t before = coinsOf(rich);
-  // The price is the owner's, whatever the buyer names.
+  // Terms other than the offer's buy nothing and cost nothing.
   out = from(rich, proto::build(proto::RoomBuyPaidMic{rich.header(), 10002, 1, 1, 0, 0}));
   auto ack = received<proto::RoomBuyPaidMicAck>(out, rich);
+  ASSERT_EQ(ack.size(), 1u);
+  EXPECT_EQ(ack[0].result, server::kPaidMicGone);
+  EXPECT_EQ(coinsOf(rich), before);
+  EXPECT_TRUE(received<proto::RoomConnectMicGranted>(out, rich).empty());
+  // The offer's terms buy the viewing at the owner's price.
+  out = from(rich, proto::build(proto::RoomBuyPaidMic{rich.header(), 10002, 4, 3, 0, 0}));
+  ack = received<proto::RoomBuyPaidMicAck>(out, rich);
   ASSERT_EQ(ack.size(), 1u);
   EXPECT_EQ(ack[0].result, server::kPaidDone);
   EXPECT_EQ(ack[0].coins, before - 30);
@@ -205,6 +212,33 @@ TEST_F(RoomPrivateMicTest, APaidViewingEndsWithItsMicAndIsNeverBlamedOnCoins) {
   out = from(owner, proto::build(proto::RoomLeave{owner.prefix()}));
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomPaidViewEnded).empty());
   EXPECT_FALSE(grants().mayPlay(stream, ticket));
+}
+
+// The owner re-opens his paid mic at a higher price between the offer and the purchase: the
+// viewer is charged nothing for terms he never saw, and the new offer is his to take.
+TEST_F(RoomPrivateMicTest, APurchaseChargesOnlyTheTermsTheViewerAccepted) {
+  Member owner = join(10002), viewer = join(10007);
+  takeMic(owner, 5, 4, 3);  // three cakes of 10 coins
+  const auto offer = received<proto::RoomPaidMicOffer>(watch(viewer, owner), viewer).at(0);
+  takeMic(owner, 0);
+  const std::string dearer = takeMic(owner, 5, 13, 9);  // nine gifts of 5000 coins
+  const std::int32_t before = coinsOf(viewer);
+  const std::int32_t ownerPoints = store_.account(10002)->points;
+
+  auto out = from(viewer, proto::build(proto::RoomBuyPaidMic{viewer.header(), 10002, offer.giftId,
+                                                             offer.giftCount, 0, 0}));
+  EXPECT_EQ(received<proto::RoomBuyPaidMicAck>(out, viewer).at(0).result, server::kPaidMicGone);
+  EXPECT_TRUE(received<proto::RoomConnectMicGranted>(out, viewer).empty());
+  EXPECT_EQ(coinsOf(viewer), before);
+  EXPECT_EQ(store_.account(10002)->points, ownerPoints);
+
+  const auto fresh = received<proto::RoomPaidMicOffer>(watch(viewer, owner), viewer).at(0);
+  EXPECT_EQ(fresh.giftId, 13);
+  EXPECT_EQ(fresh.giftCount, 9);
+  out = from(viewer, proto::build(proto::RoomBuyPaidMic{viewer.header(), 10002, fresh.giftId, fresh.giftCount, 0, 0}));
+  EXPECT_EQ(received<proto::RoomBuyPaidMicAck>(out, viewer).at(0).result, server::kPaidDone);
+  EXPECT_TRUE(mayPlayGranted(out, viewer, dearer));
+  EXPECT_EQ(coinsOf(viewer), before - 45000);
 }
 
 TEST_F(RoomPrivateMicTest, APaidMicNeedsAGiftTheSiteSells) {

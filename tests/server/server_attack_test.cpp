@@ -1,6 +1,7 @@
 // The server on real sockets, attacked from other loopback addresses (127.0.0.2 and up
 // play other hosts): a login flood, a failing store and too many guests each cost the
-// attacker, not the users already logged in.
+// attacker, not the users already logged in; a vice owner cannot shut the owner out of his
+// room, and an entry fetched before a bar does not get the barred user in.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -68,6 +69,20 @@ class ServerUnderAttack : public ::testing::Test {
     c.send(config_.hallPort, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, roomId, 0, 0}));
     auto ack = c.expect(proto::cmdHallFindRoomAck);
     return ack ? proto::read<proto::HallFindRoomAck>(*ack)->result : -1;
+  }
+
+  // The hall window asks to enter room 1001: the answer (its error text empty when granted).
+  proto::HallEnterRoomAck enterRoom(Client& hall, const proto::OwnUser& self) {
+    hall.send(config_.roomPorts[0], proto::build(proto::HallEnterRoom{self.userId, 1001, self.sessionKey, 2,
+                                                                      self.password, "", 0, 0, 0, 0}));
+    auto ack = hall.expect(proto::cmdHallEnterRoomAck);
+    EXPECT_TRUE(ack) << "no entry answer for " << self.userId;
+    return ack ? *proto::read<proto::HallEnterRoomAck>(*ack) : proto::HallEnterRoomAck{};
+  }
+  // The room window joins with an entry and waits for the answer.
+  bool join(Client& window, const proto::SelfInfo& entry) {
+    window.send(config_.roomPorts[0], proto::build(proto::RoomJoin{entry.userId, 1001, entry.sessionValue, 0, ""}));
+    return window.expect(proto::cmdRoomJoinAck).has_value();
   }
 
   ServerConfig config_;
@@ -142,6 +157,70 @@ TEST_F(ServerUnderAttack, GuestsBeyondTheCapPerHostAreRefused) {
   EXPECT_EQ(texts, (std::vector<std::string>{"", "", std::string(kTextGuestsFromAddress)}));
   Client elsewhere(cipher_, loopbackHost(5));
   EXPECT_EQ(login(elsewhere, 0, "").errorText, "");
+}
+
+// The vice owner of the demo room (from another host) tries every way to shut its owner out:
+// put out and barred, black-listed, and two address ranges that hold every address but his
+// own. The owner stays, and enters again as he likes.
+TEST_F(ServerUnderAttack, AViceOwnerCannotShutTheOwnerOutOfHisRoom) {
+  Client ownerHall(cipher_), ownerWindow(cipher_);
+  const proto::OwnUser owner = login(ownerHall, 10001, kPassword).self;
+  ASSERT_TRUE(join(ownerWindow, enterRoom(ownerHall, owner).self));
+  Client viceHall(cipher_, loopbackHost(2)), viceWindow(cipher_, loopbackHost(2));
+  const proto::OwnUser vice = login(viceHall, 10002, kPassword).self;
+  const proto::SelfInfo viceEntry = enterRoom(viceHall, vice).self;
+  ASSERT_TRUE(join(viceWindow, viceEntry));
+  const proto::RoomPrefix p{viceEntry.userId, 1001, viceEntry.sessionValue, 0, 0};
+
+  viceWindow.send(config_.roomPorts[0], proto::build(proto::RoomKick{p, 2, 10001}));
+  auto kick = viceWindow.expect(proto::cmdRoomKickAck);
+  ASSERT_TRUE(kick);
+  EXPECT_LT(proto::read<proto::RoomKickAck>(*kick)->result, 0);
+  viceWindow.send(config_.roomPorts[0], proto::build(proto::RoomAddBlackUser{p, 10001}));
+  auto black = viceWindow.expect(proto::cmdRoomAddBlackUserAck);
+  ASSERT_TRUE(black);
+  EXPECT_NE(proto::read<proto::RoomAddBlackUserAck>(*black)->result, 0);
+  // 127.0.0.2 in host order is 0x7f000002: everything below it, and everything above.
+  for (auto [first, last] : {std::pair<std::uint32_t, std::uint32_t>{0, 0x7f000001u}, {0x7f000003u, 0xffffffffu}}) {
+    viceWindow.send(config_.roomPorts[0],
+                    proto::build(proto::RoomEditBlackIP{p, proto::ModifyType::Add, 0, first, last}));
+    auto range = viceWindow.expect(proto::cmdRoomEditBlackIPAck);
+    ASSERT_TRUE(range);
+    EXPECT_NE(proto::read<proto::RoomEditBlackIPAck>(*range)->result, 0) << first;
+  }
+  EXPECT_TRUE(ownerWindow.silentFor(proto::cmdRoomKicked));
+  // He comes in again from his own machine as the room's owner.
+  Client again(cipher_);
+  const proto::HallEnterRoomAck entry = enterRoom(ownerHall, owner);
+  EXPECT_EQ(entry.errorText, "");
+  EXPECT_TRUE(join(again, entry.self));
+}
+
+// A user fetches a room entry, is black-listed, and joins with the entry he already holds.
+TEST_F(ServerUnderAttack, AnEntryFetchedBeforeABarDoesNotLetTheBarredUserIn) {
+  Client viceHall(cipher_), viceWindow(cipher_);
+  const proto::OwnUser vice = login(viceHall, 10002, kPassword).self;
+  const proto::SelfInfo viceEntry = enterRoom(viceHall, vice).self;
+  ASSERT_TRUE(join(viceWindow, viceEntry));
+  Client userHall(cipher_, loopbackHost(3)), userWindow(cipher_, loopbackHost(3));
+  const proto::OwnUser user = login(userHall, 10007, kPassword).self;
+  const proto::HallEnterRoomAck entry = enterRoom(userHall, user);
+  ASSERT_EQ(entry.errorText, "");
+
+  viceWindow.send(config_.roomPorts[0],
+                  proto::build(proto::RoomAddBlackUser{{viceEntry.userId, 1001, viceEntry.sessionValue, 0, 0}, 10007}));
+  auto black = viceWindow.expect(proto::cmdRoomAddBlackUserAck);
+  ASSERT_TRUE(black);
+  ASSERT_EQ(proto::read<proto::RoomAddBlackUserAck>(*black)->result, 0);
+
+  userWindow.send(config_.roomPorts[0], proto::build(proto::RoomJoin{entry.self.userId, 1001, entry.self.sessionValue, 0, ""}));
+  auto putOut = userWindow.expect(proto::cmdRoomKicked);
+  ASSERT_TRUE(putOut);
+  EXPECT_EQ(proto::read<proto::RoomKicked>(*putOut)->operatorId, -4);
+  EXPECT_EQ(proto::read<proto::RoomKicked>(*putOut)->user, 10007u);
+  EXPECT_TRUE(userWindow.silentFor(proto::cmdRoomJoinAck));
+  EXPECT_TRUE(viceWindow.silentFor(proto::cmdRoomUserEntered));
+  EXPECT_EQ(enterRoom(userHall, user).errorText, kTextBlackListed);
 }
 
 }  // namespace

@@ -236,14 +236,20 @@ TEST_F(ServerLoopback, EnterRoomWithAndWithoutItsPassword) {
     std::string password;
     std::string error;
   };
+  // Room 1003 is 10001's: another user needs its password, its owner never does.
+  Client other(cipher_);
+  proto::OwnUser otherSelf = login(other, 10003, kPassword).self;
   for (const Case& c : {Case{"", "房间密码错误"}, Case{"nope", "房间密码错误"},
                         Case{kRoomPassword, ""}}) {
-    auto ack = enterRoom(client, self, 1003, config_.roomPorts[2], c.password);
+    auto ack = enterRoom(other, otherSelf, 1003, config_.roomPorts[2], c.password);
     EXPECT_EQ(ack.errorText, c.error) << c.password;
     EXPECT_EQ(ack.serverPort, config_.roomPorts[2]);
     EXPECT_EQ(ack.room.password, "");  // never handed out
     EXPECT_EQ(ack.self.sessionValue != 0, c.error.empty());
   }
+  auto owners = enterRoom(client, self, 1003, config_.roomPorts[2], "");
+  EXPECT_EQ(owners.errorText, "");
+  EXPECT_NE(owners.self.sessionValue, 0u);
 }
 
 TEST_F(ServerLoopback, JoinListsUsersAndTellsTheOthers) {
