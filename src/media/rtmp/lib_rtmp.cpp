@@ -115,6 +115,12 @@ void initRtmpLibrary() {
     std::signal(SIGPIPE, SIG_IGN);
     RTMP_LogSetLevel(RTMP_LOGERROR);
     RTMP_LogSetCallback(librtmpLog);
+    // The library makes its TLS context on the first RTMP_Init, without a lock: two streams
+    // that start at once on their own threads would each make one and lose the other. One
+    // set-up here, before any stream's thread, makes it once.
+    RTMP* setUp = RTMP_Alloc();
+    RTMP_Init(setUp);
+    RTMP_Free(setUp);
   });
 }
 
