@@ -8,6 +8,7 @@
 #include "chat/phrase_list.h"
 #include "config/type_cfg.h"
 #include "gifts/gift_tip.h"
+#include "proto/room_chat_records.h"
 
 namespace chat {
 namespace {
@@ -75,6 +76,13 @@ Line ChatLines::line(LineKind kind, LineParts parts) const {
 }
 
 Line ChatLines::showChat(const ChatMessage& m) const {
+  // The size is the sender's word; a line is drawn in a size the font dialog offers.
+  FontDesc font = m.font;
+  font.size = proto::clampChatFontSize(font.size);
+  return chatLine(m, font);
+}
+
+Line ChatLines::chatLine(const ChatMessage& m, const FontDesc& font) const {
   LineParts p;
   p.part[0] = pictureIfExists(m.senderIcon);
   p.part[1] = personText(m.fromNick, m.fromId);
@@ -83,7 +91,7 @@ Line ChatLines::showChat(const ChatMessage& m) const {
   p.part[3] = m.toId == 0 ? escapeHtml(m.toNick) : personText(m.toNick, m.toId);
   p.link4 = userLink(m.toId);
   p.part[4] = m.whisper ? " 悄悄说: " : " 说: ";
-  p.part[5] = formatFontHtml(m.font, safeMessage(m.html));
+  p.part[5] = formatFontHtml(font, safeMessage(m.html));
   p.part[6] = "(" + escapeHtml(m.timeText) + ")";
   return line(m.whisper ? LineKind::kWhisper : LineKind::kPublicChat, std::move(p));
 }
@@ -116,11 +124,11 @@ std::optional<Line> ChatLines::showFlowerWord(std::int32_t fromId, std::string_v
   m.fromNick = std::string(fromNick);
   m.toId = toId;
   m.toNick = std::string(toNick);
-  m.font = FontDesc{"", -1, 0, 0};
   m.html = std::move(text);
   m.timeText = formatTime(time);
   m.timeText = m.timeText.substr(1, m.timeText.size() - 2);
-  return showChat(m);
+  // The program's own words in the screen's own font: a size of -1 names none.
+  return chatLine(m, FontDesc{"", -1, 0, 0});
 }
 
 Line ChatLines::showLeave(std::int32_t id, std::string_view nick) const {
@@ -154,7 +162,9 @@ Line ChatLines::showWeekStar(std::string_view format, const gifts::GiftItem& gif
 Line ChatLines::showHornLine(const Horn& h) const {
   LineParts p;
   p.part[0] = pictureIfExists(h.iconFile) + escapeHtml(h.prefix);
-  p.part[2] = formatFontHtml(h.font, safeMessage(h.html));
+  FontDesc font = h.font;
+  font.size = proto::clampChatFontSize(font.size);
+  p.part[2] = formatFontHtml(font, safeMessage(h.html));
   p.part[3] = escapeHtml(h.linkText);
   p.link4 = h.linkValue;
   p.lineBreak = true;

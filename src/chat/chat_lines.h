@@ -70,6 +70,7 @@ class ChatLines {
   // Outside HTML made safe, then its emotion codes turned into pictures.
   std::string safeMessage(std::string_view html) const;
 
+  // The message's font size is drawn within the sizes the font dialog offers.
   Line showChat(const ChatMessage& m) const;
   // Fun word number (200 and up) from the fun-word list; nullopt when its text is empty.
   std::optional<Line> showFunWord(std::int32_t fromId, std::string_view fromNick, std::int32_t toId,
@@ -148,6 +149,7 @@ class ChatLines {
   std::string pictureIfExists(std::string_view file) const;
   std::string giftPicture(const gifts::GiftItem& gift) const;  // checked
   Line line(LineKind kind, LineParts parts) const;
+  Line chatLine(const ChatMessage& m, const FontDesc& font) const;
   Line giftLine(const GiftEvent& e, std::string part5, std::string part7) const;
   Line raw(std::string html) const { return Line{LineKind::kRaw, std::move(html), {}}; }
   Line castleEnter(LineKind kind, const char* title, std::int32_t id, std::string_view nick,

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
 #include "chat/html_text.h"
+#include "proto/room_chat_records.h"
 
 namespace chat {
 namespace {
@@ -40,6 +42,8 @@ Treatment treatmentOf(const GumboElement& e) {
 }
 
 bool isVoid(GumboTag tag) { return tag == GUMBO_TAG_BR || tag == GUMBO_TAG_IMG; }
+
+constexpr std::size_t kMaxStyleValue = 120;
 
 bool allOf(std::string_view text, std::size_t maxLen, bool (*ok)(unsigned char)) {
   if (text.empty() || text.size() > maxLen) return false;
@@ -74,6 +78,118 @@ bool allowedProperty(std::string_view name) {
   return false;
 }
 
+// Font sizes in a style. A size is kept only in points or pixels, the units that do not grow
+// with the size around them (200% in 200% in 200% … would), and within the sizes the font
+// dialog offers; the few size words up to the largest of those are kept too.
+constexpr int kLargestFontSizeAttribute = 6;
+constexpr double kPointsPerPixel = 0.75;
+constexpr double kSmallestPixels = 11;  // the first whole pixel size not below the smallest points
+constexpr double kLargestPixels = proto::kChatFontSizeMax / kPointsPerPixel;
+
+constexpr std::array<std::string_view, 7> kSizeWords = {"xx-small", "x-small", "small", "medium",
+                                                        "large", "x-large", "xx-large"};
+// Size words that are larger than the largest kept one, or grow with the size around them.
+constexpr std::array<std::string_view, 5> kRefusedSizeWords = {"xxx-large", "-webkit-xxx-large", "larger",
+                                                               "smaller", "math"};
+
+bool isOneOf(std::string_view word, const auto& words) {
+  for (std::string_view w : words) {
+    if (base::equalsIgnoreCase(word, w)) return true;
+  }
+  return false;
+}
+
+bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A number at the start of `token` ("-1.5", "12", ".5"): its length, 0 when there is none.
+std::size_t numberLength(std::string_view token, double& value) {
+  std::size_t i = token.empty() || token[0] != '-' ? 0 : 1;
+  bool digits = false;
+  bool fraction = false;
+  double whole = 0;
+  double scale = 1;
+  for (; i < token.size(); ++i) {
+    const char c = token[i];
+    if (c == '.' && !fraction) {
+      fraction = true;
+    } else if (isDigit(static_cast<unsigned char>(c))) {
+      digits = true;
+      if (!fraction) {
+        whole = std::min(whole * 10 + (c - '0'), 1e9);
+      } else {
+        scale /= 10;
+        whole += (c - '0') * scale;
+      }
+    } else {
+      break;
+    }
+  }
+  if (!digits) return 0;
+  value = token[0] == '-' ? -whole : whole;
+  return i;
+}
+
+// A size token of a style ("12pt", "x-large", "200%") within bounds: as written when it is
+// already, the nearest bound in its own unit when it lies outside, nullopt when it is not a
+// size that may stay. A size glued to a non-ASCII font name ("9pt宋体", as a welcome style
+// may be written) keeps its name; the browser never reads it as a size anyway.
+std::optional<std::string> boundedSizeToken(std::string_view token) {
+  if (isOneOf(token, kSizeWords)) return std::string(token);
+  double value = 0;
+  const std::size_t number = numberLength(token, value);
+  if (number == 0) return std::nullopt;
+  std::size_t unitEnd = number;
+  while (unitEnd < token.size() && isAsciiLetter(static_cast<unsigned char>(token[unitEnd]))) ++unitEnd;
+  const std::string_view unit = token.substr(number, unitEnd - number);
+  const std::string_view rest = token.substr(unitEnd);
+  if (!rest.empty() && static_cast<unsigned char>(rest[0]) < 0x80) return std::nullopt;
+  double low = 0;
+  double high = 0;
+  if (base::equalsIgnoreCase(unit, "pt")) {
+    low = proto::kChatFontSizeMin;
+    high = proto::kChatFontSizeMax;
+  } else if (base::equalsIgnoreCase(unit, "px")) {
+    low = kSmallestPixels;
+    high = kLargestPixels;
+  } else {
+    return std::nullopt;
+  }
+  if (value >= low && value <= high) return std::string(token);
+  const int bound = static_cast<int>(value < low ? low : high);
+  return std::to_string(bound) + std::string(unit) + std::string(rest);
+}
+
+// Whether a word of the font shorthand stands where its size does: a number with a unit, a
+// plain zero, or a size word. A plain number other than zero is a weight ("700").
+bool isShorthandSize(std::string_view token) {
+  if (isOneOf(token, kSizeWords) || isOneOf(token, kRefusedSizeWords)) return true;
+  double value = 0;
+  const std::size_t number = numberLength(token, value);
+  if (number == 0) return false;
+  return number < token.size() || value == 0;
+}
+
+// A font-size value, or a font shorthand with its size word, bounded; nullopt drops the
+// declaration.
+std::optional<std::string> boundedFontValue(std::string_view name, std::string_view value) {
+  if (base::equalsIgnoreCase(name, "font-size")) return boundedSizeToken(value);
+  if (!base::equalsIgnoreCase(name, "font")) return std::string(value);
+  for (std::size_t start = 0; start < value.size();) {
+    const std::size_t end = std::min(value.size(), value.find(' ', start));
+    const std::string_view token = value.substr(start, end - start);
+    if (!token.empty() && isShorthandSize(token)) {
+      // A plain zero is a size there ("font: 0 x" hides the text): it becomes the smallest.
+      double zero = 0;
+      const bool plainZero = numberLength(token, zero) == token.size();
+      const std::optional<std::string> bounded = boundedSizeToken(plainZero ? "0pt" : token);
+      if (!bounded) return std::nullopt;
+      return std::string(value.substr(0, start)) + *bounded + std::string(value.substr(end));
+    }
+    start = end + 1;
+  }
+  return std::string(value);
+}
+
 bool hasPictureExtension(std::string_view file) {
   std::size_t dot = file.rfind('.');
   if (dot == std::string_view::npos) return false;
@@ -97,19 +213,45 @@ std::size_t afterPictureFolder(std::string_view path) {
   return found;
 }
 
+// A font's size="…": 1 … 7, or +n / -n from 3. The browser draws 7 at one and a half times
+// the largest size the font dialog offers and 6 at that size, so what is above 6 becomes 6
+// (and what is below 1 becomes 1, as the browser reads it anyway). A size already in range
+// stays as written.
+std::string boundedFontSizeAttribute(std::string_view value) {
+  if (!allOf(value, 3, isSizeChar)) return {};
+  const char sign = value[0] == '+' || value[0] == '-' ? value[0] : 0;
+  std::string_view digits = value.substr(sign ? 1 : 0);
+  digits = digits.substr(0, std::min(digits.size(), digits.find_first_not_of("0123456789")));
+  if (digits.empty()) return {};
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  const int size = sign == '+' ? 3 + n : sign == '-' ? 3 - n : n;
+  if (size < 1) return "1";
+  if (size > kLargestFontSizeAttribute) return std::to_string(kLargestFontSizeAttribute);
+  return std::string(value);
+}
+
+// A picture's width or height in pixels: at most HtmlSanitizer::kMaxPicturePixels.
+std::string boundedPictureSide(std::string_view value) {
+  if (!allOf(value, 64, isDigit)) return {};
+  std::string_view significant = value.substr(std::min(value.size() - 1, value.find_first_not_of('0')));
+  std::int32_t pixels = HtmlSanitizer::kMaxPicturePixels + 1;
+  if (significant.size() <= 4) pixels = *base::parseInteger(significant);
+  return pixels > HtmlSanitizer::kMaxPicturePixels ? std::to_string(HtmlSanitizer::kMaxPicturePixels)
+                                                   : std::string(value);
+}
+
 std::string attributeValue(std::string_view tag, std::string_view name, std::string_view value,
                            const std::string& pictureRoot) {
   if (name == "style") return filterStyle(value);
   if (tag == "font") {
     if (name == "color") return allOf(value, 20, isColourChar) ? std::string(value) : "";
-    if (name == "size") return allOf(value, 3, isSizeChar) ? std::string(value) : "";
+    if (name == "size") return boundedFontSizeAttribute(value);
     if (name == "face") return allOf(value, 64, isPlainValueChar) ? std::string(value) : "";
   }
   if (tag == "img") {
     if (name == "src") return rebasePicture(value, pictureRoot);
-    if (name == "width" || name == "height") {
-      return allOf(value, 4, isDigit) ? std::string(value) : "";
-    }
+    if (name == "width" || name == "height") return boundedPictureSide(value);
   }
   return {};
 }
@@ -363,11 +505,15 @@ std::string filterStyle(std::string_view style) {
     if (colon == std::string_view::npos) continue;
     std::string_view name = base::trimBlanks(decl.substr(0, colon));
     std::string_view value = base::trimBlanks(decl.substr(colon + 1));
-    if (!allowedProperty(name) || !allOf(value, 120, isPlainValueChar)) continue;
+    if (!allowedProperty(name) || !allOf(value, kMaxStyleValue, isPlainValueChar)) continue;
+    // A bounded size may be a character longer ("9px" becomes "11px"); one that no longer
+    // fits would be dropped by the next pass, so it is dropped now.
+    const std::optional<std::string> bounded = boundedFontValue(name, value);
+    if (!bounded || bounded->size() > kMaxStyleValue) continue;
     if (!out.empty()) out += "; ";
     for (char c : name) out += base::asciiLower(c);
     out += ':';
-    out += value;
+    out += *bounded;
   }
   return out;
 }

@@ -8,6 +8,9 @@
 //   - attributes: style on all of them; color, size, face on font; src, width, height on img;
 //   - style properties: color, background-color and the font ones, with values made only of
 //     letters, digits, blanks and # , . % - _ ' (no brackets, so no url() or expression());
+//   - sizes bounded, so one line cannot fill the screen: a font size in a style only in
+//     points or pixels (or a size word) within the sizes the font dialog offers, a font's
+//     size attribute at most 6, a picture's width and height at most kMaxPicturePixels;
 //   - img sources only inside the program's own "Picture/" folder, rewritten to this
 //     installation's copy of it;
 //   - script, style, frames, objects, forms' controls, SVG and MathML go with their content;
@@ -15,6 +18,7 @@
 //   - comments, CDATA and processing instructions are dropped.
 // Text and attribute values are escaped again on the way out.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +32,9 @@ class HtmlSanitizer {
   static constexpr std::size_t kMaxInputBytes = 64 * 1024;
   // Tags nested deeper than this are dropped (their text kept).
   static constexpr int kMaxDepth = 64;
+  // The widest or tallest a picture in a message is drawn, when it says how: emotions and
+  // gift pictures, the pictures a line carries, are well inside it.
+  static constexpr std::int32_t kMaxPicturePixels = 120;
 
   // `programFolder` ends with a separator; pictures are kept only under its "Picture/".
   explicit HtmlSanitizer(std::string programFolder);

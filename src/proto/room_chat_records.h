@@ -14,6 +14,15 @@ namespace proto {
 // The longest chat text a client sends, in GBK bytes.
 inline constexpr std::size_t kChatTextMaxBytes = 1000;
 
+// The point sizes a chat line's font may have: those the font dialog offers. A line carries
+// whatever its sender wrote there; the room relays and every client draws it within these,
+// so no one line can fill the screens of the room.
+inline constexpr std::int32_t kChatFontSizeMin = 8;
+inline constexpr std::int32_t kChatFontSizeMax = 24;
+constexpr std::int32_t clampChatFontSize(std::int32_t size) {
+  return size < kChatFontSizeMin ? kChatFontSizeMin : size > kChatFontSizeMax ? kChatFontSizeMax : size;
+}
+
 // 19012 cmdRoomSendChat, 75 + n bytes: prefix; +26 addressee (0 = everyone); +30 String[8]
 // send time "H:mm:ss"; +39 whisper; +40 automatic reply; +41 uint32 0; +45 a zero byte;
 // +46 String[15] font name; +62 font size; +66 font colour; +70 font style bits; +71 n;

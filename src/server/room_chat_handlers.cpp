@@ -71,17 +71,19 @@ void RoomChatHandlers::onRoomSendChat(const proto::RoomSendChat& m, const Reques
     return;
   }
   const std::string text = cutToChatLimit(m.text);
+  // A size no font dialog offers is brought into its range, not passed on as sent.
+  const std::int32_t fontSize = proto::clampChatFontSize(m.fontSize);
   if (whisper) {
     toMember(members, m.addressee,
              proto::build(proto::RoomWhisper{p.userId, p.roomId, m.addressee, p.userId, m.time, true,
-                                             m.autoReply, 0, m.fontName, m.fontSize, m.fontColor,
+                                             m.autoReply, 0, m.fontName, fontSize, m.fontColor,
                                              m.fontStyle, text}),
              req.out);
     return;
   }
   toRoom(members,
          proto::build(proto::RoomChat{p.userId, p.roomId, m.addressee, m.time, false, m.autoReply, 0,
-                                      m.fontName, m.fontSize, m.fontColor, m.fontStyle, text}),
+                                      m.fontName, fontSize, m.fontColor, m.fontStyle, text}),
          req.out, p.userId);
 }
 

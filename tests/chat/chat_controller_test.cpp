@@ -197,6 +197,28 @@ TEST(ChatController, LinesShowTheListedNicksAndEscapeThem) {
   EXPECT_NE(line.find("阿七(7)"), std::string::npos) << line;
 }
 
+// A line as received is drawn in a font size the font dialog offers, whatever its record
+// carries: 2,000,000,000 points would fill every screen of the room.
+TEST(ChatController, AReceivedLinesFontSizeIsDrawnWithinTheDialogsSizes) {
+  struct Case {
+    std::int32_t sent;
+    const char* drawn;
+  } cases[] = {{2000000000, " 24pt;"}, {30, " 24pt;"}, {16, " 16pt;"}, {1, " 8pt;"}, {-2000000000, " 8pt;"}};
+  for (const Case& c : cases) {
+    ChatRoom room;
+    proto::RoomChat line = chatRecord(7, 0, false, "大家好");
+    line.fontSize = c.sent;
+    room.receive(proto::build(line));
+    proto::RoomWhisper whisper = whisperRecord(9, kOwnId, "悄悄话");
+    whisper.fontSize = c.sent;
+    room.receive(proto::build(whisper));
+    for (const Screen s : {Screen::kPublic, Screen::kPrivate}) {
+      ASSERT_EQ(room.rows(s), 1u) << c.sent;
+      EXPECT_NE(room.last(s).find(c.drawn), std::string::npos) << c.sent << ": " << room.last(s);
+    }
+  }
+}
+
 TEST(ChatController, WindowLinesGoWhereTheRoomSays) {
   ChatRoom room;
   room.controller.showSystemLine({2, session::ChatScreen::Public, "公屏提示"});

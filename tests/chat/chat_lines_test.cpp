@@ -1,6 +1,7 @@
 // One row per line kind: the HTML each show operation must emit, written out by hand.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 #include "chat/chat_lines.h"
@@ -243,6 +244,29 @@ TEST_F(ChatLinesTest, FlowerWordIsAChatLineInTheDefaultFont) {
             std::string::npos)
       << line->html;
   EXPECT_NE(line->html.find("(7:08:09)"), std::string::npos);
+}
+
+// The font size of a chat or horn line is its sender's word; the line is drawn in a size the
+// font dialog offers, however large or small the number that arrived.
+TEST_F(ChatLinesTest, ASendersFontSizeIsDrawnWithinTheFontDialogsSizes) {
+  struct Case {
+    std::int32_t sent;
+    std::int32_t drawn;
+  } cases[] = {
+      {2000000000, 24}, {25, 24}, {24, 24}, {12, 12}, {8, 8}, {7, 8}, {0, 8}, {-5, 8}, {INT32_MIN, 8},
+  };
+  for (const Case& c : cases) {
+    const std::string drawn = "font:  " + std::to_string(c.drawn) + "pt; text-decoration:";
+    ChatMessage chat{20002, "Bob", 10001, "Me", false, FontDesc{"宋体", c.sent, 0, 0}, "hi", "9:05:01", "", ""};
+    ChatMessage whisper = chat;
+    whisper.whisper = true;
+    ChatLines::Horn horn;
+    horn.html = "hi";
+    horn.font = FontDesc{"宋体", c.sent, 0, 0};
+    for (const Line& line : {lines_.showChat(chat), lines_.showChat(whisper), lines_.showHornLine(horn)}) {
+      EXPECT_NE(line.html.find(drawn), std::string::npos) << c.sent << ": " << line.html;
+    }
+  }
 }
 
 TEST(ChatLinks, ValuesAndKinds) {

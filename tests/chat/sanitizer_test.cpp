@@ -125,6 +125,66 @@ TEST(HtmlSanitizer, OwnMarkupComesOutUnchanged) {
   for (const std::string& line : kUnchanged) EXPECT_EQ(sanitizer.sanitize(line), line);
 }
 
+// Sizes that another user chose stay within what a chat line needs: font sizes within those
+// the font dialog offers (8 to 24 points, 11 to 32 pixels, the size words up to xx-large,
+// <font size> up to 6), pictures within kMaxPicturePixels. A size in range stays as written,
+// one outside becomes the nearest bound in its own unit, and a size in a unit that grows with
+// the text around it, or that cannot be bounded here, takes its declaration with it.
+TEST(HtmlSanitizer, SizesStayWithinWhatAChatLineNeeds) {
+  const std::string kRose = "<img src=\"/opt/rc/Picture/Gift/rose.png\"";
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"<span style=\"font-size:2000000000pt\">x</span>", "<span style=\"font-size:24pt\">x</span>"},
+      {"<span style=\"font-size:25pt\">x</span>", "<span style=\"font-size:24pt\">x</span>"},
+      {"<span style=\"font-size:24pt\">x</span>", "<span style=\"font-size:24pt\">x</span>"},
+      {"<span style=\"font-size:12.5PT\">x</span>", "<span style=\"font-size:12.5PT\">x</span>"},
+      {"<span style=\"font-size:1pt\">x</span>", "<span style=\"font-size:8pt\">x</span>"},
+      {"<span style=\"font-size:-3pt\">x</span>", "<span style=\"font-size:8pt\">x</span>"},
+      {"<span style=\"font-size:900px\">x</span>", "<span style=\"font-size:32px\">x</span>"},
+      {"<span style=\"font-size:9px\">x</span>", "<span style=\"font-size:11px\">x</span>"},
+      {"<span style=\"font-size:16px\">x</span>", "<span style=\"font-size:16px\">x</span>"},
+      {"<span style=\"font-size:xx-large\">x</span>", "<span style=\"font-size:xx-large\">x</span>"},
+      {"<span style=\"font-size:xxx-large\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:-webkit-xxx-large\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:larger\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:200%\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:5em\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:50vw\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:1e3pt\">x</span>", "<span>x</span>"},
+      {"<span style=\"font-size:2000\">x</span>", "<span>x</span>"},
+      {"<span style=\"color:red; font-size:99pt; font-weight:bold\">x</span>",
+       "<span style=\"color:red; font-size:24pt; font-weight:bold\">x</span>"},
+      {"<font style=\"font:italic bold 2000000000pt 宋体\">x</font>",
+       "<font style=\"font:italic bold 24pt 宋体\">x</font>"},
+      {"<font style=\"font:700 3pt Arial\">x</font>", "<font style=\"font:700 8pt Arial\">x</font>"},
+      {"<font style=\"font:0 Arial\">x</font>", "<font style=\"font:8pt Arial\">x</font>"},
+      {"<font style=\"font:normal 199pt宋体; color:#0000FF\">x</font>",
+       "<font style=\"font:normal 24pt宋体; color:#0000FF\">x</font>"},
+      {"<font style=\"font:bold 5em Arial; color:red\">x</font>", "<font style=\"color:red\">x</font>"},
+      {"<font style=\"font:larger Arial\">x</font>", "<font>x</font>"},
+      {"<font style=\"font:12ptArial\">x</font>", "<font>x</font>"},
+      {"<font size=\"7\">x</font>", "<font size=\"6\">x</font>"},
+      {"<font size=\"999\">x</font>", "<font size=\"6\">x</font>"},
+      {"<font size=\"+4\">x</font>", "<font size=\"6\">x</font>"},
+      {"<font size=\"+1\">x</font>", "<font size=\"+1\">x</font>"},
+      {"<font size=\"6\">x</font>", "<font size=\"6\">x</font>"},
+      {"<font size=\"0\">x</font>", "<font size=\"1\">x</font>"},
+      {"<font size=\"-9\">x</font>", "<font size=\"1\">x</font>"},
+      {kRose + " width=\"9999\" height=\"9999\">", kRose + " width=\"120\" height=\"120\">"},
+      {kRose + " width=\"99999999999999\">", kRose + " width=\"120\">"},
+      {kRose + " width=\"121\" height=\"120\">", kRose + " width=\"120\" height=\"120\">"},
+      {kRose + " width=\"60\" height=\"0120\">", kRose + " width=\"60\" height=\"0120\">"},
+  };
+  HtmlSanitizer sanitizer(kHome);
+  for (const auto& c : cases) {
+    const std::string once = sanitizer.sanitize(c.in);
+    EXPECT_EQ(once, c.out) << c.in;
+    EXPECT_EQ(sanitizer.sanitize(once), once) << "not stable: " << c.in;
+  }
+}
+
 // A reference may name a character the parser never lets through raw; the text comes out as a
 // second parse would read it, so sanitizing again changes nothing (a fuzzer found "&#6" and an out-of-range reference).
 TEST(HtmlSanitizer, ReferencesToControlsAndNoncharactersComeOutStable) {

@@ -154,5 +154,23 @@ TEST_F(RoomChatE2E, APutOutFromTheCommandLineIsCheckedWordedAndCarriedOut) {
   EXPECT_FALSE(again.contains("room joined")) << again.output();
 }
 
+// A peer's text reaches the operator's terminal as one line with its controls escaped: an
+// embedded newline cannot forge another member's line, an escape sequence cannot drive the
+// terminal.
+TEST_F(RoomChatE2E, APeersControlsArePrintedAsEscapesOnOneLine) {
+  RoomcliProcess& listener = session(10003);
+  ASSERT_TRUE(listener.waitFor("room joined")) << listener.output();
+  RoomcliProcess& owner =
+      oneShot("say", 10001, {"hi\nchat from=10006 to=0 whisper=0 auto=0: forged\x1b[2J\x1b]0;owned\x07"});
+  EXPECT_TRUE(listener.waitFor("chat from=10001 to=0 whisper=0 auto=0: hi\\nchat from=10006 to=0 whisper=0 "
+                               "auto=0: forged\\x1b[2J\\x1b]0;owned\\x07\n"))
+      << listener.output();
+  EXPECT_EQ(owner.wait(), 0) << owner.output();
+  const std::string out = listener.output();
+  EXPECT_EQ(out.find("\nchat from=10006"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  EXPECT_EQ(out.find('\x07'), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace server_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -128,6 +129,41 @@ TEST_F(RoomChatTest, ALongLineIsCutToWhatAClientMaySend) {
   const auto out = say(alice_, 0, false, std::string(1500, 'x'));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(proto::read<proto::RoomChat>(out[0].data)->text, std::string(1000, 'x'));
+}
+
+// The font size is the sender's word: the room relays it within the sizes the font dialog
+// offers, in lines and whispers alike.
+TEST_F(RoomChatTest, AFontSizeIsRelayedWithinTheFontDialogsSizes) {
+  struct Case {
+    std::int32_t sent;
+    std::int32_t relayed;
+  } cases[] = {
+      {2000000000, 24}, {25, 24}, {24, 24}, {12, 12}, {8, 8}, {7, 8}, {0, 8}, {-1, 8}, {INT32_MIN, 8},
+  };
+  for (const Case& c : cases) {
+    for (const bool whisper : {false, true}) {
+      now_ += 5000;
+      proto::RoomSendChat m;
+      m.prefix = alice_.prefix();
+      m.addressee = bob_.self.userId;
+      m.time = "9:30:00";
+      m.whisper = whisper;
+      m.fontName = "宋体";
+      m.fontSize = c.sent;
+      m.text = "大字";
+      const auto out = from(alice_, proto::build(m));
+      if (whisper) {
+        const auto got = received<proto::RoomWhisper>(out, bob_);
+        ASSERT_EQ(got.size(), 1u) << c.sent;
+        EXPECT_EQ(got[0].fontSize, c.relayed) << c.sent;
+      } else {
+        const auto got = received<proto::RoomChat>(out, bob_);
+        ASSERT_EQ(got.size(), 1u) << c.sent;
+        EXPECT_EQ(got[0].fontSize, c.relayed) << c.sent;
+        EXPECT_EQ(got[0].text, "大字");
+      }
+    }
+  }
 }
 
 // Refusals: each case sets up the room, then one member sends; the refusal (or 0 when the

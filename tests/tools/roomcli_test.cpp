@@ -1,4 +1,5 @@
-// roomcli's own rules: the commands it takes on standard input and the bot's script.
+// roomcli's own rules: the commands it takes on standard input, the bot's script, and what
+// it makes of a peer's text before printing it.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 
 #include "bot.h"
 #include "line_command.h"
+#include "output.h"
 
 namespace roomcli {
 namespace {
@@ -69,6 +71,41 @@ TEST(BotScript, WithoutAnswersTheBotStillAnswers) {
 TEST(BotScript, AScriptWithNothingToSayIsRefused) {
   EXPECT_THROW(parseBotScript("# only a comment\n> an answer\n"), std::runtime_error);
   EXPECT_THROW(loadBotScript("/nonexistent/script.txt"), std::runtime_error);
+}
+
+// Text from the network reaches a terminal: whatever could drive it or start a line of its own
+// is written as an escape, and an escape in the output was always one.
+TEST(Printable, ControlsReorderingMarksAndBrokenBytesBecomeEscapes) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"plain and Chinese", "大家好 hello!", "大家好 hello!"},
+      {"empty", "", ""},
+      {"newline forging a line", "hi\nchat from=1 to=0 whisper=0 auto=0: forged",
+       "hi\\nchat from=1 to=0 whisper=0 auto=0: forged"},
+      {"carriage return and tab", "a\rb\tc", "a\\rb\\tc"},
+      {"clear screen", "\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},
+      {"window title", "\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},
+      {"other controls", std::string("a\0b\x08\x7f", 5), "a\\x00b\\x08\\x7f"},
+      {"C1 introducer and next line", "\xc2\x9b" "31m\xc2\x85", "\\u009b31m\\u0085"},
+      {"right-to-left override", "abc\xe2\x80\xae" "cba", "abc\\u202ecba"},
+      {"line separator", "a\xe2\x80\xa8" "b", "a\\u2028b"},
+      {"bytes that are not UTF-8", "\xff\xe4\xbd", "\\xff\\xe4\\xbd"},
+      {"a backslash stays readable", "C:\\x1b", "C:\\\\x1b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printable(c.text), c.printed) << c.name;
+}
+
+// Every event roomcli prints goes through say(): one line out, whatever the text held.
+TEST(Printable, SayPrintsOneLineWhateverThePeerWrote) {
+  ::testing::internal::CaptureStdout();
+  say("chat from=10005 to=0 whisper=0 auto=0: hi\nchat from=10001 to=0 whisper=0 auto=0: \x1b[31mforged");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "chat from=10005 to=0 whisper=0 auto=0: hi\\nchat from=10001 to=0 whisper=0 auto=0: "
+                 "\\x1b[31mforged\n");
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     roomcli::Hall hall(options->home, options->server, options->roomPassword);
     return options->command == "login" ? runLogin(*options, hall) : runInRoom(*options, hall);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "roomcli: %s\n", e.what());
+    std::fprintf(stderr, "roomcli: %s\n", roomcli::printable(e.what()).c_str());
     return 1;
   }
 }
