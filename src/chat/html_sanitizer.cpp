@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "base/utf8.h"
 #include "chat/html_text.h"
 #include "proto/room_chat_records.h"
 
@@ -264,31 +265,6 @@ bool replacedOnParse(std::uint32_t cp) {
   return (cp >= 0x7F && cp <= 0x9F) || (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` and its code point,
-// or 0 when the bytes there are not one (stray continuation, short or overlong sequence,
-// surrogate, beyond U+10FFFF).
-std::size_t decodeUtf8(std::string_view text, std::uint32_t& cp) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                             : lead >= 0xE0 && lead <= 0xEF ? 3
-                             : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                            : 0;
-  if (length == 0 || text.size() < length) return 0;
-  cp = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return length;
-}
-
 // Text or an attribute value as a second parse would give it back. The parser's output is
 // nearly always well-formed UTF-8, but an out-of-range numeric reference ("&#11111111111;")
 // can come out as bytes that are not; those become U+FFFD here rather than on the next pass.
@@ -298,7 +274,7 @@ std::string parsedForm(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     std::uint32_t cp = 0;
-    const std::size_t length = decodeUtf8(text.substr(i), cp);
+    const std::size_t length = base::decodeUtf8(text.substr(i), cp);
     if (length == 0) {
       out += kReplacement;
       ++i;
@@ -343,7 +319,7 @@ struct Walker {
     std::string piece;
     for (std::size_t i = 0; i < text.size();) {
       std::uint32_t cp = 0;
-      const std::size_t length = std::max<std::size_t>(1, decodeUtf8(std::string_view(text).substr(i), cp));
+      const std::size_t length = std::max<std::size_t>(1, base::decodeUtf8(std::string_view(text).substr(i), cp));
       piece.clear();
       appendWhole(std::string_view(text).substr(i, length), piece);
       if (!fits(piece.size())) return;
