@@ -14,6 +14,8 @@ namespace media {
 namespace {
 constexpr MediaLogger kLog{"rtmp-publish"};
 base::TickMs nowMs() { return base::SystemClock::instance().now(); }
+// The publish key rides in the URL's query; the log names the stream without it.
+std::string loggedUrl(const std::string& url) { return url.substr(0, url.find('?')); }
 }  // namespace
 
 RtmpWorkThread::RtmpWorkThread(std::vector<std::string> servers, std::string streamName)
@@ -91,7 +93,7 @@ std::string RtmpWorkThread::nextUrl() {
 
 bool RtmpWorkThread::connectNext(bool reconnect) {
   const std::string url = nextUrl();
-  if (reconnect) kLog.error("重新连接RTMP服务器:" + url);
+  if (reconnect) kLog.error("重新连接RTMP服务器:" + loggedUrl(url));
   aacHeaderSent_ = false;
   avcHeaderSent_ = false;
   timestamps_.reset();
@@ -103,7 +105,7 @@ bool RtmpWorkThread::connectNext(bool reconnect) {
   const bool ok = connection_->connectPublish(url);
   if (ok) ++connections_;
   if (ok && reconnect) kLog.debug("RTMP重连成功!");
-  if (ok && !reconnect) kLog.info("RTMP服务器连接成功:" + url);
+  if (ok && !reconnect) kLog.info("RTMP服务器连接成功:" + loggedUrl(url));
   return ok;
 }
 
