@@ -4,6 +4,13 @@
 
 namespace server {
 
+namespace {
+
+// Bit i of an open-mics mask: public mic i is open in the room's settings.
+bool isOpen(std::uint32_t openMics, std::size_t index) { return index < 32 && ((openMics >> index) & 1u) != 0; }
+
+}  // namespace
+
 RoomMics& MicBoard::room(std::uint32_t roomId, std::size_t publicCount) {
   RoomMics& mics = rooms_[roomId];
   // A smaller count from a changed room record keeps the mics still held until they free.
@@ -37,23 +44,42 @@ std::optional<std::size_t> MicBoard::publicIndexOf(std::uint32_t roomId, std::ui
 }
 
 std::optional<std::size_t> MicBoard::takePublic(std::uint32_t roomId, std::uint32_t userId,
-                                                std::uint32_t micTimeMs, base::TickMs now) {
+                                                std::uint32_t micTimeMs, base::TickMs now,
+                                                std::uint32_t openMics) {
   auto it = rooms_.find(roomId);
   if (it == rooms_.end()) return std::nullopt;
   auto& mics = it->second.publicMics;
   for (std::size_t i = 0; i < mics.size(); ++i) {
-    if (mics[i].userId != 0) continue;
-    mics[i] = PublicMic{userId, grants_.grant({roomId, userId, false}), now, micTimeMs};
+    if (mics[i].userId != 0 || !isOpen(openMics, i)) continue;
+    const IssuedStream issued = grants_.grant({roomId, userId, false});
+    mics[i] = PublicMic{userId, issued.name, issued.publishPath(), now, micTimeMs};
     return i;
   }
   return std::nullopt;
+}
+
+bool MicBoard::anyPublicFree(std::uint32_t roomId, std::uint32_t openMics) const {
+  const RoomMics* mics = find(roomId);
+  if (!mics) return false;
+  for (std::size_t i = 0; i < mics->publicMics.size(); ++i) {
+    if (mics->publicMics[i].userId == 0 && isOpen(openMics, i)) return true;
+  }
+  return false;
+}
+
+bool MicBoard::micsOpened(std::uint32_t roomId, std::uint32_t openMics) {
+  auto it = rooms_.find(roomId);
+  if (it == rooms_.end()) return false;
+  const std::optional<std::uint32_t> seen = std::exchange(it->second.openSeen, openMics);
+  return seen && (openMics & ~*seen) != 0;
 }
 
 const PrivateMic& MicBoard::takePrivate(std::uint32_t roomId, std::uint32_t userId,
                                         std::uint8_t kind, std::uint32_t giftId,
                                         std::uint32_t giftCount) {
   PrivateMic& mic = rooms_[roomId].privateMics[userId];
-  mic = PrivateMic{kind, grants_.grant({roomId, userId, true}), giftId, giftCount};
+  const IssuedStream issued = grants_.grant({roomId, userId, true});
+  mic = PrivateMic{kind, issued.name, issued.publishPath(), giftId, giftCount};
   return mic;
 }
 
@@ -95,14 +121,15 @@ PrivateMic* MicBoard::privateMic(std::uint32_t roomId, std::uint32_t owner) {
   return mic == it->second.privateMics.end() ? nullptr : &mic->second;
 }
 
-std::optional<std::string> MicBoard::admit(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer) {
+std::optional<std::string> MicBoard::admit(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer,
+                                           std::uint32_t viewerIp) {
   PrivateMic* mic = privateMic(roomId, owner);
   if (!mic) return std::nullopt;
-  auto ticket = grants_.addViewer(mic->stream, viewer);
+  auto ticket = grants_.addViewer(mic->stream, viewer, viewerIp);
   if (!ticket) return std::nullopt;
   mic->asking.erase(viewer);
   mic->viewers.insert(viewer);
-  return mic->stream + "?ticket=" + *ticket;
+  return mic->stream + "?" + kTicketArg + "=" + *ticket;
 }
 
 bool MicBoard::dismiss(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer) {

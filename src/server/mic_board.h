@@ -28,14 +28,16 @@ inline constexpr std::uint8_t kMicQueue = 6;
 
 struct PublicMic {
   std::uint32_t userId = 0;  // 0: free
-  std::string stream;
+  std::string stream;       // the name everybody plays
+  std::string publishPath;  // "NAME?key=K": told to the holder alone
   base::TickMs since = 0;
   std::uint32_t micTimeMs = 0;  // 0: no limit
 };
 
 struct PrivateMic {
   std::uint8_t kind = 0;
-  std::string stream;
+  std::string stream;       // the name viewers play with their tickets
+  std::string publishPath;  // "NAME?key=K": told to the owner alone
   std::uint32_t giftId = 0;  // a paid mic's price
   std::uint32_t giftCount = 0;
   std::set<std::uint32_t> asking;   // waiting for a confirm-first owner's answer
@@ -51,6 +53,8 @@ struct RoomMics {
   std::map<std::uint32_t, PrivateMic> privateMics;  // by owner
   PendingAsks friendAsks;
   PendingAsks recordAsks;
+  // The public mics the room's settings kept open when last looked at (bit i: mic i).
+  std::optional<std::uint32_t> openSeen;
 };
 
 // What a user held before a release, so the caller can tell the room.
@@ -76,9 +80,15 @@ class MicBoard {
   std::uint8_t kindOf(std::uint32_t roomId, std::uint32_t userId) const;
   std::optional<std::size_t> publicIndexOf(std::uint32_t roomId, std::uint32_t userId) const;
 
-  // The first free public mic for the user, with a fresh stream name; none when all are held.
+  // The first free public mic for the user among `openMics` (bit i: public mic i is open in
+  // the room's settings), with a fresh stream name; none when all those are held.
   std::optional<std::size_t> takePublic(std::uint32_t roomId, std::uint32_t userId,
-                                        std::uint32_t micTimeMs, base::TickMs now);
+                                        std::uint32_t micTimeMs, base::TickMs now, std::uint32_t openMics);
+  // Whether one of `openMics` is free.
+  bool anyPublicFree(std::uint32_t roomId, std::uint32_t openMics) const;
+  // Whether a public mic opened since the last call (false the first time a room is looked
+  // at); remembers `openMics` for the next.
+  bool micsOpened(std::uint32_t roomId, std::uint32_t openMics);
   // A private mic of `kind` with a fresh stream name.
   const PrivateMic& takePrivate(std::uint32_t roomId, std::uint32_t userId, std::uint8_t kind,
                                 std::uint32_t giftId, std::uint32_t giftCount);
@@ -88,9 +98,11 @@ class MicBoard {
   Released release(std::uint32_t roomId, std::uint32_t userId);
   // The private mic the owner holds; null when none.
   PrivateMic* privateMic(std::uint32_t roomId, std::uint32_t owner);
-  // Lets the viewer watch the owner's private mic: the name he plays, the stream with his
-  // ticket ("NAME?ticket=T"); none when the owner holds no private mic.
-  std::optional<std::string> admit(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer);
+  // Lets the viewer watch the owner's private mic from `viewerIp` (network order): the name
+  // he plays, the stream with his ticket ("NAME?ticket=T"), which plays from that address
+  // only; none when the owner holds no private mic.
+  std::optional<std::string> admit(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer,
+                                   std::uint32_t viewerIp);
   // Takes the viewer's ticket (and a request of his still waiting) back; false when he had
   // neither.
   bool dismiss(std::uint32_t roomId, std::uint32_t owner, std::uint32_t viewer);

@@ -43,6 +43,19 @@ std::size_t RoomMicHandlers::publicCount(std::uint32_t roomId) const {
   return static_cast<std::size_t>(room->room.info.publicMics);
 }
 
+std::uint32_t RoomMicHandlers::openMics(std::uint32_t roomId) const {
+  const RoomState* room = ctx_.rooms.find(roomId);
+  if (!room) return 0;
+  // Bit 2i of the room's mic bits opens public mic i, as the settings dialog saves them and
+  // the clients' panels read them; a mic past the room's count is never open.
+  const auto bits = static_cast<std::uint32_t>(room->room.info.micBits);
+  std::uint32_t open = 0;
+  for (std::size_t i = 0; i < publicCount(roomId) && 2 * i < 32; ++i) {
+    if ((bits >> (2 * i)) & 1u) open |= 1u << i;
+  }
+  return open;
+}
+
 std::uint32_t RoomMicHandlers::freeMicTimeMs(std::uint32_t roomId) const {
   const RoomState* room = ctx_.rooms.find(roomId);
   if (!room || room->room.info.freeMicMinutes <= 0) return 0;
@@ -81,6 +94,8 @@ void RoomMicHandlers::onRoomMicRequest(const proto::RoomMicRequest& m, const Req
   if (((rights.micKinds >> kind) & 1u) == 0) return refuse(kMicNotAllowed);
   // Waiting in the queue is for those not on a mic; a paid mic needs its price.
   if (kind == kMicQueue && current != kMicNone) return refuse(kMicFailed);
+  // The room's settings close public mics; with none open there is none to take or wait for.
+  if (kind == kMicPublic && openMics(p.roomId) == 0) return refuse(kMicFailed);
   // A paid mic's price is a gift the site sells, a sane number of times.
   if (kind == kMicPrivatePaid &&
       (m.giftCount == 0 || m.giftCount > kMaxPaidGifts || m.giftId > 0x7FFFFFFF ||
@@ -107,10 +122,11 @@ void RoomMicHandlers::grant(std::uint32_t roomId, std::uint32_t userId, std::uin
   };
   if (kind == kMicPublic) {
     const std::uint32_t time = freeMicTimeMs(roomId);
-    if (auto index = ctx_.mics.takePublic(roomId, userId, time, now)) {
+    if (auto index = ctx_.mics.takePublic(roomId, userId, time, now, openMics(roomId))) {
       const PublicMic& mic = ctx_.mics.find(roomId)->publicMics[*index];
       const auto i = static_cast<std::uint8_t>(*index);
-      ack(kMicDone, kMicPublic, i, time, mic.stream);
+      // The holder alone learns the key that publishes the name; the room hears the name.
+      ack(kMicDone, kMicPublic, i, time, mic.publishPath);
       tellChange(roomId, userId, kMicPublic, i, time, mic.stream, out);
     } else if (ctx_.mics.enqueue(roomId, userId)) {
       ack(kMicQueuedInstead, kMicQueue, 0, 0, {});
@@ -130,7 +146,7 @@ void RoomMicHandlers::grant(std::uint32_t roomId, std::uint32_t userId, std::uin
     }
   } else if (isPrivateKind(kind)) {
     const PrivateMic& mic = ctx_.mics.takePrivate(roomId, userId, kind, giftId, giftCount);
-    ack(kMicDone, kind, 0, 0, mic.stream);
+    ack(kMicDone, kind, 0, 0, mic.publishPath);
     // The others hear of the private mic, never its stream: watching goes through its owner.
     tellChange(roomId, userId, kind, 0, 0, {}, out);
   }
@@ -167,7 +183,8 @@ void RoomMicHandlers::departed(std::uint32_t roomId, std::uint32_t userId, base:
 
 void RoomMicHandlers::promoteQueue(std::uint32_t roomId, base::TickMs now, Out& out) {
   RoomMembers* members = membersOf(roomId);
-  if (!members) return;
+  // A freed mic the settings closed takes nobody: the queue waits for an open one.
+  if (!members || !ctx_.mics.anyPublicFree(roomId, openMics(roomId))) return;
   // The first who waits and is still here takes the freed mic.
   while (auto next = ctx_.mics.popQueue(roomId)) {
     if (!members->contains(*next)) continue;
@@ -207,6 +224,11 @@ void RoomMicHandlers::tick(base::TickMs now, Out& out) {
   }
   // A free mic's time ran out: it goes back as if its holder had left it himself.
   for (const auto& [roomId, holder] : due) takeBack(roomId, holder, holder, now, out);
+  // A mic the settings opened while users waited takes the first of them.
+  std::vector<std::uint32_t> opened;
+  for (const auto& [roomId, mics] : ctx_.mics.rooms()) opened.push_back(roomId);
+  std::erase_if(opened, [&](std::uint32_t roomId) { return !ctx_.mics.micsOpened(roomId, openMics(roomId)); });
+  for (std::uint32_t roomId : opened) promoteQueue(roomId, now, out);
 }
 
 void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic& m, const Request& req) {
@@ -235,10 +257,9 @@ void RoomMicHandlers::onRoomHoldMic(const proto::RoomHoldMic& m, const Request& 
     return takeBack(p.roomId, m.user, p.userId, req.now, req.out);
   }
   if (current != kMicNone) return answer(4);
-  const RoomMics& mics = ctx_.mics.room(p.roomId, publicCount(p.roomId));
-  const bool anyFree = std::any_of(mics.publicMics.begin(), mics.publicMics.end(),
-                                   [](const PublicMic& mic) { return mic.userId == 0; });
-  if (!anyFree) return answer(3);
+  // Only onto a mic the room's settings keep open.
+  ctx_.mics.room(p.roomId, publicCount(p.roomId));
+  if (!ctx_.mics.anyPublicFree(p.roomId, openMics(p.roomId))) return answer(3);
   answer(0);
   grant(p.roomId, m.user, kMicPublic, p.userId, 0, 0, req.now, req.out);
 }

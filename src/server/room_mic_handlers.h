@@ -96,6 +96,8 @@ class RoomMicHandlers {
   // 21106 with the viewer's balance as the store has it now.
   void sendPaidAck(std::uint32_t roomId, std::uint32_t viewer, std::uint8_t result, const Request& req);
   std::size_t publicCount(std::uint32_t roomId) const;
+  // The public mics the room's settings keep open: bit i for public mic i.
+  std::uint32_t openMics(std::uint32_t roomId) const;
   std::uint32_t freeMicTimeMs(std::uint32_t roomId) const;
   RoomMembers* membersOf(std::uint32_t roomId);
 

@@ -32,8 +32,11 @@ void RoomMicHandlers::letWatch(std::uint32_t roomId, std::uint32_t owner, std::u
   RoomMembers* members = membersOf(roomId);
   const PrivateMic* mic = ctx_.mics.privateMic(roomId, owner);
   if (!members || !mic) return;
+  const RoomMember* watcher = memberOf(roomId, viewer);
+  if (!watcher) return;
   const std::uint8_t kind = mic->kind;
-  const auto stream = ctx_.mics.admit(roomId, owner, viewer);
+  // The ticket plays from the address the viewer talks to the room from, and from no other.
+  const auto stream = ctx_.mics.admit(roomId, owner, viewer, watcher->ip);
   if (!stream) return;
   toMember(*members, viewer, proto::build(proto::RoomConnectMicGranted{viewer, roomId, owner, kind, *stream}), out);
   toMember(*members, owner, proto::build(proto::RoomConnectMic{{owner, roomId, 0, 0, 0}, viewer, false}), out);

@@ -1,11 +1,21 @@
 #include "server/stream_grants.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include <array>
 #include <stdexcept>
 
 namespace server {
+
+namespace {
+
+// Keys and tickets are compared without telling by the time taken how much of one matched.
+bool sameSecret(const std::string& a, const std::string& b) {
+  return !a.empty() && a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace
 
 std::string randomToken() {
   std::array<unsigned char, 16> bytes{};
@@ -21,14 +31,19 @@ std::string randomToken() {
   return text;
 }
 
-std::string StreamGrants::grant(const StreamGrant& grant) {
+std::string IssuedStream::publishPath() const {
+  return name + "?" + kPublishKeyArg + "=" + publishKey;
+}
+
+IssuedStream StreamGrants::grant(const StreamGrant& grant) {
   std::lock_guard lock(mutex_);
-  std::string name;
+  IssuedStream issued;
   do {
-    name = "m" + randomToken();
-  } while (grants_.contains(name));
-  grants_[name] = Entry{grant, {}};
-  return name;
+    issued.name = "m" + randomToken();
+  } while (grants_.contains(issued.name));
+  issued.publishKey = randomToken();
+  grants_[issued.name] = Entry{grant, issued.publishKey, {}};
+  return issued;
 }
 
 void StreamGrants::revoke(const std::string& name) {
@@ -36,14 +51,14 @@ void StreamGrants::revoke(const std::string& name) {
   grants_.erase(name);
 }
 
-std::optional<std::string> StreamGrants::addViewer(const std::string& name, std::uint32_t viewerId) {
+std::optional<std::string> StreamGrants::addViewer(const std::string& name, std::uint32_t viewerId,
+                                                   std::uint32_t viewerIp) {
   std::lock_guard lock(mutex_);
   auto it = grants_.find(name);
   if (it == grants_.end()) return std::nullopt;
-  auto& tickets = it->second.tickets;
-  auto known = tickets.find(viewerId);
-  if (known != tickets.end()) return known->second;
-  return tickets[viewerId] = randomToken();
+  Ticket& ticket = it->second.tickets[viewerId];
+  if (ticket.value.empty() || ticket.ip != viewerIp) ticket = Ticket{randomToken(), viewerIp};
+  return ticket.value;
 }
 
 void StreamGrants::removeViewer(const std::string& name, std::uint32_t viewerId) {
@@ -52,19 +67,20 @@ void StreamGrants::removeViewer(const std::string& name, std::uint32_t viewerId)
   if (it != grants_.end()) it->second.tickets.erase(viewerId);
 }
 
-bool StreamGrants::mayPublish(const std::string& name) const {
+bool StreamGrants::mayPublish(const std::string& name, const std::string& publishKey) const {
   std::lock_guard lock(mutex_);
-  return grants_.contains(name);
+  auto it = grants_.find(name);
+  return it != grants_.end() && sameSecret(publishKey, it->second.publishKey);
 }
 
-bool StreamGrants::mayPlay(const std::string& name, const std::string& ticket) const {
+bool StreamGrants::mayPlay(const std::string& name, const std::string& ticket,
+                           std::uint32_t ip) const {
   std::lock_guard lock(mutex_);
   auto it = grants_.find(name);
   if (it == grants_.end()) return false;
   if (!it->second.grant.isPrivate) return true;
-  if (ticket.empty()) return false;
   for (const auto& [viewer, issued] : it->second.tickets) {
-    if (issued == ticket) return true;
+    if (sameSecret(ticket, issued.value)) return ip != 0 && issued.ip == ip;
   }
   return false;
 }

@@ -18,6 +18,10 @@ constexpr std::uint32_t kNotFreeMicTimeMs = 60000000;
 
 bool isPrivateKind(std::uint8_t kind) { return kind >= 2 && kind <= kPaid; }
 
+// The own mic answer names the stream as its holder publishes it, "NAME?key=K": the name is
+// what the others play and what the own panel shows; the key goes to the publisher only.
+std::string playNameOf(const std::string& publishPath) { return publishPath.substr(0, publishPath.find('?')); }
+
 std::string format(const char* pattern, const std::string& value) {
   std::string text = pattern;
   const auto at = text.find("%s");
@@ -168,11 +172,11 @@ void MicDesk::closePrivate(std::uint32_t userId) {
 
 void MicDesk::queueChanged() { view_.queueChanged(queue_.rows()); }
 
-void MicDesk::startPublishing(const std::string& stream) {
-  ownStream_ = stream;
+void MicDesk::startPublishing(const std::string& publishPath) {
+  ownStream_ = playNameOf(publishPath);
   if (publishing_) return;
   publishing_ = true;
-  if (publisher_) publisher_->start(room_->mediaServers(), stream);
+  if (publisher_) publisher_->start(room_->mediaServers(), publishPath);
 }
 
 void MicDesk::stopPublishing() {
@@ -260,7 +264,7 @@ void MicDesk::onRoomMicAck(const proto::RoomMicAck& m) {
     startPublishing(m.stream);
     debug("切麦5");
     if (kind == kPublic) {
-      showOnPublicPanel(m.micIndex, own, m.stream);
+      showOnPublicPanel(m.micIndex, own, ownStream_);
     } else {
       privatePanels_.insert(own);
       room_->setPrivatePanelOpen(own, true);

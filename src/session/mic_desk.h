@@ -88,6 +88,7 @@ class MicDesk : public RoomMicHooks {
   const std::vector<std::uint32_t>& publicPanels() const { return publicPanels_; }
   const std::set<std::uint32_t>& privatePanels() const { return privatePanels_; }
   bool publishing() const { return publishing_; }
+  // The name the others play the own mic under (the mic answer's stream without its key).
   const std::string& ownStream() const { return ownStream_; }
 
   // --- the room's records
@@ -111,7 +112,8 @@ class MicDesk : public RoomMicHooks {
   void clearPanelOf(std::uint32_t userId);
   void closePrivate(std::uint32_t userId);
   void queueChanged();
-  void startPublishing(const std::string& stream);
+  // `publishPath` is the mic answer's stream, "NAME?key=K", handed to the publisher as it is.
+  void startPublishing(const std::string& publishPath);
   void stopPublishing();
   void addViewer(std::uint32_t userId);
   void removeViewer(std::uint32_t userId);

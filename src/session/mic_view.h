@@ -93,7 +93,10 @@ class MicView {
 class MicPublisher {
  public:
   virtual ~MicPublisher() = default;
-  // Starts publishing `stream` to the media servers (the first that answers).
+  // Starts publishing to the media servers (the first that answers). `stream` is the own mic
+  // answer's stream as it came: the name with the publish key only its holder is told
+  // ("NAME?key=K"), which the media server's gate asks for; it goes into the publish URL
+  // unchanged.
   virtual void start(const std::vector<std::string>& servers, const std::string& stream) = 0;
   // Stops and frees what start() began; harmless when nothing runs.
   virtual void stop() = 0;

@@ -4,14 +4,15 @@
 #                                    one "live" application on ADDR:6665 (publishing)
 #                                    and ADDR:1935 (playing); ADDR defaults to 127.0.0.1;
 #                                    with GATE (http://127.0.0.1:PORT) every publish and
-#                                    play is first asked of RoomServer's media gate
+#                                    play is first asked of RoomServer's media gate, and
+#                                    asked again every 3 s while it runs (a refusal ends it)
 #   nginx_rtmp.sh stop DIR           stops the nginx started with DIR
 # Everything (config, pid, logs) lives in DIR. When a port is already taken by another
 # process the start fails with a message naming it, instead of testing someone else's
 # server.
 set -euo pipefail
 
-usage() { sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; }
 [ "${1:-}" = "--help" ] && { usage; exit 0; }
 [ $# -ge 2 ] || { usage >&2; exit 2; }
 action=$1
@@ -63,7 +64,8 @@ case "$action" in
     mkdir -p "$dir/logs" "$dir/tmp"
     callbacks=""
     if [ -n "$gate" ]; then
-      callbacks="on_publish $gate/on_publish; on_play $gate/on_play; notify_method post;"
+      callbacks="on_publish $gate/on_publish; on_play $gate/on_play; on_update $gate/on_update;"
+      callbacks="$callbacks notify_update_timeout 3s; notify_method post;"
     fi
     cat >"$dir/nginx.conf" <<CONF
 load_module $module;

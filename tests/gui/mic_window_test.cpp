@@ -35,7 +35,9 @@ TEST_F(MicWindow, APublicMicTakenThroughTheStripIsSeenAndPlayedByAnotherMember) 
   EXPECT_TRUE(publisher.cameraAvailable());
   const std::string stream = room->micDesk().ownStream();
   ASSERT_FALSE(stream.empty());
-  EXPECT_EQ(publisher.streamName(), stream);
+  // The publisher opens the name with the key only the holder was told.
+  EXPECT_EQ(publisher.streamName().rfind(stream + "?key=", 0), 0u) << publisher.streamName();
+  EXPECT_EQ(publisher.streamName().size(), stream.size() + 5 + 32);
 
   // The own panel is the first free public panel and shows the camera's preview, moving.
   AvPanel* own = room->publicPanels()[0];

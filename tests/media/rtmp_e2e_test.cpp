@@ -519,13 +519,14 @@ TEST_F(RtmpE2e, NginxRestartMidStreamReconnectsBothEnds) {
   Wire wire;
   RtmpPublish publish(120, CaptureFactory{});  // fed by hand below
   publish.setServers({server});
-  publish.setStreamName("e2e_restart");
+  // The credentials ride in the query, as the room hands them out, and never reach the log.
+  publish.setStreamName("e2e_restart?key=s3cret-key");
   publish.setSentObserver(wire.observer());
   publish.start();
   Received got;
   RtmpLive live;
   got.attach(live);
-  live.start({server}, "e2e_restart");
+  live.start({server}, "e2e_restart?ticket=s3cret-ticket");
   Feeder feeder(publish);
   const bool before = got.waitForPictures(10, 15s);
 
@@ -552,6 +553,7 @@ TEST_F(RtmpE2e, NginxRestartMidStreamReconnectsBothEnds) {
   EXPECT_NE(log.find("重新连接RTMP服务器:rtmp://127.0.0.2:6665/live/e2e_restart"), std::string::npos);
   EXPECT_NE(log.find("RTMP重连成功!"), std::string::npos);
   EXPECT_NE(log.find("重新连接RTMP服务器成功:rtmp://127.0.0.2:1935/live/e2e_restart"), std::string::npos);
+  EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
 // log.ini switches levels on a running program within about five seconds.

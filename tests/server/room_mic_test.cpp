@@ -1,5 +1,6 @@
 // The room server's public mics on the dispatcher, with the test's own time: grants and their
-// stream names, refusals, the queue and its promotion, a departure, and the free-mic time.
+// stream names with the publish key only the holder hears, refusals, mics the room's settings
+// close, the queue and its promotion, a departure, and the free-mic time.
 
 #include <deque>
 
@@ -20,6 +21,18 @@ class RoomMicTest : public RoomFixture {
     return acks.empty() ? proto::RoomMicAck{} : acks.back();
   }
   const server::StreamGrants& grants() { return dispatcher_.streamGrants(); }
+  // The name of a holder's "NAME?key=K" and its key.
+  static std::pair<std::string, std::string> splitKey(const std::string& publishPath) {
+    const auto at = publishPath.find("?key=");
+    if (at == std::string::npos) return {publishPath, ""};
+    return {publishPath.substr(0, at), publishPath.substr(at + 5)};
+  }
+  // Whether the stream text a mic answer handed its holder publishes.
+  bool publishes(const std::string& publishPath) {
+    const auto [name, key] = splitKey(publishPath);
+    return grants().mayPublish(name, key);
+  }
+  static std::string nameOf(const std::string& publishPath) { return splitKey(publishPath).first; }
 };
 
 TEST_F(RoomMicTest, AGrantHandsOutANameTheOthersHearAndOnlyWhileHeld) {
@@ -31,16 +44,23 @@ TEST_F(RoomMicTest, AGrantHandsOutANameTheOthersHearAndOnlyWhileHeld) {
   EXPECT_EQ(ack.micKind, 1);
   EXPECT_EQ(ack.micIndex, 0);
   EXPECT_EQ(ack.micTimeMs, 10u * 60000u);  // the demo room's free-mic minutes
-  EXPECT_TRUE(grants().mayPublish(ack.stream));
+  // The holder hears "NAME?key=K"; the others hear the name, which plays but never publishes.
+  const auto [name, key] = splitKey(ack.stream);
+  EXPECT_EQ(name.size(), 33u);
+  EXPECT_EQ(key.size(), 32u);
+  EXPECT_TRUE(publishes(ack.stream));
+  EXPECT_FALSE(grants().mayPublish(name, ""));
+  EXPECT_FALSE(grants().mayPublish(name, "0123456789abcdef0123456789abcdef"));
+  EXPECT_TRUE(grants().mayPlay(name, "", kClientIP));
   const auto told = received<proto::RoomMicChanged>(out, b);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].user, 10007u);
-  EXPECT_EQ(told[0].stream, ack.stream);
+  EXPECT_EQ(told[0].stream, name);
   EXPECT_TRUE(received<proto::RoomMicChanged>(out, a).empty());
 
   out = ask(a, 0);
   EXPECT_EQ(ackOf(out, a).micKind, 0);
-  EXPECT_FALSE(grants().mayPublish(ack.stream));
+  EXPECT_FALSE(publishes(ack.stream));
   EXPECT_EQ(received<proto::RoomMicChanged>(out, b).at(0).micKind, 0);
 }
 
@@ -83,7 +103,7 @@ TEST_F(RoomMicTest, TheQueueTakesOverWhenAllAreHeldAndMovesUpInOrder) {
   const auto promoted = ackOf(out, d);
   EXPECT_EQ(promoted.result, server::kMicDone);
   EXPECT_EQ(promoted.micIndex, 1);
-  EXPECT_TRUE(grants().mayPublish(promoted.stream));
+  EXPECT_TRUE(publishes(promoted.stream));
   EXPECT_EQ(received<proto::RoomMicQueue>(out, a).back().queue, std::vector<std::uint32_t>{10006});
   EXPECT_EQ(grants().size(), 3u);
 
@@ -96,7 +116,7 @@ TEST_F(RoomMicTest, TheQueueTakesOverWhenAllAreHeldAndMovesUpInOrder) {
   out = from(f, proto::build(proto::RoomGetMicStream{f.header(), 10010, 0, 0}));
   const auto stream = received<proto::RoomPublicMicStream>(out, f);
   ASSERT_EQ(stream.size(), 1u);
-  EXPECT_EQ(stream[0].mic.stream, promoted.stream);
+  EXPECT_EQ(stream[0].mic.stream, nameOf(promoted.stream));
   EXPECT_EQ(stream[0].mic.micIndex, 1);
   ask(e, 0);
   EXPECT_TRUE(received<proto::RoomPublicMicStream>(from(f, proto::build(proto::RoomGetMicStream{f.header(), 10006, 0, 0})), f).empty());
@@ -108,12 +128,57 @@ TEST_F(RoomMicTest, APrivateMicsNameIsToldToNobodyElse) {
   auto out = ask(a, 2);
   const auto ack = ackOf(out, a);
   EXPECT_EQ(ack.micKind, 2);
-  EXPECT_TRUE(grants().mayPublish(ack.stream));
-  EXPECT_FALSE(grants().mayPlay(ack.stream, ""));
+  EXPECT_TRUE(publishes(ack.stream));
+  EXPECT_FALSE(grants().mayPlay(nameOf(ack.stream), "", kClientIP));
   const auto told = received<proto::RoomMicChanged>(out, b);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].micKind, 2);
   EXPECT_TRUE(told[0].stream.empty());
+}
+
+TEST_F(RoomMicTest, MicsTheRoomsSettingsCloseAreNeitherGrantedNorWaitedFor) {
+  // Bit 2i of the mic bits opens public mic i: only mic 2 is open.
+  changeRoom([](proto::RoomInfo& r) { r.micBits = 0x04; });
+  Member manager = join(10003), a = join(10007), b = join(10008), c = join(10009), d = join(10010);
+  auto out = ask(a, 1);
+  EXPECT_EQ(ackOf(out, a).result, server::kMicDone);
+  EXPECT_EQ(ackOf(out, a).micIndex, 1);
+  // The open mic is held: the next one waits, though mics 1 and 3 are free, and no manager
+  // puts anybody on them.
+  EXPECT_EQ(ackOf(ask(b, 1), b).result, server::kMicQueuedInstead);
+  const auto held = received<proto::RoomHoldMicAck>(
+      from(manager, proto::build(proto::RoomHoldMic{manager.prefix(), 10009, false})), manager);
+  ASSERT_EQ(held.size(), 1u);
+  EXPECT_EQ(held[0].result, 3);
+  EXPECT_EQ(grants().size(), 1u);
+
+  // A leaves: the waiting B takes the open mic, not a closed one.
+  out = ask(a, 0);
+  EXPECT_EQ(ackOf(out, b).micIndex, 1);
+
+  // Every mic closed: a request is refused and changes nothing; the queue still takes names.
+  changeRoom([](proto::RoomInfo& r) { r.micBits = 0x2A; });  // free-mic bits alone open nothing
+  ASSERT_TRUE(dispatcher_.roomChanged(kRoom));
+  const auto refused = ackOf(ask(c, 1), c);
+  EXPECT_EQ(refused.result, server::kMicFailed);
+  EXPECT_EQ(refused.micKind, 0);
+  EXPECT_EQ(ackOf(ask(d, 6), d).result, server::kMicDone);
+  // B leaves the mic he holds: it is closed now, so D keeps waiting, tick after tick.
+  out = ask(b, 0);
+  EXPECT_TRUE(received<proto::RoomMicAck>(out, d).empty());
+  now_ += 1000;
+  EXPECT_TRUE(received<proto::RoomMicAck>(dispatcher_.tick(now_), d).empty());
+  EXPECT_EQ(dispatcher_.micBoard().kindOf(kRoom, 10010), server::kMicQueue);
+
+  // The owner opens mic 3: the first who waits takes it at the next tick.
+  changeRoom([](proto::RoomInfo& r) { r.micBits = 0x10; });
+  ASSERT_TRUE(dispatcher_.roomChanged(kRoom));
+  now_ += 1000;
+  const auto promoted = received<proto::RoomMicAck>(dispatcher_.tick(now_), d);
+  ASSERT_EQ(promoted.size(), 1u);
+  EXPECT_EQ(promoted[0].micKind, 1);
+  EXPECT_EQ(promoted[0].micIndex, 2);
+  EXPECT_TRUE(publishes(promoted[0].stream));
 }
 
 TEST_F(RoomMicTest, AManagerPutsUsersOnAndTakesThemOff) {
@@ -132,7 +197,7 @@ TEST_F(RoomMicTest, AManagerPutsUsersOnAndTakesThemOff) {
   const auto moved = ackOf(out, a);
   EXPECT_EQ(moved.micKind, 1);
   EXPECT_EQ(moved.operatorId, 10003u);
-  EXPECT_TRUE(grants().mayPublish(moved.stream));
+  EXPECT_TRUE(publishes(moved.stream));
 
   struct Case {
     const char* name;
@@ -158,7 +223,7 @@ TEST_F(RoomMicTest, AManagerPutsUsersOnAndTakesThemOff) {
   EXPECT_EQ(holdAck(out, manager).result, 0);
   EXPECT_EQ(ackOf(out, a).micKind, 0);
   EXPECT_EQ(ackOf(out, a).operatorId, 10003u);
-  EXPECT_FALSE(grants().mayPublish(moved.stream));
+  EXPECT_FALSE(publishes(moved.stream));
   EXPECT_EQ(received<proto::RoomMicChanged>(out, c).at(0).micKind, 0);
 }
 

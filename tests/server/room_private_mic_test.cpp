@@ -22,8 +22,17 @@ class RoomPrivateMicTest : public RoomFixture {
     EXPECT_EQ(acks.size(), 1u);
     if (acks.empty()) return {};
     EXPECT_EQ(acks[0].result, server::kMicDone) << int(kind);
-    return acks[0].stream;
+    // The owner hears "NAME?key=K"; viewers play the name.
+    const std::string& told = acks[0].stream;
+    if (kind == 0) return told;
+    EXPECT_EQ(told.find("?key="), 33u) << told;
+    const std::string name = told.substr(0, told.find('?'));
+    keys_[name] = told.substr(name.size() + 5);
+    return name;
   }
+  // Whether the owner's publish of `name`, with the key his mic answer told him, goes through.
+  bool publishes(const std::string& name) { return grants().mayPublish(name, keys_[name]); }
+  std::map<std::string, std::string> keys_;
   std::vector<server::Datagram> watch(const Member& viewer, const Member& owner) {
     return from(viewer, proto::build(proto::RoomConnectMic{viewer.prefix(), owner.self.userId, false}));
   }
@@ -33,7 +42,7 @@ class RoomPrivateMicTest : public RoomFixture {
     if (granted.size() != 1) return false;
     const auto [name, ticket] = splitTicket(granted[0].stream);
     EXPECT_EQ(name, stream);
-    return grants().mayPlay(name, ticket);
+    return grants().mayPlay(name, ticket, kClientIP);
   }
   std::int32_t coinsOf(const Member& m) { return store_.account(static_cast<std::int32_t>(m.self.userId))->coins; }
   const server::StreamGrants& grants() { return dispatcher_.streamGrants(); }
@@ -49,13 +58,20 @@ TEST_F(RoomPrivateMicTest, AnyoneMayWatchAnOpenPrivateMicWithATicketOfHisOwn) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].user, 10008u);
   EXPECT_FALSE(told[0].needsConfirmation);
-  EXPECT_FALSE(grants().mayPlay(stream, ""));
-  EXPECT_FALSE(grants().mayPlay(stream, "0123456789abcdef0123456789abcdef"));
+  EXPECT_FALSE(grants().mayPlay(stream, "", kClientIP));
+  EXPECT_FALSE(grants().mayPlay(stream, "0123456789abcdef0123456789abcdef", kClientIP));
+
+  // The ticket plays from the address the viewer talks to the room from, and publishes
+  // nothing: a play name and a publish key are different things.
+  const auto ticket = splitTicket(received<proto::RoomConnectMicGranted>(out, viewer)[0].stream).second;
+  constexpr std::uint32_t kOtherHost = 0x0200007f;  // 127.0.0.2
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, kOtherHost));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, 0));
+  EXPECT_FALSE(grants().mayPublish(stream, ticket));
 
   // The owner leaves the mic: the ticket dies with the name.
-  const auto ticket = splitTicket(received<proto::RoomConnectMicGranted>(out, viewer)[0].stream).second;
   takeMic(owner, 0);
-  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, kClientIP));
 }
 
 TEST_F(RoomPrivateMicTest, AFriendsMicOpensOnlyToFriendsTheStoreRemembers) {
@@ -97,7 +113,7 @@ TEST_F(RoomPrivateMicTest, AFriendsMicOpensOnlyToFriendsTheStoreRemembers) {
   EXPECT_EQ(received<proto::RoomFriendRemoved>(out, owner).size(), 1u);
   EXPECT_EQ(received<proto::RoomFriendRemoved>(out, viewer).size(), 1u);
   EXPECT_FALSE(store_.areFriends(10007, 10008));
-  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, kClientIP));
 }
 
 TEST_F(RoomPrivateMicTest, AConfirmFirstMicIsWatchedOnlyAfterTheOwnerSaysYes) {
@@ -197,21 +213,21 @@ TEST_F(RoomPrivateMicTest, APaidViewingEndsWithItsMicAndIsNeverBlamedOnCoins) {
   std::string stream = takeMic(owner, 5, 4, 3);
   const std::int32_t before = coinsOf(viewer);
   std::string ticket = buy();
-  ASSERT_TRUE(grants().mayPlay(stream, ticket));
+  ASSERT_TRUE(grants().mayPlay(stream, ticket, kClientIP));
 
   auto out = from(owner, proto::build(proto::RoomMicRequest{owner.header(), 0, 0, 0}));
   EXPECT_EQ(received<proto::RoomMicChanged>(out, viewer).at(0).micKind, 0);
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomPaidViewEnded).empty());
-  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, kClientIP));
 
   // A new paid mic is a new viewing, paid for again.
   stream = takeMic(owner, 5, 4, 3);
   ticket = buy();
   EXPECT_EQ(coinsOf(viewer), before - 60);
-  ASSERT_TRUE(grants().mayPlay(stream, ticket));
+  ASSERT_TRUE(grants().mayPlay(stream, ticket, kClientIP));
   out = from(owner, proto::build(proto::RoomLeave{owner.prefix()}));
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomPaidViewEnded).empty());
-  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, kClientIP));
 }
 
 // The owner re-opens his paid mic at a higher price between the offer and the purchase: the
@@ -263,8 +279,8 @@ TEST_F(RoomPrivateMicTest, StoppingAndForbiddingTakeTheTicketBack) {
 
   auto out = from(a, proto::build(proto::RoomStopWatch{a.header(), 10007}));
   EXPECT_EQ(received<proto::RoomStopWatch>(out, owner).at(0).user, 10008u);
-  EXPECT_FALSE(grants().mayPlay(stream, ticketA));
-  EXPECT_TRUE(grants().mayPlay(stream, ticketB));
+  EXPECT_FALSE(grants().mayPlay(stream, ticketA, kClientIP));
+  EXPECT_TRUE(grants().mayPlay(stream, ticketB, kClientIP));
 
   out = from(owner, proto::build(proto::RoomForbidWatch{owner.header(), 10009}));
   const auto ack = received<proto::RoomForbidWatchAck>(out, owner);
@@ -272,7 +288,7 @@ TEST_F(RoomPrivateMicTest, StoppingAndForbiddingTakeTheTicketBack) {
   EXPECT_EQ(ack[0].result, server::kForbidDone);
   EXPECT_EQ(ack[0].viewer, 10009u);
   EXPECT_EQ(received<proto::RoomForbidWatch>(out, b).at(0).user, 10007u);
-  EXPECT_FALSE(grants().mayPlay(stream, ticketB));
+  EXPECT_FALSE(grants().mayPlay(stream, ticketB, kClientIP));
 
   // Without a private mic there is nobody to forbid.
   out = from(a, proto::build(proto::RoomForbidWatch{a.header(), 10009}));
@@ -283,7 +299,7 @@ TEST_F(RoomPrivateMicTest, AManagerTakingAPrivateMicAwayTellsTheRoomOnceAndEndsI
   Member manager = join(10003), owner = join(10007), viewer = join(10008), other = join(10009);
   const std::string stream = takeMic(owner, 2);
   const auto ticket = splitTicket(received<proto::RoomConnectMicGranted>(watch(viewer, owner), viewer).at(0).stream).second;
-  ASSERT_TRUE(grants().mayPlay(stream, ticket));
+  ASSERT_TRUE(grants().mayPlay(stream, ticket, kClientIP));
 
   auto out = from(manager, proto::build(proto::RoomHoldMic{manager.prefix(), 10007, true}));
   const proto::RoomPrivateMicDropped dropped{10003, kRoom, 10007, server::kDropDone};
@@ -294,8 +310,8 @@ TEST_F(RoomPrivateMicTest, AManagerTakingAPrivateMicAwayTellsTheRoomOnceAndEndsI
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomHoldMicAck).empty());
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomMicAck).empty());
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomMicChanged).empty());
-  EXPECT_FALSE(grants().mayPublish(stream));
-  EXPECT_FALSE(grants().mayPlay(stream, ticket));
+  EXPECT_FALSE(publishes(stream));
+  EXPECT_FALSE(grants().mayPlay(stream, ticket, kClientIP));
   EXPECT_EQ(dispatcher_.micBoard().kindOf(kRoom, 10007), 0);
   // Once off, there is nothing left to take: the plain hold answer says so.
   out = from(manager, proto::build(proto::RoomHoldMic{manager.prefix(), 10007, true}));
@@ -316,7 +332,7 @@ TEST_F(RoomPrivateMicTest, APrivateMicStaysWhenItsOwnerOutranksTheOperatorOrTheO
   out = from(plain, proto::build(proto::RoomHoldMic{plain.prefix(), 10002, true}));
   EXPECT_EQ(received<proto::RoomHoldMicAck>(out, plain).at(0).result, 1);
   EXPECT_TRUE(portsGetting(out, proto::cmdRoomPrivateMicDropped).empty());
-  EXPECT_TRUE(grants().mayPublish(stream));
+  EXPECT_TRUE(publishes(stream));
 }
 
 TEST_F(RoomPrivateMicTest, RecordingConsentComesOnlyFromTheRecordedUser) {

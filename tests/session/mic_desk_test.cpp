@@ -141,6 +141,15 @@ TEST(MicDeskAnswer, TheOwnMicChangeWritesItsStepsToTheDebugLog) {
   }
 }
 
+TEST(MicDeskAnswer, ThePublishKeyGoesToThePublisherAloneAndTheNameToThePanel) {
+  // The own answer names the stream as its holder publishes it; the others play the name.
+  Desk d;
+  d.ack(0, 1, 0, "m0a1b?key=0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(d.publisher.started, std::vector<std::string>{"m0a1b?key=0123456789abcdef0123456789abcdef"});
+  EXPECT_EQ(d.desk.ownStream(), "m0a1b");
+  EXPECT_EQ(d.view.panels[0], std::make_pair(kOwnId, std::string("m0a1b")));
+}
+
 TEST(MicDeskAnswer, AMoveToAnotherMicPublishesUnderTheNewName) {
   // The server takes the first name back with the first mic: the publisher must restart.
   Desk d;

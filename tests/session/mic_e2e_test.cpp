@@ -1,10 +1,12 @@
 // Public mics through the reference server with headless clients: taking them, the queue
-// when all are held, the promotion when one frees, stream names handed out per grant, and a
-// member's departure giving his mic back.
+// when all are held, the promotion when one frees, stream names handed out per grant, a
+// member's departure giving his mic back, and the mics the room's settings close refused by
+// the server itself.
 
 #include <set>
 
 #include "mic_clients.h"
+#include "proto/room_admin_records.h"
 
 namespace session::test {
 namespace {
@@ -97,6 +99,57 @@ TEST_F(MicE2e, ANewcomerSeesWhoHoldsTheMicsAndWhoWaits) {
   // Asking for the queue twice is refused before anything is sent.
   deskB->requestMic(6);
   EXPECT_TRUE(b.micViews[kRoom]->saw("你已经在排麦,不能重复排麦!"));
+}
+
+TEST_F(MicE2e, MicsTheRoomsSettingsCloseAreRefusedByTheServer) {
+  MicClient& owner = login(10001);
+  MicClient& manager = login(10003);
+  MicClient& a = login(10007);
+  MicClient& b = login(10008);
+  MicClient& c = login(10009);
+  ASSERT_TRUE(enter(owner, kRoom));
+  MicDesk* deskM = enter(manager, kRoom);
+  MicDesk* deskA = enter(a, kRoom);
+  MicDesk* deskB = enter(b, kRoom);
+  MicDesk* deskC = enter(c, kRoom);
+  ASSERT_TRUE(deskM && deskA && deskB && deskC);
+  // The owner saves the room's mic bits (bit 2i opens public mic i + 1); every member hears
+  // the new record. The desks below ask as they stand: no panel's courtesy stands between
+  // them and the server, so what is tested is the server's own judgement.
+  auto saveMicBits = [&](std::int32_t bits) {
+    RoomDriver* room = owner.rooms.find(kRoom);
+    proto::RoomInfo info = room->session().room();
+    info.micBits = bits;
+    room->channel().send(room->session().serverIp(), room->session().serverPort(),
+                         proto::build(proto::RoomSaveSettings{room->session().prefix(), info}));
+    return runUntil([&] {
+      for (MicClient* m : {&a, &b, &c}) {
+        if (m->rooms.find(kRoom)->session().room().micBits != bits) return false;
+      }
+      return true;
+    });
+  };
+  ASSERT_TRUE(saveMicBits(0x04));  // only mic 2 open
+
+  deskA->requestMic(1);
+  ASSERT_TRUE(runUntil([&] { return deskA->ownKind() == 1; }));
+  EXPECT_EQ(deskA->publicPanels(), (std::vector<std::uint32_t>{0, 10007, 0}));
+  // The open mic is held: the next request waits, though mics 1 and 3 stand free, and a
+  // manager puts nobody on them.
+  deskB->requestMic(1);
+  ASSERT_TRUE(runUntil([&] { return deskB->ownKind() == 6; }));
+  EXPECT_TRUE(b.micViews[kRoom]->saw("公麦已满,自动转为麦序!"));
+  deskM->holdMic(10009, false);
+  ASSERT_TRUE(
+      runUntil([&] { return manager.micViews[kRoom]->saw("抱用户【演示9(10009)]】上麦失败!(公麦已满)"); }));
+  EXPECT_EQ(deskC->ownKind(), 0);
+
+  // Every mic closed: a request is refused outright.
+  ASSERT_TRUE(saveMicBits(0));
+  deskC->requestMic(1);
+  ASSERT_TRUE(runUntil([&] { return c.micViews[kRoom]->saw("上麦失败!"); }));
+  EXPECT_EQ(deskC->ownKind(), 0);
+  EXPECT_EQ(deskC->publicPanels(), (std::vector<std::uint32_t>{0, 10007, 0}));
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ void BotPublisher::start(const std::vector<std::string>& servers, const std::str
   publish_->setServers(servers);
   publish_->setStreamName(stream);
   publish_->start();
-  say("publishing " + stream);
+  // `stream` carries the publish key ("NAME?key=K"); the operator's output names the stream.
+  say("publishing " + stream.substr(0, stream.find('?')));
 }
 
 void BotPublisher::stop() {

@@ -1,7 +1,8 @@
 #pragma once
 // What a bot on a mic publishes: the camera (the synthetic test pattern when
 // ROOMCLIENT_TEST_CAMERA=1, else the first camera listed) and a 440 Hz tone for its sound,
-// through the media library's publisher under the name the room server granted.
+// through the media library's publisher under the name the room server granted, with the
+// publish key that came with it.
 
 #include <memory>
 #include <string>

@@ -30,6 +30,7 @@
 #include "gui/room/chat_role_window.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/chat_shortcut_editor.h"
+#include "proto/room_chat_records.h"
 
 namespace gui::room {
 
@@ -376,7 +377,7 @@ void ChatFrame::chooseFont() {
   if (!ok) return saveFontConfig();
   chat::FontDesc font = current;
   font.name = f.family().toStdString();
-  font.size = std::clamp(f.pointSize(), 8, 24);
+  font.size = proto::clampChatFontSize(f.pointSize());
   font.styles = static_cast<std::uint8_t>((f.bold() ? chat::kFontBold : 0) | (f.italic() ? chat::kFontItalic : 0) |
                                           (f.underline() ? chat::kFontUnderline : 0) |
                                           (f.strikeOut() ? chat::kFontStrikeOut : 0));

@@ -50,6 +50,7 @@ class OwnMicPublisher final : public session::MicPublisher {
   void setVideoEnabled(bool on);
 
   bool running() const { return publish_ != nullptr; }
+  // What it publishes: the grant's name with its publish key ("NAME?key=K").
   const std::string& streamName() const { return stream_; }
   bool cameraAvailable() const { return setup_.camera.has_value(); }
   // Why the last start published nothing (an encoder would not open); empty when it runs.

@@ -32,6 +32,8 @@
 
 namespace media {
 
+std::string urlForLog(const std::string& url) { return url.substr(0, url.find('?')); }
+
 namespace {
 
 constexpr MediaLogger kLibraryLog{"librtmp"};

@@ -15,6 +15,10 @@ namespace media {
 
 class StopSignal;
 
+// A URL as it may be logged: its query carries a mic's publish key or a viewer's ticket,
+// which are credentials, so it is cut off.
+std::string urlForLog(const std::string& url);
+
 class LibRtmp {
  public:
   // The largest message we send fits in one chunk of this size.

@@ -151,7 +151,7 @@ void RtmpLiveWorkThread::run() {
     connection.reset();
     connection = std::make_unique<LibRtmp>(&stop_);
     if (connection->connectPlay(url)) {
-      kLog.debug("重新连接RTMP服务器成功:" + url);
+      kLog.debug("重新连接RTMP服务器成功:" + urlForLog(url));
       lastData = nowMs();
       onNewStream_();
     }

@@ -91,7 +91,7 @@ std::string RtmpWorkThread::nextUrl() {
 
 bool RtmpWorkThread::connectNext(bool reconnect) {
   const std::string url = nextUrl();
-  if (reconnect) kLog.error("重新连接RTMP服务器:" + url);
+  if (reconnect) kLog.error("重新连接RTMP服务器:" + urlForLog(url));
   aacHeaderSent_ = false;
   avcHeaderSent_ = false;
   timestamps_.reset();
@@ -103,7 +103,7 @@ bool RtmpWorkThread::connectNext(bool reconnect) {
   const bool ok = connection_->connectPublish(url);
   if (ok) ++connections_;
   if (ok && reconnect) kLog.debug("RTMP重连成功!");
-  if (ok && !reconnect) kLog.info("RTMP服务器连接成功:" + url);
+  if (ok && !reconnect) kLog.info("RTMP服务器连接成功:" + urlForLog(url));
   return ok;
 }
 
