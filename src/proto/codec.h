@@ -521,6 +521,52 @@ constexpr std::size_t recordFieldsEnd() {
   return fieldsEnd(recordFields<Record>());
 }
 
+namespace codec_detail {
+
+template <class Part, class Member>
+constexpr void matchPart(const Part& part, Member member, Field& found, int& hits) {
+  if constexpr (requires { part.path; }) {
+    applyToPack(
+        [&](const auto&... steps) {
+          if constexpr (sizeof...(steps) == 1) {
+            const auto only = [&](const auto& step) {
+              if constexpr (std::same_as<std::remove_cvref_t<decltype(step)>, Member>) {
+                if (step == member) {
+                  found = part.field;
+                  ++hits;
+                }
+              }
+            };
+            (only(steps), ...);
+          }
+        },
+        part.path);
+  } else if constexpr (requires { part.stride; } || requires { part.length; }) {
+    if constexpr (std::same_as<decltype(part.member), Member>) {
+      if (part.member == member) {
+        found = fieldOfPart(part);
+        ++hits;
+      }
+    }
+  }
+}
+
+}  // namespace codec_detail
+
+// The field a member is bound to in its record's layout (for a tail: the field holding its
+// count or length), for code that touches the bytes themselves: a carried image patched in
+// place, a test forging a count. A member bound other than once does not compile.
+template <class Record, class Member>
+consteval Field fieldOf(Member Record::*member) {
+  Field found{};
+  int hits = 0;
+  codec_detail::applyToPack(
+      [&](const auto&... part) { (codec_detail::matchPart(part, member, found, hits), ...); },
+      Record::wire().parts);
+  if (hits != 1) throw "the member is not bound exactly once in its record's layout";
+  return found;
+}
+
 template <class Record>
 Bytes build(const Record& m) {
   static constexpr auto wire = Record::wire();

@@ -6,8 +6,8 @@ namespace proto {
 
 namespace {
 
-#define RC_PROTO_COMMAND_ROW(name, number, channel, direction, record) \
-  CommandInfo{number, #name, Channel::channel, Direction::direction, #record},
+#define RC_PROTO_COMMAND_ROW(name, number, channel, direction, topic, record) \
+  CommandInfo{number, #name, Channel::channel, Direction::direction, Topic::topic, #record},
 constexpr std::array kCommands{RC_PROTO_COMMANDS(RC_PROTO_COMMAND_ROW)};
 #undef RC_PROTO_COMMAND_ROW
 

@@ -62,6 +62,36 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
 #define RC_PROTO_WHEN(channel, direction, setChannel, setSide, ...) \
   RC_PROTO_CHANNEL_##channel##_##setChannel(RC_PROTO_SIDE_##direction##_##setSide(__VA_ARGS__))
 
+// Topic filter: RC_PROTO_IF_TOPIC(row topic, wanted topic, text) keeps the text when the two
+// are the same topic. (RC_PROTO_SAME_A_A is two arguments, which moves the kept branch into
+// second place; any other pair stays one unknown token.)
+#define RC_PROTO_KEEP(...) __VA_ARGS__
+#define RC_PROTO_DROP(...)
+#define RC_PROTO_SECOND(first, second, ...) second
+#define RC_PROTO_SECOND_OF(...) RC_PROTO_SECOND(__VA_ARGS__)
+#define RC_PROTO_SAME_Login_Login ~, RC_PROTO_KEEP
+#define RC_PROTO_SAME_Hall_Hall ~, RC_PROTO_KEEP
+#define RC_PROTO_SAME_Session_Session ~, RC_PROTO_KEEP
+#define RC_PROTO_SAME_Chat_Chat ~, RC_PROTO_KEEP
+#define RC_PROTO_SAME_Gift_Gift ~, RC_PROTO_KEEP
+#define RC_PROTO_SAME_Mic_Mic ~, RC_PROTO_KEEP
+#define RC_PROTO_SAME_Admin_Admin ~, RC_PROTO_KEEP
+#define RC_PROTO_IF_TOPIC(topic, wanted, ...) \
+  RC_PROTO_SECOND_OF(RC_PROTO_SAME_##topic##_##wanted, RC_PROTO_DROP, ~)(__VA_ARGS__)
+
+// RC_PROTO_RECORDS_OF(channel, side, topic, X): X(Record) for each record of the topic that
+// the side (Client or Server) of the channel receives, in table order. The room's topic hooks,
+// the desks that take a whole topic and the session's forwarders are declared with it.
+#define RC_PROTO_RECORDS_OF(channel, side, topic, X) \
+  RC_PROTO_COMMANDS_WITH(RC_PROTO_RECORD_OF_TOPIC, (channel, side, topic, X))
+#define RC_PROTO_RECORD_OF_TOPIC(with, name, number, channel, direction, topic, Record) \
+  RC_PROTO_RECORD_OF_TOPIC_ARGS(RC_PROTO_KEEP with, channel, direction, topic, Record)
+#define RC_PROTO_RECORD_OF_TOPIC_ARGS(...) RC_PROTO_RECORD_OF_TOPIC_PICK(__VA_ARGS__)
+#define RC_PROTO_RECORD_OF_TOPIC_PICK(setChannel, setSide, setTopic, X, channel, direction, \
+                                      topic, Record)                                         \
+  RC_PROTO_WHEN(channel, direction, setChannel, setSide,                                     \
+                RC_PROTO_IF_TOPIC(topic, setTopic, X(Record)))
+
 #define RC_PROTO_HANDLER(number, Record) \
   virtual void on##Record(const ::proto::Record& m) = 0;
 #define RC_PROTO_CASE(number, Record)                                                      \
@@ -71,29 +101,29 @@ DispatchResult deliver(ByteView record, ShortRecords shortRecords, Handle&& hand
 #define RC_PROTO_FIELDS_END(number, Record) \
   case number: return ::proto::recordFieldsEnd<::proto::Record>();
 
-#define RC_PROTO_HANDLER_HallClient(name, number, channel, direction, Record) \
+#define RC_PROTO_HANDLER_HallClient(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_HANDLER(number, Record))
-#define RC_PROTO_CASE_HallClient(name, number, channel, direction, Record) \
+#define RC_PROTO_CASE_HallClient(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_CASE(number, Record))
-#define RC_PROTO_FIELDS_END_HallClient(name, number, channel, direction, Record) \
+#define RC_PROTO_FIELDS_END_HallClient(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Client, RC_PROTO_FIELDS_END(number, Record))
-#define RC_PROTO_HANDLER_HallServer(name, number, channel, direction, Record) \
+#define RC_PROTO_HANDLER_HallServer(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_HANDLER(number, Record))
-#define RC_PROTO_CASE_HallServer(name, number, channel, direction, Record) \
+#define RC_PROTO_CASE_HallServer(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_CASE(number, Record))
-#define RC_PROTO_FIELDS_END_HallServer(name, number, channel, direction, Record) \
+#define RC_PROTO_FIELDS_END_HallServer(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Hall, Server, RC_PROTO_FIELDS_END(number, Record))
-#define RC_PROTO_HANDLER_RoomClient(name, number, channel, direction, Record) \
+#define RC_PROTO_HANDLER_RoomClient(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_HANDLER(number, Record))
-#define RC_PROTO_CASE_RoomClient(name, number, channel, direction, Record) \
+#define RC_PROTO_CASE_RoomClient(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_CASE(number, Record))
-#define RC_PROTO_FIELDS_END_RoomClient(name, number, channel, direction, Record) \
+#define RC_PROTO_FIELDS_END_RoomClient(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Client, RC_PROTO_FIELDS_END(number, Record))
-#define RC_PROTO_HANDLER_RoomServer(name, number, channel, direction, Record) \
+#define RC_PROTO_HANDLER_RoomServer(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_HANDLER(number, Record))
-#define RC_PROTO_CASE_RoomServer(name, number, channel, direction, Record) \
+#define RC_PROTO_CASE_RoomServer(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_CASE(number, Record))
-#define RC_PROTO_FIELDS_END_RoomServer(name, number, channel, direction, Record) \
+#define RC_PROTO_FIELDS_END_RoomServer(name, number, channel, direction, topic, Record) \
   RC_PROTO_WHEN(channel, direction, Room, Server, RC_PROTO_FIELDS_END(number, Record))
 
 // One handler set: `Set` is its class name, `Target` one of HallClient, HallServer,

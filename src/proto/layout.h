@@ -1,8 +1,8 @@
 #pragma once
-// Field positions of the fixed-layout records. Every record's layout lives in one table
-// (a namespace holding kSize and one Field per field), so that the codec, the server's length
-// checks and the tests agree on one set of numbers. Which member a field carries is said once,
-// next to the record's struct, in its binding list (codec.h).
+// Field positions of the fixed-layout records. A record states each field once, in its
+// wire() next to the member that carries it (codec.h), so that the codec, the server's length
+// checks and the tests agree on one set of numbers; code that must name a field elsewhere asks
+// the record for it (fieldOf in codec.h).
 
 #include <array>
 #include <cstddef>

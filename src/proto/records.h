@@ -28,7 +28,7 @@ constexpr bool rowMatches(std::uint32_t number) {
 
 }  // namespace records_detail
 
-#define RC_PROTO_CHECK_ROW(name, number, channel, direction, Record)   \
+#define RC_PROTO_CHECK_ROW(name, number, channel, direction, topic, Record)   \
   static_assert(records_detail::rowMatches<Record>(number), #name " names a record of " \
                                                              "another command");
 RC_PROTO_COMMANDS(RC_PROTO_CHECK_ROW)
@@ -40,15 +40,21 @@ template <class Placeholder, class... Records>
 using AfterPlaceholder = TypeList<Records...>;
 }  // namespace records_detail
 
-#define RC_PROTO_RECORD_OF_ROW(name, number, channel, direction, Record) , Record
+#define RC_PROTO_RECORD_OF_ROW(name, number, channel, direction, topic, Record) , Record
 // The record of every row of the command table, in table order.
 using MessageRecords =
     records_detail::AfterPlaceholder<void RC_PROTO_COMMANDS(RC_PROTO_RECORD_OF_ROW)>;
 #undef RC_PROTO_RECORD_OF_ROW
 
-// The records that travel inside messages.
-using NestedRecords = TypeList<OwnUser, StarPair, Rights, RoleBlock, RoomUser, SelfInfo,
-                               RoomInfo, MicEntry, RoomPrefix, RoomHeader,
-                               HornParams, UserProfile, NamedUser, BlackIPEntry>;
+// The records that travel inside messages, by name (the layout check prints them).
+#define RC_PROTO_NESTED_RECORDS(X)                                                       \
+  X(OwnUser) X(StarPair) X(Rights) X(RoleBlock) X(RoomUser) X(SelfInfo) X(RoomInfo)      \
+  X(MicEntry) X(RoomPrefix) X(RoomHeader) X(HornParams) X(UserProfile) X(NamedUser)      \
+  X(BlackIPEntry)
+
+#define RC_PROTO_NESTED_RECORD(Record) , Record
+using NestedRecords =
+    records_detail::AfterPlaceholder<void RC_PROTO_NESTED_RECORDS(RC_PROTO_NESTED_RECORD)>;
+#undef RC_PROTO_NESTED_RECORD
 
 }  // namespace proto

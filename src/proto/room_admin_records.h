@@ -124,9 +124,9 @@ struct RoomSaveSettings {
   bool operator==(const RoomSaveSettings&) const = default;
   static constexpr auto wire() {
     using R = RoomSaveSettings;
-    return message<R>(cmdRoomSaveSettings, 26 + room_info_layout::kSize,
+    return message<R>(cmdRoomSaveSettings, 26 + recordSize<RoomInfo>(),
                       bind(kRoomPrefixAt, &R::prefix),
-                      bind(bytesAt(26, room_info_layout::kSize), &R::room));
+                      bind(bytesAt(26, recordSize<RoomInfo>()), &R::room));
   }
 };
 
@@ -172,9 +172,6 @@ struct RoomForceClear {
 };
 
 // The 531-byte user profile of 19002.
-namespace user_profile_layout {
-inline constexpr std::size_t kSize = 531;
-}  // namespace user_profile_layout
 struct UserProfile {
   std::uint32_t userId = 0;
   std::string nick;
@@ -184,7 +181,7 @@ struct UserProfile {
   bool operator==(const UserProfile&) const = default;
   static constexpr auto wire() {
     using R = UserProfile;
-    return block<R>(user_profile_layout::kSize, bind(u32At(0), &R::userId),
+    return block<R>(531, bind(u32At(0), &R::userId),
                     bind(strAt(4, 34), &R::nick), bind(u8At(39), &R::sex),
                     bind(u16At(41), &R::age), bind(strAt(54, 50), &R::country),
                     bind(strAt(105, 50), &R::province), bind(strAt(156, 30), &R::phone),
@@ -201,9 +198,9 @@ struct RoomUserInfo {
   bool operator==(const RoomUserInfo&) const = default;
   static constexpr auto wire() {
     using R = RoomUserInfo;
-    return message<R>(cmdRoomUserInfo, 20 + user_profile_layout::kSize,
+    return message<R>(cmdRoomUserInfo, 20 + recordSize<UserProfile>(),
                       bind(u32At(8), &R::userId), bind(u32At(12), &R::roomId),
-                      bind(bytesAt(20, user_profile_layout::kSize), &R::profile));
+                      bind(bytesAt(20, recordSize<UserProfile>()), &R::profile));
   }
 };
 
@@ -269,11 +266,11 @@ struct RoomRoleChangeRecord {
   bool operator==(const RoomRoleChangeRecord&) const = default;
   static constexpr auto wire() {
     using R = RoomRoleChangeRecord;
-    return message<R>(Command, 54 + rights_layout::kSize, bind(u32At(8), &R::operatorId),
+    return message<R>(Command, 54 + recordSize<Rights>(), bind(u32At(8), &R::operatorId),
                       bind(u32At(12), &R::roomId), bind(u32At(16), &R::user),
-                      bind(bytesAt(20, role_block_layout::kSize), &R::role),
+                      bind(bytesAt(20, recordSize<RoleBlock>()), &R::role),
                       bind(u16At(52), &R::roleExtra),
-                      bind(bytesAt(54, rights_layout::kSize), &R::rights));
+                      bind(bytesAt(54, recordSize<Rights>()), &R::rights));
   }
 };
 using RoomManagerAdded = RoomRoleChangeRecord<cmdRoomManagerAdded>;
@@ -290,10 +287,10 @@ struct RoomTempManagerRemoved {
   bool operator==(const RoomTempManagerRemoved&) const = default;
   static constexpr auto wire() {
     using R = RoomTempManagerRemoved;
-    return message<R>(cmdRoomTempManagerRemoved, 47 + room_user_layout::kSize,
+    return message<R>(cmdRoomTempManagerRemoved, 47 + recordSize<RoomUser>(),
                       bind(u32At(8), &R::operatorId), bind(u32At(12), &R::roomId),
                       bind(strAt(16, 30), &R::operatorName),
-                      bind(bytesAt(47, room_user_layout::kSize), &R::user));
+                      bind(bytesAt(47, recordSize<RoomUser>()), &R::user));
   }
 };
 
@@ -337,9 +334,9 @@ struct RoomSettings {
   bool operator==(const RoomSettings&) const = default;
   static constexpr auto wire() {
     using R = RoomSettings;
-    return message<R>(cmdRoomSettings, 20 + room_info_layout::kSize, bind(u32At(8), &R::userId),
+    return message<R>(cmdRoomSettings, 20 + recordSize<RoomInfo>(), bind(u32At(8), &R::userId),
                       bind(u32At(12), &R::roomId),
-                      bind(bytesAt(20, room_info_layout::kSize), &R::room));
+                      bind(bytesAt(20, recordSize<RoomInfo>()), &R::room));
   }
 };
 

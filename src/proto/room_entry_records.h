@@ -13,14 +13,6 @@
 namespace proto {
 
 // The 26-byte room prefix that starts most client requests.
-namespace room_prefix_layout {
-inline constexpr std::size_t kSize = 26;
-inline constexpr Field kUserId = u32At(8);
-inline constexpr Field kRoomId = u32At(12);
-inline constexpr Field kSessionValue = u32At(16);
-inline constexpr Field kReportedIP = u32At(20);
-inline constexpr Field kReportedPort = u16At(24);
-}  // namespace room_prefix_layout
 struct RoomPrefix {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
@@ -32,20 +24,16 @@ struct RoomPrefix {
   // Its offsets count from the message's start: it sits at +0 of the messages that carry it,
   // and decode<RoomPrefix>(message) reads any room message's prefix (no command check).
   static constexpr auto wire() {
-    namespace L = room_prefix_layout;
     using R = RoomPrefix;
-    return block<R>(L::kSize, bind(L::kUserId, &R::userId), bind(L::kRoomId, &R::roomId),
-                    bind(L::kSessionValue, &R::sessionValue),
-                    bind(L::kReportedIP, &R::reportedIP), bind(L::kReportedPort, &R::reportedPort));
+    return block<R>(26, bind(u32At(8), &R::userId), bind(u32At(12), &R::roomId),
+                    bind(u32At(16), &R::sessionValue),
+                    bind(u32At(20), &R::reportedIP), bind(u16At(24), &R::reportedPort));
   }
 };
 // Where a message carries the whole prefix.
-inline constexpr Field kRoomPrefixAt = bytesAt(0, room_prefix_layout::kSize);
+inline constexpr Field kRoomPrefixAt = bytesAt(0, recordSize<RoomPrefix>());
 
 // The first three prefix fields alone, for the messages that put other fields at +20.
-namespace room_header_layout {
-inline constexpr std::size_t kSize = 20;
-}  // namespace room_header_layout
 struct RoomHeader {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
@@ -53,14 +41,13 @@ struct RoomHeader {
   bool operator==(const RoomHeader&) const = default;
 
   static constexpr auto wire() {
-    namespace P = room_prefix_layout;
     using R = RoomHeader;
-    return block<R>(room_header_layout::kSize, bind(P::kUserId, &R::userId),
-                    bind(P::kRoomId, &R::roomId), bind(P::kSessionValue, &R::sessionValue));
+    return block<R>(20, bind(u32At(8), &R::userId),
+                    bind(u32At(12), &R::roomId), bind(u32At(16), &R::sessionValue));
   }
 };
 // Where a message carries the header.
-inline constexpr Field kRoomHeaderAt = bytesAt(0, room_header_layout::kSize);
+inline constexpr Field kRoomHeaderAt = bytesAt(0, recordSize<RoomHeader>());
 
 // Messages that carry the prefix and nothing else, `Size` bytes long.
 template <std::uint32_t Command, std::size_t Size>
@@ -87,11 +74,6 @@ struct RoomUserRequest {
 };
 
 // 20013 cmdRoomJoin, 43 bytes; +20..+25 stay zero.
-namespace room_join_layout {
-inline constexpr std::size_t kSize = 43;
-inline constexpr Field kClientId = u32At(26);
-inline constexpr Field kAdapter = strAt(30, 12);
-}  // namespace room_join_layout
 struct RoomJoin {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
@@ -101,12 +83,10 @@ struct RoomJoin {
   bool operator==(const RoomJoin&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_join_layout;
-    namespace P = room_prefix_layout;
     using R = RoomJoin;
-    return message<R>(cmdRoomJoin, L::kSize, bind(P::kUserId, &R::userId),
-                      bind(P::kRoomId, &R::roomId), bind(P::kSessionValue, &R::sessionValue),
-                      bind(L::kClientId, &R::clientId), bind(L::kAdapter, &R::adapter));
+    return message<R>(cmdRoomJoin, 43, bind(u32At(8), &R::userId),
+                      bind(u32At(12), &R::roomId), bind(u32At(16), &R::sessionValue),
+                      bind(u32At(26), &R::clientId), bind(strAt(30, 12), &R::adapter));
   }
 };
 
@@ -117,13 +97,6 @@ using RoomKeepAlive = RoomPrefixOnly<cmdRoomKeepAlive, kRoomKeepAliveSize>;
 using RoomLeave = RoomPrefixOnly<cmdRoomLeave, kRoomLeaveSize>;
 
 // 10022 cmdRoomKeepAliveAck, 32 bytes.
-namespace room_keep_alive_ack_layout {
-inline constexpr std::size_t kSize = 32;
-inline constexpr Field kUserId = u32At(8);
-inline constexpr Field kRoomId = u32At(12);
-inline constexpr Field kReportedIP = u32At(20);
-inline constexpr Field kReportedPort = u16At(24);
-}  // namespace room_keep_alive_ack_layout
 struct RoomKeepAliveAck {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
@@ -132,24 +105,14 @@ struct RoomKeepAliveAck {
   bool operator==(const RoomKeepAliveAck&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_keep_alive_ack_layout;
     using R = RoomKeepAliveAck;
-    return message<R>(cmdRoomKeepAliveAck, L::kSize, bind(L::kUserId, &R::userId),
-                      bind(L::kRoomId, &R::roomId), bind(L::kReportedIP, &R::reportedIP),
-                      bind(L::kReportedPort, &R::reportedPort));
+    return message<R>(cmdRoomKeepAliveAck, 32, bind(u32At(8), &R::userId),
+                      bind(u32At(12), &R::roomId), bind(u32At(20), &R::reportedIP),
+                      bind(u16At(24), &R::reportedPort));
   }
 };
 
 // 20111 cmdRoomJoinAck: 38 bytes plus n gift show records of 160 bytes.
-namespace room_join_ack_layout {
-inline constexpr std::size_t kSize = 38;  // without the gift show records
-inline constexpr Field kUserId = u32At(8);
-inline constexpr Field kRoomId = u32At(12);
-inline constexpr Field kReportedIP = u32At(20);
-inline constexpr Field kReportedPort = u16At(24);
-inline constexpr Field kGiftShowCount = u32At(26);
-inline constexpr std::size_t kGiftShows = kSize;
-}  // namespace room_join_ack_layout
 struct RoomJoinAck {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
@@ -159,23 +122,15 @@ struct RoomJoinAck {
   bool operator==(const RoomJoinAck&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_join_ack_layout;
     using R = RoomJoinAck;
-    return message<R>(cmdRoomJoinAck, L::kSize, bind(L::kUserId, &R::userId),
-                      bind(L::kRoomId, &R::roomId), bind(L::kReportedIP, &R::reportedIP),
-                      bind(L::kReportedPort, &R::reportedPort),
-                      listTail(L::kGiftShowCount, gift_show_layout::kSize, &R::giftShows));
+    return message<R>(cmdRoomJoinAck, 38, bind(u32At(8), &R::userId),
+                      bind(u32At(12), &R::roomId), bind(u32At(20), &R::reportedIP),
+                      bind(u16At(24), &R::reportedPort),
+                      listTail(u32At(26), gift_show_layout::kSize, &R::giftShows));
   }
 };
 
 // 20121 cmdRoomUserList: 32 bytes plus n entries of 161 bytes.
-namespace room_user_list_layout {
-inline constexpr std::size_t kSize = 32;  // without the entries
-inline constexpr Field kRoomId = u32At(12);
-inline constexpr Field kCount = u32At(20);
-inline constexpr Field kServerClock = f64At(24);
-inline constexpr std::size_t kEntries = kSize;
-}  // namespace room_user_list_layout
 struct RoomUserList {
   std::uint32_t roomId = 0;
   double serverClock = 0;  // days since 30 December 1899
@@ -184,11 +139,10 @@ struct RoomUserList {
 
   // Entries past the received length are not read; a negative count reads none.
   static constexpr auto wire() {
-    namespace L = room_user_list_layout;
     using R = RoomUserList;
-    return message<R>(cmdRoomUserList, L::kSize, bind(L::kRoomId, &R::roomId),
-                      bind(L::kServerClock, &R::serverClock),
-                      listTail(L::kCount, room_user_layout::kListEntrySize, &R::users));
+    return message<R>(cmdRoomUserList, 32, bind(u32At(12), &R::roomId),
+                      bind(f64At(24), &R::serverClock),
+                      listTail(u32At(20), 161, &R::users));  // a room user and a spare byte
   }
 };
 
@@ -197,60 +151,41 @@ struct RoomUserList {
 inline constexpr std::size_t kUserListChunk = 64;
 
 // 8041 cmdRoomUserEntered, 180 bytes.
-namespace room_user_entered_layout {
-inline constexpr std::size_t kSize = 180;
-inline constexpr Field kUserId = u32At(8);
-inline constexpr Field kRoomId = u32At(12);
-inline constexpr Field kUser = bytesAt(20, room_user_layout::kSize);
-}  // namespace room_user_entered_layout
 struct RoomUserEntered {
   std::uint32_t roomId = 0;
   RoomUser user;  // its id is also written at +8, and read from there
   bool operator==(const RoomUserEntered&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_user_entered_layout;
     using R = RoomUserEntered;
-    return message<R>(cmdRoomUserEntered, L::kSize, bind(L::kRoomId, &R::roomId),
-                      bind(L::kUser, &R::user), bind(L::kUserId, &R::user, &RoomUser::userId));
+    return message<R>(cmdRoomUserEntered, 180, bind(u32At(12), &R::roomId),
+                      bind(bytesAt(20, recordSize<RoomUser>()), &R::user),
+                      bind(u32At(8), &R::user, &RoomUser::userId));
   }
 };
 
 // 8016 cmdRoomUserLeft, 16 bytes.
-namespace room_user_left_layout {
-inline constexpr std::size_t kSize = 16;
-inline constexpr Field kUserId = u32At(8);
-inline constexpr Field kRoomId = u32At(12);
-}  // namespace room_user_left_layout
 struct RoomUserLeft {
   std::uint32_t userId = 0;
   std::uint32_t roomId = 0;
   bool operator==(const RoomUserLeft&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_user_left_layout;
-    return message<RoomUserLeft>(cmdRoomUserLeft, L::kSize, bind(L::kUserId, &RoomUserLeft::userId),
-                                 bind(L::kRoomId, &RoomUserLeft::roomId));
+    return message<RoomUserLeft>(cmdRoomUserLeft, 16, bind(u32At(8), &RoomUserLeft::userId),
+                                 bind(u32At(12), &RoomUserLeft::roomId));
   }
 };
 
 // 20201 cmdRoomMediaServers: 30 bytes plus the comma-separated list.
-namespace room_media_servers_layout {
-inline constexpr std::size_t kSize = 30;  // without the list
-inline constexpr Field kRoomId = u32At(12);
-inline constexpr Field kLength = u32At(26);
-inline constexpr std::size_t kText = kSize;
-}  // namespace room_media_servers_layout
 struct RoomMediaServers {
   std::uint32_t roomId = 0;
   std::string servers;  // "host1,host2"
   bool operator==(const RoomMediaServers&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_media_servers_layout;
-    return message<RoomMediaServers>(cmdRoomMediaServers, L::kSize,
-                                     bind(L::kRoomId, &RoomMediaServers::roomId),
-                                     textTail(L::kLength, &RoomMediaServers::servers));
+    return message<RoomMediaServers>(cmdRoomMediaServers, 30,
+                                     bind(u32At(12), &RoomMediaServers::roomId),
+                                     textTail(u32At(26), &RoomMediaServers::servers));
   }
 };
 

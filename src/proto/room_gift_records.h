@@ -16,9 +16,6 @@ namespace proto {
 
 // The 51-byte horn parameters: built by the horn composer, sent inside 81018, received back
 // inside 8003 where the last eight bytes carry the two link lengths.
-namespace horn_params_layout {
-inline constexpr std::size_t kSize = 51;
-}  // namespace horn_params_layout
 struct HornParams {
   std::uint32_t senderId = 0;
   std::uint32_t roomNumber = 0;
@@ -34,7 +31,7 @@ struct HornParams {
   bool operator==(const HornParams&) const = default;
   static constexpr auto wire() {
     using R = HornParams;
-    return block<R>(horn_params_layout::kSize, bind(u32At(0), &R::senderId),
+    return block<R>(51, bind(u32At(0), &R::senderId),
                     bind(u32At(4), &R::roomNumber), bind(u8At(8), &R::hornType),
                     bind(u8At(9), &R::background), bind(u32At(10), &R::repeat),
                     reserved(u32At(14)), bind(strAt(18, 15), &R::fontName),
@@ -105,7 +102,7 @@ struct RoomSendHorn {
     using R = RoomSendHorn;
     return message<R>(cmdRoomSendHorn, 118, bind(kRoomPrefixAt, &R::prefix),
                       bind(strAt(32, 30), &R::nick),
-                      bind(bytesAt(63, horn_params_layout::kSize), &R::params),
+                      bind(bytesAt(63, recordSize<HornParams>()), &R::params),
                       textTail(u32At(114), &R::text));
   }
 };
@@ -327,7 +324,7 @@ struct RoomHorn {
     using R = RoomHorn;
     return message<R>(cmdRoomHorn, 102, bind(u32At(8), &R::sender), bind(u32At(12), &R::roomId),
                       bind(strAt(16, 30), &R::senderNick),
-                      bind(bytesAt(47, horn_params_layout::kSize), &R::params),
+                      bind(bytesAt(47, recordSize<HornParams>()), &R::params),
                       textTail(u32At(98), &R::text));
   }
 };

@@ -266,7 +266,7 @@ struct RoomMicStates {
     using R = RoomMicStates;
     return message<R>(cmdRoomMicStates, 20, bind(u32At(8), &R::userId),
                       bind(u32At(12), &R::roomId),
-                      listTail(u32At(16), mic_entry_layout::kSize, &R::mics));
+                      listTail(u32At(16), recordSize<MicEntry>(), &R::mics));
   }
 };
 
@@ -294,9 +294,9 @@ struct RoomPublicMicStream {
   bool operator==(const RoomPublicMicStream&) const = default;
   static constexpr auto wire() {
     using R = RoomPublicMicStream;
-    return message<R>(cmdRoomPublicMicStream, 16 + mic_entry_layout::kSize,
+    return message<R>(cmdRoomPublicMicStream, 16 + recordSize<MicEntry>(),
                       bind(u32At(8), &R::userId), bind(u32At(12), &R::roomId),
-                      bind(bytesAt(16, mic_entry_layout::kSize), &R::mic));
+                      bind(bytesAt(16, recordSize<MicEntry>()), &R::mic));
   }
 };
 

@@ -40,9 +40,9 @@ struct RoomInfoChanged {
   bool operator==(const RoomInfoChanged&) const = default;
   static constexpr auto wire() {
     using R = RoomInfoChanged;
-    return message<R>(cmdRoomInfoChanged, 16 + room_info_layout::kSize, bind(u32At(8), &R::userId),
+    return message<R>(cmdRoomInfoChanged, 16 + recordSize<RoomInfo>(), bind(u32At(8), &R::userId),
                       bind(u32At(12), &R::roomId),
-                      bind(bytesAt(16, room_info_layout::kSize), &R::room));
+                      bind(bytesAt(16, recordSize<RoomInfo>()), &R::room));
   }
 };
 

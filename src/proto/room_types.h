@@ -1,8 +1,8 @@
 #pragma once
 // The shared room records: rights (TRights), the room user (TRoomUser), the own record for
 // a room (TSelfInfo and its flag byte), the room record (TRoomInfo) and the microphone
-// entry (TMicEntry). Each one has its layout table and a decoded form with UTF-8 text whose
-// wire() binds its members to the table (codec.h encodes and decodes them). Bytes a layout
+// entry (TMicEntry). Each one is a decoded form with UTF-8 text whose wire() places each
+// member on the wire (codec.h encodes and decodes them). Bytes a layout
 // does not name travel unchanged in `raw`, because the peers carry them through without
 // reading them.
 
@@ -19,33 +19,7 @@ namespace proto {
 
 // ---------------------------------------------------------------------------------------
 // TRights: 368 bytes. A set is 32 bytes holding the values 0..255 (bit v of byte v / 8).
-namespace rights_layout {
-inline constexpr std::size_t kSize = 368;
-inline constexpr std::size_t kSetBytes = 32;
-inline constexpr Field kRoomSettings = u8At(0);
-inline constexpr Field kPostNotice = u8At(1);
-inline constexpr Field kManagers = bytesAt(2, kSetBytes);
-inline constexpr Field kTempManagers = bytesAt(34, kSetBytes);
-inline constexpr Field kBlackUsers = bytesAt(66, kSetBytes);
-inline constexpr Field kBlackIPs = bytesAt(98, kSetBytes);
-inline constexpr Field kKick = bytesAt(130, kSetBytes);
-inline constexpr Field kSet162 = bytesAt(162, kSetBytes);
-inline constexpr Field kHoldMic = bytesAt(194, kSetBytes);
-inline constexpr Field kSet226 = bytesAt(226, kSetBytes);
-inline constexpr Field kMoveQueue = u8At(258);
-inline constexpr Field kAddMicTime = u8At(259);
-inline constexpr Field kBanChat = bytesAt(260, kSetBytes);
-inline constexpr Field kFlag292 = u8At(292);
-inline constexpr Field kSeeStealth = bytesAt(293, kSetBytes);
-inline constexpr Field kSeeIP = bytesAt(325, kSetBytes);
-inline constexpr Field kValue357 = u32At(357);
-inline constexpr Field kMicKinds = u8At(361);
-inline constexpr Field kExchange = u8At(362);
-inline constexpr Field kWatchPrivateMic = u8At(363);
-inline constexpr Field kFlags364 = bytesAt(364, 4);
-}  // namespace rights_layout
-
-using RightSet = std::array<std::uint8_t, rights_layout::kSetBytes>;
+using RightSet = std::array<std::uint8_t, 32>;
 
 RightSet makeRightSet(std::initializer_list<std::uint8_t> values);
 bool setHas(const RightSet& set, std::uint8_t value);
@@ -77,35 +51,25 @@ struct Rights {
   bool operator==(const Rights&) const = default;
 
   static constexpr auto wire() {
-    namespace L = rights_layout;
     using R = Rights;
-    return block<R>(L::kSize, bind(L::kRoomSettings, &R::roomSettings),
-                    bind(L::kPostNotice, &R::postNotice), bind(L::kManagers, &R::managers),
-                    bind(L::kTempManagers, &R::tempManagers),
-                    bind(L::kBlackUsers, &R::blackUsers), bind(L::kBlackIPs, &R::blackIPs),
-                    bind(L::kKick, &R::kick), bind(L::kSet162, &R::set162),
-                    bind(L::kHoldMic, &R::holdMic), bind(L::kSet226, &R::set226),
-                    bind(L::kMoveQueue, &R::moveQueue), bind(L::kAddMicTime, &R::addMicTime),
-                    bind(L::kBanChat, &R::banChat), bind(L::kFlag292, &R::flag292),
-                    bind(L::kSeeStealth, &R::seeStealth), bind(L::kSeeIP, &R::seeIP),
-                    bind(L::kValue357, &R::value357), bind(L::kMicKinds, &R::micKinds),
-                    bind(L::kExchange, &R::exchange),
-                    bind(L::kWatchPrivateMic, &R::watchPrivateMic),
-                    bind(L::kFlags364, &R::flags364));
+    return block<R>(368, bind(u8At(0), &R::roomSettings),
+                    bind(u8At(1), &R::postNotice), bind(bytesAt(2, 32), &R::managers),
+                    bind(bytesAt(34, 32), &R::tempManagers),
+                    bind(bytesAt(66, 32), &R::blackUsers), bind(bytesAt(98, 32), &R::blackIPs),
+                    bind(bytesAt(130, 32), &R::kick), bind(bytesAt(162, 32), &R::set162),
+                    bind(bytesAt(194, 32), &R::holdMic), bind(bytesAt(226, 32), &R::set226),
+                    bind(u8At(258), &R::moveQueue), bind(u8At(259), &R::addMicTime),
+                    bind(bytesAt(260, 32), &R::banChat), bind(u8At(292), &R::flag292),
+                    bind(bytesAt(293, 32), &R::seeStealth), bind(bytesAt(325, 32), &R::seeIP),
+                    bind(u32At(357), &R::value357), bind(u8At(361), &R::micKinds),
+                    bind(u8At(362), &R::exchange),
+                    bind(u8At(363), &R::watchPrivateMic),
+                    bind(bytesAt(364, 4), &R::flags364));
   }
 };
 
 // ---------------------------------------------------------------------------------------
 // The 32-byte role block, inside TRoomUser at +98 and inside TSelfInfo at +466.
-namespace role_block_layout {
-inline constexpr std::size_t kSize = 32;
-inline constexpr Field kRoleType = u32At(0);
-inline constexpr Field kPicture = strAt(4, 10);
-inline constexpr Field kName = strAt(15, 10);
-inline constexpr Field kColor = u32At(26);
-inline constexpr Field kSortKey = u16At(30);
-}  // namespace role_block_layout
-
 struct RoleBlock {
   std::uint32_t roleType = 0;
   std::string picture;
@@ -115,42 +79,16 @@ struct RoleBlock {
   bool operator==(const RoleBlock&) const = default;
 
   static constexpr auto wire() {
-    namespace L = role_block_layout;
-    return block<RoleBlock>(L::kSize, bind(L::kRoleType, &RoleBlock::roleType),
-                            bind(L::kPicture, &RoleBlock::picture),
-                            bind(L::kName, &RoleBlock::name), bind(L::kColor, &RoleBlock::color),
-                            bind(L::kSortKey, &RoleBlock::sortKey));
+    return block<RoleBlock>(32, bind(u32At(0), &RoleBlock::roleType),
+                            bind(strAt(4, 10), &RoleBlock::picture),
+                            bind(strAt(15, 10), &RoleBlock::name),
+                            bind(u32At(26), &RoleBlock::color),
+                            bind(u16At(30), &RoleBlock::sortKey));
   }
 };
 
 // ---------------------------------------------------------------------------------------
 // TRoomUser: 160 bytes; user lists carry 161 (one extra byte).
-namespace room_user_layout {
-inline constexpr std::size_t kSize = 160;
-inline constexpr std::size_t kListEntrySize = 161;
-inline constexpr Field kUserId = u32At(0);
-inline constexpr Field kNick = strAt(8, 30);
-inline constexpr Field kHeadPicture = u32At(39);
-inline constexpr Field kMicIcon = u8At(55);
-inline constexpr Field kLevel = u8At(58);
-inline constexpr Field kCarNumber = u32At(59);
-inline constexpr Field kLevelPicture = strAt(67, 10);
-inline constexpr Field kLevelName = strAt(78, 10);
-inline constexpr Field kLevelColor = u32At(89);
-inline constexpr Field kLevelSortKey = u16At(93);
-inline constexpr Field kMemberType = u16At(95);
-inline constexpr Field kRoomRole = u8At(97);
-inline constexpr Field kRoleBlock = bytesAt(98, role_block_layout::kSize);
-inline constexpr Field kRoleExtra = u16At(130);
-inline constexpr Field kMicKind = u8At(132);
-inline constexpr Field kMicElapsedMs = u32At(133);
-inline constexpr Field kMicTimeMs = u32At(137);
-inline constexpr Field kStealth = u8At(141);
-inline constexpr Field kChatBanned = u8At(142);
-inline constexpr Field kSealId = u32At(143);
-inline constexpr Field kSealExpiry = f64At(147);
-}  // namespace room_user_layout
-
 struct RoomUser {
   std::uint32_t userId = 0;
   std::string nick;
@@ -176,41 +114,25 @@ struct RoomUser {
   bool operator==(const RoomUser&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_user_layout;
     using R = RoomUser;
-    return block<R>(L::kSize, bind(L::kUserId, &R::userId), bind(L::kNick, &R::nick),
-                    bind(L::kHeadPicture, &R::headPicture), bind(L::kMicIcon, &R::micIcon),
-                    bind(L::kLevel, &R::level), bind(L::kCarNumber, &R::carNumber),
-                    bind(L::kLevelPicture, &R::levelPicture),
-                    bind(L::kLevelName, &R::levelName), bind(L::kLevelColor, &R::levelColor),
-                    bind(L::kLevelSortKey, &R::levelSortKey),
-                    bind(L::kMemberType, &R::memberType), bind(L::kRoomRole, &R::roomRole),
-                    bind(L::kRoleBlock, &R::role), bind(L::kRoleExtra, &R::roleExtra),
-                    bind(L::kMicKind, &R::micKind), bind(L::kMicElapsedMs, &R::micElapsedMs),
-                    bind(L::kMicTimeMs, &R::micTimeMs), bind(L::kStealth, &R::stealth),
-                    bind(L::kChatBanned, &R::chatBanned), bind(L::kSealId, &R::sealId),
-                    bind(L::kSealExpiry, &R::sealExpiry));
+    return block<R>(160, bind(u32At(0), &R::userId), bind(strAt(8, 30), &R::nick),
+                    bind(u32At(39), &R::headPicture), bind(u8At(55), &R::micIcon),
+                    bind(u8At(58), &R::level), bind(u32At(59), &R::carNumber),
+                    bind(strAt(67, 10), &R::levelPicture),
+                    bind(strAt(78, 10), &R::levelName), bind(u32At(89), &R::levelColor),
+                    bind(u16At(93), &R::levelSortKey),
+                    bind(u16At(95), &R::memberType), bind(u8At(97), &R::roomRole),
+                    bind(bytesAt(98, recordSize<RoleBlock>()), &R::role),
+                    bind(u16At(130), &R::roleExtra),
+                    bind(u8At(132), &R::micKind), bind(u32At(133), &R::micElapsedMs),
+                    bind(u32At(137), &R::micTimeMs), bind(u8At(141), &R::stealth),
+                    bind(u8At(142), &R::chatBanned), bind(u32At(143), &R::sealId),
+                    bind(f64At(147), &R::sealExpiry));
   }
 };
 
 // ---------------------------------------------------------------------------------------
 // TSelfInfo: 884 bytes followed by one flag byte, 885 on the wire.
-namespace self_info_layout {
-inline constexpr std::size_t kSize = 884;
-inline constexpr std::size_t kWireSize = 885;
-inline constexpr Field kUserId = u32At(0);
-inline constexpr Field kSessionValue = u32At(4);
-inline constexpr Field kNick = strAt(8, 30);
-inline constexpr Field kLevel = u8At(58);
-inline constexpr Field kMemberType = u16At(95);
-inline constexpr Field kLevelRights = bytesAt(97, rights_layout::kSize);
-inline constexpr Field kRoomRole = u8At(465);
-inline constexpr Field kRoleBlock = bytesAt(466, role_block_layout::kSize);
-inline constexpr Field kRoleExtra = u16At(498);
-inline constexpr Field kRoleRights = bytesAt(500, rights_layout::kSize);
-inline constexpr Field kFlag = u8At(884);
-}  // namespace self_info_layout
-
 struct SelfInfo {
   std::uint32_t userId = 0;
   std::uint32_t sessionValue = 0;
@@ -224,58 +146,25 @@ struct SelfInfo {
   Rights roleRights;
   std::uint8_t flag = 0;
   // The whole 885 bytes as received; encoding starts from them and overlays the fields.
-  std::array<std::uint8_t, self_info_layout::kWireSize> raw{};
+  std::array<std::uint8_t, 885> raw{};
   bool operator==(const SelfInfo&) const = default;
 
   static constexpr auto wire() {
-    namespace L = self_info_layout;
     using R = SelfInfo;
-    return block<R>(L::kWireSize, carry(&R::raw), bind(L::kUserId, &R::userId),
-                    bind(L::kSessionValue, &R::sessionValue), bind(L::kNick, &R::nick),
-                    bind(L::kLevel, &R::level), bind(L::kMemberType, &R::memberType),
-                    bind(L::kLevelRights, &R::levelRights), bind(L::kRoomRole, &R::roomRole),
-                    bind(L::kRoleBlock, &R::role), bind(L::kRoleExtra, &R::roleExtra),
-                    bind(L::kRoleRights, &R::roleRights), bind(L::kFlag, &R::flag));
+    return block<R>(885, carry(&R::raw), bind(u32At(0), &R::userId),
+                    bind(u32At(4), &R::sessionValue), bind(strAt(8, 30), &R::nick),
+                    bind(u8At(58), &R::level), bind(u16At(95), &R::memberType),
+                    bind(bytesAt(97, recordSize<Rights>()), &R::levelRights),
+                    bind(u8At(465), &R::roomRole),
+                    bind(bytesAt(466, recordSize<RoleBlock>()), &R::role),
+                    bind(u16At(498), &R::roleExtra),
+                    bind(bytesAt(500, recordSize<Rights>()), &R::roleRights),
+                    bind(u8At(884), &R::flag));
   }
 };
 
 // ---------------------------------------------------------------------------------------
 // TRoomInfo: 1492 bytes.
-namespace room_info_layout {
-inline constexpr std::size_t kSize = 1492;
-inline constexpr Field kRoomId = u32At(0);
-inline constexpr Field kName = strAt(4, 50);
-inline constexpr Field kRoomType = u16At(55);
-inline constexpr Field kOwnerId = u32At(57);
-inline constexpr Field kViceOwner1 = u32At(61);
-inline constexpr Field kViceOwner2 = u32At(65);
-inline constexpr Field kViceOwner3 = u32At(69);
-inline constexpr Field kPassword = strAt(73, 20);
-inline constexpr Field kLine = u16At(94);
-inline constexpr Field kDescription = strAt(96, 250);
-inline constexpr Field kWelcome = strAt(347, 250);
-inline constexpr Field kWelcome2 = strAt(598, 250);
-inline constexpr Field kPublicMics = u16At(849);
-inline constexpr Field kMaxUsers = u16At(851);
-inline constexpr Field kMinCoins = u32At(853);
-inline constexpr Field kGiftShowIntervalMs = u32At(875);
-inline constexpr Field kGiftsPerShow = u32At(879);
-inline constexpr Field kChatBits = u32At(891);
-inline constexpr Field kMicBits = u32At(900);
-inline constexpr Field kFreeMicMinutes = u32At(904);
-inline constexpr Field kBanMinutes = u16At(908);
-inline constexpr std::array kAdNames{strAt(910, 12), strAt(923, 12), strAt(936, 12),
-                                     strAt(949, 12)};
-inline constexpr std::array kAdLinks{strAt(962, 100), strAt(1063, 100), strAt(1164, 100),
-                                     strAt(1265, 100)};
-inline constexpr Field kChatIntervalSeconds = u32At(1366);
-inline constexpr Field kHonouredGuestPrivateMic = u8At(1370);
-inline constexpr Field kWelcomeStyle = strAt(1380, 100);
-inline constexpr Field kGiftOpensPrivateMic = u8At(1481);
-inline constexpr Field kServerIP = u32At(1486);
-inline constexpr Field kServerPort = u16At(1490);
-}  // namespace room_info_layout
-
 struct RoomInfo {
   std::uint32_t roomId = 0;
   std::string name;
@@ -304,47 +193,37 @@ struct RoomInfo {
   bool giftOpensPrivateMic = false;
   std::uint32_t serverIP = 0;  // network byte order
   std::uint16_t serverPort = 0;
-  std::array<std::uint8_t, room_info_layout::kSize> raw{};
+  std::array<std::uint8_t, 1492> raw{};
   bool operator==(const RoomInfo&) const = default;
 
   static constexpr auto wire() {
-    namespace L = room_info_layout;
     using R = RoomInfo;
     return block<R>(
-        L::kSize, carry(&R::raw), bind(L::kRoomId, &R::roomId), bind(L::kName, &R::name),
-        bind(L::kRoomType, &R::roomType), bind(L::kOwnerId, &R::ownerId),
-        bind(L::kViceOwner1, &R::viceOwners, at(0)), bind(L::kViceOwner2, &R::viceOwners, at(1)),
-        bind(L::kViceOwner3, &R::viceOwners, at(2)), bind(L::kPassword, &R::password),
-        bind(L::kLine, &R::line), bind(L::kDescription, &R::description),
-        bind(L::kWelcome, &R::welcome), bind(L::kWelcome2, &R::welcome2),
-        bind(L::kPublicMics, &R::publicMics), bind(L::kMaxUsers, &R::maxUsers),
-        bind(L::kMinCoins, &R::minCoins), bind(L::kGiftShowIntervalMs, &R::giftShowIntervalMs),
-        bind(L::kGiftsPerShow, &R::giftsPerShow), bind(L::kChatBits, &R::chatBits),
-        bind(L::kMicBits, &R::micBits), bind(L::kFreeMicMinutes, &R::freeMicMinutes),
-        bind(L::kBanMinutes, &R::banMinutes), bind(L::kAdNames[0], &R::adNames, at(0)),
-        bind(L::kAdNames[1], &R::adNames, at(1)), bind(L::kAdNames[2], &R::adNames, at(2)),
-        bind(L::kAdNames[3], &R::adNames, at(3)), bind(L::kAdLinks[0], &R::adLinks, at(0)),
-        bind(L::kAdLinks[1], &R::adLinks, at(1)), bind(L::kAdLinks[2], &R::adLinks, at(2)),
-        bind(L::kAdLinks[3], &R::adLinks, at(3)),
-        bind(L::kChatIntervalSeconds, &R::chatIntervalSeconds),
-        bind(L::kHonouredGuestPrivateMic, &R::honouredGuestPrivateMic),
-        bind(L::kWelcomeStyle, &R::welcomeStyle),
-        bind(L::kGiftOpensPrivateMic, &R::giftOpensPrivateMic),
-        bind(L::kServerIP, &R::serverIP), bind(L::kServerPort, &R::serverPort));
+        1492, carry(&R::raw), bind(u32At(0), &R::roomId), bind(strAt(4, 50), &R::name),
+        bind(u16At(55), &R::roomType), bind(u32At(57), &R::ownerId),
+        bind(u32At(61), &R::viceOwners, at(0)), bind(u32At(65), &R::viceOwners, at(1)),
+        bind(u32At(69), &R::viceOwners, at(2)), bind(strAt(73, 20), &R::password),
+        bind(u16At(94), &R::line), bind(strAt(96, 250), &R::description),
+        bind(strAt(347, 250), &R::welcome), bind(strAt(598, 250), &R::welcome2),
+        bind(u16At(849), &R::publicMics), bind(u16At(851), &R::maxUsers),
+        bind(u32At(853), &R::minCoins), bind(u32At(875), &R::giftShowIntervalMs),
+        bind(u32At(879), &R::giftsPerShow), bind(u32At(891), &R::chatBits),
+        bind(u32At(900), &R::micBits), bind(u32At(904), &R::freeMicMinutes),
+        bind(u16At(908), &R::banMinutes), bind(strAt(910, 12), &R::adNames, at(0)),
+        bind(strAt(923, 12), &R::adNames, at(1)), bind(strAt(936, 12), &R::adNames, at(2)),
+        bind(strAt(949, 12), &R::adNames, at(3)), bind(strAt(962, 100), &R::adLinks, at(0)),
+        bind(strAt(1063, 100), &R::adLinks, at(1)), bind(strAt(1164, 100), &R::adLinks, at(2)),
+        bind(strAt(1265, 100), &R::adLinks, at(3)),
+        bind(u32At(1366), &R::chatIntervalSeconds),
+        bind(u8At(1370), &R::honouredGuestPrivateMic),
+        bind(strAt(1380, 100), &R::welcomeStyle),
+        bind(u8At(1481), &R::giftOpensPrivateMic),
+        bind(u32At(1486), &R::serverIP), bind(u16At(1490), &R::serverPort));
   }
 };
 
 // ---------------------------------------------------------------------------------------
 // TMicEntry: 119 bytes.
-namespace mic_entry_layout {
-inline constexpr std::size_t kSize = 119;
-inline constexpr Field kMicIndex = u8At(0);
-inline constexpr Field kUserId = u32At(1);
-inline constexpr Field kMicKind = u8At(5);
-inline constexpr Field kMicTimeMs = u32At(14);
-inline constexpr Field kStream = strAt(18, 100);
-}  // namespace mic_entry_layout
-
 struct MicEntry {
   std::int8_t micIndex = 0;
   std::uint32_t userId = 0;
@@ -354,16 +233,16 @@ struct MicEntry {
   bool operator==(const MicEntry&) const = default;
 
   static constexpr auto wire() {
-    namespace L = mic_entry_layout;
-    return block<MicEntry>(L::kSize, bind(L::kMicIndex, &MicEntry::micIndex),
-                           bind(L::kUserId, &MicEntry::userId),
-                           bind(L::kMicKind, &MicEntry::micKind),
-                           bind(L::kMicTimeMs, &MicEntry::micTimeMs),
-                           bind(L::kStream, &MicEntry::stream));
+    return block<MicEntry>(119, bind(u8At(0), &MicEntry::micIndex),
+                           bind(u32At(1), &MicEntry::userId),
+                           bind(u8At(5), &MicEntry::micKind),
+                           bind(u32At(14), &MicEntry::micTimeMs),
+                           bind(strAt(18, 100), &MicEntry::stream));
   }
 };
 
-// TGiftShowRec: 160 bytes; the room reads only the show kind and the room id.
+// TGiftShowRec: 160 bytes. It is no record of its own: the room carries it as bytes and reads
+// only the show kind and the room id, at these places.
 namespace gift_show_layout {
 inline constexpr std::size_t kSize = 160;
 inline constexpr Field kShowKind = u16At(106);

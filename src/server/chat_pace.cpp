@@ -18,7 +18,7 @@ bool ChatPace::chatAllowed(std::uint32_t sessionValue, base::TickMs joinedAt,
 bool ChatPace::lineAllowed(std::uint32_t sessionValue, base::TickMs now) {
   Last& last = last_[sessionValue];
   last.touched = now;
-  if (!last.lines) last.lines.emplace(kLineFloor, now);
+  if (!last.lines) last.lines.emplace(kLineFloor);
   return last.lines->take(kLineFloor, now);
 }
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "base/clock.h"
-#include "server/token_bucket.h"
+#include "base/token_bucket.h"
 
 namespace server {
 
@@ -21,7 +21,7 @@ class ChatPace {
   static constexpr std::int32_t kMaxChatIntervalSeconds = 60;
   // Every line goes out to every member, so every sender is held to a floor whatever his
   // role and the room's interval (0 asks for none): a burst of lines, then one a second.
-  static constexpr BucketRule kLineFloor{5, 1000};
+  static constexpr base::BucketRule kLineFloor{5, 1000};
 
   // True when `intervalSeconds` have passed since `joinedAt` and since the presence's last
   // line; a line that passes restarts the interval.
@@ -37,7 +37,7 @@ class ChatPace {
  private:
   struct Last {
     std::optional<base::TickMs> chat, funWord, dice;
-    std::optional<TokenBucket> lines;
+    std::optional<base::TokenBucket> lines;
     base::TickMs touched = 0;
   };
   static bool due(const std::optional<base::TickMs>& last, base::TickMs intervalMs, base::TickMs now) {

@@ -133,24 +133,6 @@ void Dispatcher::countRefusal(proto::DispatchResult result, std::size_t fieldsEn
   }
 }
 
-void Dispatcher::onHallProbe(const proto::HallProbe& m) { login_.onHallProbe(m, request()); }
-void Dispatcher::onHallLogin(const proto::HallLogin& m) { login_.onHallLogin(m, request()); }
-void Dispatcher::onRegistration(const proto::Registration& m) { login_.onRegister(m, request()); }
-void Dispatcher::onHallKeepAlive(const proto::HallKeepAlive& m) {
-  hall_.onHallKeepAlive(m, request());
-}
-void Dispatcher::onHallLogout(const proto::HallLogout& m) { hall_.onHallLogout(m, request()); }
-void Dispatcher::onHallFindRoom(const proto::HallFindRoom& m) { hall_.onHallFindRoom(m, request()); }
-void Dispatcher::onHallEnterRoom(const proto::HallEnterRoom& m) {
-  hall_.onHallEnterRoom(m, request());
-}
-void Dispatcher::onHallWebGame(const proto::HallWebGame& m) { hall_.onHallWebGame(m, request()); }
-void Dispatcher::onRoomJoin(const proto::RoomJoin& m) { room_.onRoomJoin(m, request()); }
-void Dispatcher::onRoomKeepAlive(const proto::RoomKeepAlive& m) {
-  room_.onRoomKeepAlive(m, request());
-}
-void Dispatcher::onRoomLeave(const proto::RoomLeave& m) { room_.onRoomLeave(m, request()); }
-
 void Dispatcher::answerStoreFailure(std::uint32_t command, const Request& req) {
   const bool hall = req.in.localPort == config_.hallPort;
   if (hall && command == proto::cmdHallLogin) LoginHandlers::answerLoginFailure(req);

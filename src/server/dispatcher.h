@@ -3,9 +3,10 @@
 // arrived on, its sender and the clock go in; the messages to send come out. The
 // dispatcher only routes: the hall port's commands go through the hall set and the room
 // ports' through the room set generated from the command table (proto/dispatch.h), each
-// decoded, to one handler of its topic (login_handlers, hall_handlers, room_handlers and
-// the room_*_handlers), and each message is handled inside its own failure boundary, so a
-// handler that throws costs that one request and nothing else. Every hall and room request must carry the session key (or session value) and
+// decoded, to the handler of its row's topic (login_handlers, hall_handlers, room_handlers
+// for the Session topic, and the room_*_handlers), and each message is handled inside its
+// own failure boundary, so a handler that throws costs that one request and nothing else.
+// Every hall and room request must carry the session key (or session value) and
 // user id of a live session, from that session's address; anything else is dropped and
 // counted, and so is every message that is not well formed or too short for its handler.
 
@@ -74,68 +75,23 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   // The message being dispatched, for the generated handlers.
   const Request& request() const { return *current_; }
 
-  // Hall set: each forwards to its handler with the current request.
-  void onHallProbe(const proto::HallProbe& m) override;
-  void onHallLogin(const proto::HallLogin& m) override;
-  void onRegistration(const proto::Registration& m) override;
-  void onHallKeepAlive(const proto::HallKeepAlive& m) override;
-  void onHallLogout(const proto::HallLogout& m) override;
-  void onHallFindRoom(const proto::HallFindRoom& m) override;
-  void onHallEnterRoom(const proto::HallEnterRoom& m) override;
-  void onHallWebGame(const proto::HallWebGame& m) override;
-  // Room set.
-  void onRoomJoin(const proto::RoomJoin& m) override;
-  void onRoomKeepAlive(const proto::RoomKeepAlive& m) override;
-  void onRoomLeave(const proto::RoomLeave& m) override;
-  // The other room rows go to their topic's handler with the current request.
-#define RC_SERVER_FORWARD_TO_TOPIC(topic, Name)                     \
-  void on##Name(const proto::Name& m) override { topic.on##Name(m, request()); }
-  RC_SERVER_FORWARD_TO_TOPIC(room_, RoomCollect)
-  RC_SERVER_FORWARD_TO_TOPIC(chat_, RoomSendChat)
-  RC_SERVER_FORWARD_TO_TOPIC(chat_, RoomSendFunWord)
-  RC_SERVER_FORWARD_TO_TOPIC(chat_, RoomThrowDice)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomGetMicStream)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomMicRequest)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomHoldMic)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomAddMicTime)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomMoveQueue)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomBuyPaidMic)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomRemoveFriend)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomConnectMic)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomConnectMicAnswer)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomStopWatch)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomForbidWatch)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomFriendRequest)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomFriendAnswer)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomRecordRequest)
-  RC_SERVER_FORWARD_TO_TOPIC(mic_, RoomRecordAnswer)
-  RC_SERVER_FORWARD_TO_TOPIC(gift_, RoomSendGift)
-  RC_SERVER_FORWARD_TO_TOPIC(gift_, RoomAddSeal)
-  RC_SERVER_FORWARD_TO_TOPIC(gift_, RoomClearSeal)
-  RC_SERVER_FORWARD_TO_TOPIC(gift_, RoomSendHorn)
-  RC_SERVER_FORWARD_TO_TOPIC(gift_, RoomExchange)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetUserInfo)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetUserIP)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomKick)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomBanChat)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomAddTempManager)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomDelTempManager)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomAddManager)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomDelManager)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomSetViceOwner)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomAddBlackUser)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomDelBlackUser)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomEditBlackIP)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetSettings)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomSaveSettings)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomSetWelcomeStyle)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetBlackUsers)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetBlackIPs)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetManagers)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomGetTempManagers)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomPostNotice)
-  RC_SERVER_FORWARD_TO_TOPIC(admin_, RoomForceClear)
-#undef RC_SERVER_FORWARD_TO_TOPIC
+  // Every row either server set receives goes to the handler set of its topic with the
+  // current request, as the command table says: one forwarder per row, made from the table.
+#define RC_SERVER_TOPIC_Login login_
+#define RC_SERVER_TOPIC_Hall hall_
+#define RC_SERVER_TOPIC_Session room_
+#define RC_SERVER_TOPIC_Chat chat_
+#define RC_SERVER_TOPIC_Gift gift_
+#define RC_SERVER_TOPIC_Mic mic_
+#define RC_SERVER_TOPIC_Admin admin_
+#define RC_SERVER_ROUTE(name, number, channel, direction, topic, Record)         \
+  RC_PROTO_WHEN(channel, direction, Hall, Server, RC_SERVER_FORWARD(topic, Record)) \
+  RC_PROTO_WHEN(channel, direction, Room, Server, RC_SERVER_FORWARD(topic, Record))
+#define RC_SERVER_FORWARD(topic, Record) \
+  void on##Record(const proto::Record& m) override { RC_SERVER_TOPIC_##topic.on##Record(m, request()); }
+  RC_PROTO_COMMANDS(RC_SERVER_ROUTE)
+#undef RC_SERVER_FORWARD
+#undef RC_SERVER_ROUTE
 
   void answerStoreFailure(std::uint32_t command, const Request& req);
   bool isRoomPort(std::uint16_t port) const;

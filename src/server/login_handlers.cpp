@@ -118,7 +118,7 @@ void LoginHandlers::guestLogin(const Request& req) {
   welcome(req.from(), session, std::nullopt, {}, state, req.out);
 }
 
-void LoginHandlers::onRegister(const proto::Registration& reg, const Request& req) {
+void LoginHandlers::onRegistration(const proto::Registration& reg, const Request& req) {
   if (!ctx_.limits.registration(req.in.ip, req.now)) {
     ++ctx_.drops.rateLimited;
     req.reply(proto::build(proto::RegisterAck{0, kRegisterTooOften}));

@@ -20,7 +20,7 @@ class LoginHandlers {
 
   void onHallProbe(const proto::HallProbe& probe, const Request& req);
   void onHallLogin(const proto::HallLogin& login, const Request& req);
-  void onRegister(const proto::Registration& reg, const Request& req);
+  void onRegistration(const proto::Registration& reg, const Request& req);
 
   // Finishes every login and registration whose password work is done.
   void finishPasswordWork(base::TickMs now, Out& out);

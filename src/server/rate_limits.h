@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "server/server_config.h"
-#include "server/token_bucket.h"
+#include "server/keyed_buckets.h"
 
 namespace server {
 

@@ -43,17 +43,17 @@ LogLevel parseLevel(std::string_view text) {
 }
 
 // "burst/refillMs", e.g. "20/3000"; "0" turns the limit off.
-BucketRule parseRule(std::string_view key, std::string_view text, BucketRule fallback) {
+base::BucketRule parseRule(std::string_view key, std::string_view text, base::BucketRule fallback) {
   text = trim(text);
   if (text.empty()) return fallback;
-  if (text == "0") return BucketRule{};
+  if (text == "0") return base::BucketRule{};
   auto parts = split(text, '/');
   auto burst = parts.size() == 2 ? toInteger(trim(parts[0])) : std::nullopt;
   auto refill = parts.size() == 2 ? toInteger(trim(parts[1])) : std::nullopt;
   if (!burst || !refill || *burst < 0 || *refill < 0 || *burst > 1000000 || *refill > 86400000) {
     throw std::runtime_error(std::string(key) + " must be BURST/MILLISECONDS, e.g. 20/3000, or 0");
   }
-  return BucketRule{static_cast<std::uint32_t>(*burst), static_cast<std::uint32_t>(*refill)};
+  return base::BucketRule{static_cast<std::uint32_t>(*burst), static_cast<std::uint32_t>(*refill)};
 }
 
 std::size_t readCount(const base::IniFile& ini, const char* key, std::size_t fallback) {
@@ -63,7 +63,7 @@ std::size_t readCount(const base::IniFile& ini, const char* key, std::size_t fal
 }
 
 void readLimits(const base::IniFile& ini, ServerLimits& l) {
-  const std::pair<const char*, BucketRule*> rules[] = {
+  const std::pair<const char*, base::BucketRule*> rules[] = {
       {"LoginPerAddress", &l.loginPerAddress},
       {"LoginPerUser", &l.loginPerUser},
       {"RegisterPerAddress", &l.registerPerAddress},

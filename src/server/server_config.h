@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "proto/hall_records.h"
-#include "server/token_bucket.h"
+#include "server/server_log.h"
+#include "base/token_bucket.h"
 
 namespace server {
-
-enum class LogLevel { Error = 0, Info = 1, Debug = 2 };
 
 struct CastleState {
   bool enabled = false;
@@ -26,14 +25,14 @@ struct CastleState {
 // How much one address or one user id may ask for, and the caps that keep every table and
 // queue bounded. A burst of 0 turns that limit off.
 struct ServerLimits {
-  BucketRule loginPerAddress{20, 3000};      // 20 at once, then one every 3 s
-  BucketRule loginPerUser{6, 10000};
-  BucketRule registerPerAddress{5, 60000};
-  BucketRule guestPerAddress{10, 6000};
-  BucketRule roomPasswordPerAddress{10, 6000};
-  BucketRule roomPasswordPerUser{6, 10000};
-  BucketRule webGamePerAddress{30, 2000};
-  BucketRule webGamePerUser{10, 6000};
+  base::BucketRule loginPerAddress{20, 3000};      // 20 at once, then one every 3 s
+  base::BucketRule loginPerUser{6, 10000};
+  base::BucketRule registerPerAddress{5, 60000};
+  base::BucketRule guestPerAddress{10, 6000};
+  base::BucketRule roomPasswordPerAddress{10, 6000};
+  base::BucketRule roomPasswordPerUser{6, 10000};
+  base::BucketRule webGamePerAddress{30, 2000};
+  base::BucketRule webGamePerUser{10, 6000};
   std::size_t bucketKeys = 65536;          // per limit: addresses or ids remembered
   std::size_t guestsTotal = 5000;
   std::size_t guestsPerAddress = 30;

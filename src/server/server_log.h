@@ -1,14 +1,15 @@
 #pragma once
 // One line per event on standard error (or any stream), filtered by level. Session keys,
-// session values and passwords never appear in a line.
+// session values and passwords never appear in a line. The log needs nothing else of the
+// server: the settings name its level from here, and whatever logs may include it.
 
 #include <cstdio>
 #include <mutex>
 #include <string_view>
 
-#include "server/server_config.h"
-
 namespace server {
+
+enum class LogLevel { Error = 0, Info = 1, Debug = 2 };
 
 class ServerLog {
  public:

@@ -19,7 +19,7 @@ std::string urlOrigin(std::string_view url) {
   return origin;
 }
 
-HallLinkGate::HallLinkGate() : webGames_(kWebGameBurst, kWebGameRefillMs) {}
+HallLinkGate::HallLinkGate() = default;
 
 bool HallLinkGate::userGesture(base::TickMs now, const PageNavigation& nav) {
   return nav.linkClicked && nav.lastUserInput &&
@@ -46,7 +46,7 @@ HallLinkGate::Verdict HallLinkGate::decide(base::TickMs now, const PageNavigatio
       return Verdict::Take;
     case PageLink::Kind::WebGame:
       // A game reports from its script, without a click; a page cannot flood the server.
-      return webGames_.take(now) ? Verdict::Take : refuse();
+      return webGames_.take(kWebGameRule, now) ? Verdict::Take : refuse();
     case PageLink::Kind::None:
       break;
   }

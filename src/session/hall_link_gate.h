@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/token_bucket.h"
 #include "session/page_link.h"
-#include "session/rate_limit.h"
 
 namespace session {
 
@@ -35,6 +35,7 @@ class HallLinkGate {
   enum class Verdict { Invalid = 0, Load, Take, Refuse };
   static constexpr int kWebGameBurst = 5;
   static constexpr base::TickMs kWebGameRefillMs = 2000;
+  static constexpr base::BucketRule kWebGameRule{kWebGameBurst, kWebGameRefillMs};
   // How long a click or key press in the view counts as the user's gesture (what the
   // browser itself allows a page after a click).
   static constexpr base::TickMs kGestureWindowMs = 5000;
@@ -54,7 +55,7 @@ class HallLinkGate {
   Verdict refuse();
   static bool userGesture(base::TickMs now, const PageNavigation& nav);
 
-  RateLimit webGames_;
+  base::TokenBucket webGames_{kWebGameRule};
   bool gameCentreRunning_ = false;
   int refused_ = 0;
 };

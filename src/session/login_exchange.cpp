@@ -102,7 +102,7 @@ void LoginExchange::onLoginAck(const proto::HallLoginAck& reply) {
   shared_.chatFilter = reply.chatFilter;
   shared_.own = reply.self;
   shared_.own.hasCamera = settings_.hasCamera ? 1 : 0;
-  if (auto at = static_cast<std::size_t>(proto::own_user_layout::kHasCamera.offset);
+  if (auto at = static_cast<std::size_t>(proto::fieldOf(&proto::OwnUser::hasCamera).offset);
       at < shared_.own.raw.size()) {
     shared_.own.raw[at] = shared_.own.hasCamera;
   }

@@ -1,5 +1,6 @@
-// The chat and fun records: all go to the chat frame's hook. The room itself shows why the
-// server refused a line (19015) and settles the fun word's timed request.
+// The chat records the room does its own work on before the chat frame's hook hears them: it
+// shows why the server refused a line (19015) and settles the fun word's timed request. The
+// other chat records go straight to the hook (RoomHookForwarders).
 
 #include "session/room_session.h"
 
@@ -19,32 +20,16 @@ const char* chatRefusedText(std::int32_t reason) {
 
 }  // namespace
 
-void RoomSession::onRoomChat(const proto::RoomChat& m) {
-  toHook(hooks_.chat, &RoomChatHooks::onRoomChat, m);
-}
-
-void RoomSession::onRoomWhisper(const proto::RoomWhisper& m) {
-  toHook(hooks_.chat, &RoomChatHooks::onRoomWhisper, m);
-}
-
 void RoomSession::onRoomChatRefused(const proto::RoomChatRefused& m) {
   if (const char* text = chatRefusedText(m.reason)) {
     view_.showSystemLine(SystemLine{2, ChatScreen::Public, text});
   }
-  toHook(hooks_.chat, &RoomChatHooks::onRoomChatRefused, m);
-}
-
-void RoomSession::onRoomFunWord(const proto::RoomFunWord& m) {
-  toHook(hooks_.chat, &RoomChatHooks::onRoomFunWord, m);
+  Forward::onRoomChatRefused(m);
 }
 
 void RoomSession::onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) {
   watcher_.settle(proto::cmdRoomSendFunWordAck, m.addressee);
-  toHook(hooks_.chat, &RoomChatHooks::onRoomSendFunWordAck, m);
-}
-
-void RoomSession::onRoomDice(const proto::RoomDice& m) {
-  toHook(hooks_.chat, &RoomChatHooks::onRoomDice, m);
+  Forward::onRoomSendFunWordAck(m);
 }
 
 }  // namespace session

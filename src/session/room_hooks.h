@@ -6,41 +6,17 @@
 
 #include <cstdint>
 
-#include "proto/room_admin_records.h"
-#include "proto/room_chat_records.h"
-#include "proto/room_gift_records.h"
-#include "proto/room_mic_records.h"
+#include "proto/dispatch.h"
 #include "session/user_command.h"
 
-// The records each topic's hook hears, one list per topic: the hook interfaces below, the
-// room session's handlers and the desks that take a whole topic are all declared from these
-// lists, so a record added to a topic is added everywhere at once.
-#define RC_ROOM_CHAT_RECORDS(X) \
-  X(RoomChat) X(RoomWhisper) X(RoomChatRefused) X(RoomFunWord) X(RoomSendFunWordAck) \
-  X(RoomDice)
-
-#define RC_ROOM_GIFT_RECORDS(X) \
-  X(RoomGift) X(RoomSendGiftAck) X(RoomShowGiftList) X(RoomPointsAdded) X(RoomBalance) \
-  X(RoomExchangeAck) X(RoomAddSealAck) X(RoomClearSealAck) X(RoomSealAdded) X(RoomSealRemoved) \
-  X(RoomHorn) X(RoomGiftNews) X(RoomHornEx) X(RoomSendHornAck) X(RoomLuckGift) X(RoomGameWin) \
-  X(RoomGameResult) X(RoomGiftValue)
-
-#define RC_ROOM_MIC_RECORDS(X) \
-  X(RoomConnectMic) X(RoomConnectMicAnswer) X(RoomStopWatch) X(RoomForbidWatch) \
-  X(RoomFriendRequest) X(RoomFriendAnswer) X(RoomRecordRequest) X(RoomRecordAnswer) \
-  X(RoomMicAck) X(RoomMicChanged) X(RoomMicStates) X(RoomMicQueue) X(RoomMicQueueAlt) \
-  X(RoomPublicMicStream) X(RoomMicPanelSwitch) X(RoomPrivateMicDropped) X(RoomMicTimeAdded) \
-  X(RoomQueueMoved) X(RoomHoldMicAck) X(RoomAddMicTimeAck) X(RoomMoveQueueAck) \
-  X(RoomVideoClosed) X(RoomConnectMicFailed) X(RoomConnectMicGranted) X(RoomFriendFailed) \
-  X(RoomFriendResult) X(RoomFriendRemoved) X(RoomForbidWatchAck) X(RoomPaidMicOffer) \
-  X(RoomBuyPaidMicAck) X(RoomPaidViewEnded)
-
-#define RC_ROOM_ADMIN_RECORDS(X) \
-  X(RoomChatBanned) X(RoomBanChatAck) X(RoomManagerAdded) X(RoomTempManagerAdded) \
-  X(RoomManagerRemoved) X(RoomTempManagerRemoved) X(RoomKicked) X(RoomSettings) \
-  X(RoomBlackUsers) X(RoomManagers) X(RoomTempManagers) X(RoomBlackIPs) X(RoomSetViceOwnerAck) \
-  X(RoomEditBlackIPAck) X(RoomCloseRoomAck) X(RoomAddManagerAck) X(RoomDelManagerAck) \
-  X(RoomAddBlackUserAck) X(RoomDelBlackUserAck)
+// The records each topic's hook hears: the rows of the command table the room client receives
+// under that topic. The hook interfaces below, the room session's forwarders and the desks
+// that take a whole topic are all declared from these lists, so a row added to a topic is
+// added everywhere at once.
+#define RC_ROOM_CHAT_RECORDS(X) RC_PROTO_RECORDS_OF(Room, Client, Chat, X)
+#define RC_ROOM_GIFT_RECORDS(X) RC_PROTO_RECORDS_OF(Room, Client, Gift, X)
+#define RC_ROOM_MIC_RECORDS(X) RC_PROTO_RECORDS_OF(Room, Client, Mic, X)
+#define RC_ROOM_ADMIN_RECORDS(X) RC_PROTO_RECORDS_OF(Room, Client, Admin, X)
 
 // A hook with a do-nothing default, and a handler that takes the record (for the classes
 // that handle every record of a topic).
@@ -90,6 +66,30 @@ struct RoomHooks {
   RoomGiftHooks* gifts = nullptr;
   RoomMicHooks* mics = nullptr;
   RoomAdminHooks* admin = nullptr;
+};
+
+// The room client's handler set with every topic row already handled: each hands its record
+// to the topic's hook (when the window has a frame for the topic). What derives from it
+// writes by hand only the Session rows, which stay pure here, and the topic rows where the
+// room does its own work first; such a handler passes the record on with
+// RoomHookForwarders::on<Record>(m).
+#define RC_ROOM_FORWARD(Record, hook) \
+  void on##Record(const proto::Record& m) override { if (hooks_.hook) hooks_.hook->on##Record(m); }
+#define RC_ROOM_FORWARD_CHAT(Record) RC_ROOM_FORWARD(Record, chat)
+#define RC_ROOM_FORWARD_GIFT(Record) RC_ROOM_FORWARD(Record, gifts)
+#define RC_ROOM_FORWARD_MIC(Record) RC_ROOM_FORWARD(Record, mics)
+#define RC_ROOM_FORWARD_ADMIN(Record) RC_ROOM_FORWARD(Record, admin)
+
+class RoomHookForwarders : public proto::RoomClientHandlers {
+ protected:
+  explicit RoomHookForwarders(RoomHooks hooks) : hooks_(hooks) {}
+
+  RC_ROOM_CHAT_RECORDS(RC_ROOM_FORWARD_CHAT)
+  RC_ROOM_GIFT_RECORDS(RC_ROOM_FORWARD_GIFT)
+  RC_ROOM_MIC_RECORDS(RC_ROOM_FORWARD_MIC)
+  RC_ROOM_ADMIN_RECORDS(RC_ROOM_FORWARD_ADMIN)
+
+  RoomHooks hooks_;
 };
 
 }  // namespace session

@@ -21,10 +21,10 @@ std::uint16_t roomServerPort(std::uint16_t line, std::uint16_t current) {
 
 RoomSession::RoomSession(const base::Clock& clock, Send send, RoomView& view, RoomHooks hooks,
                          RoomSessionOptions options)
-    : clock_(clock),
+    : RoomHookForwarders(hooks),
+      clock_(clock),
       send_(std::move(send)),
       view_(view),
-      hooks_(hooks),
       options_(std::move(options)),
       watcher_([this](const std::string& text) {
         view_.showSystemLine(SystemLine{2, ChatScreen::Private, text});

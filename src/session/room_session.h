@@ -46,7 +46,7 @@ struct RoomSessionOptions {
   std::function<std::string(const std::string& dottedAddress)> ipLocation;
 };
 
-class RoomSession : private proto::RoomClientHandlers {
+class RoomSession : private RoomHookForwarders {
  public:
   using Send = std::function<void(std::uint32_t ip, std::uint16_t port, proto::ByteView record)>;
 
@@ -147,7 +147,7 @@ class RoomSession : private proto::RoomClientHandlers {
   std::uint64_t strangersDropped() const { return strangers_; }
   // What became of the room server's messages: handled, not a message, not a command the
   // client handles, undecodable.
-  using proto::RoomClientHandlers::dispatchCounts;
+  using RoomHookForwarders::dispatchCounts;
   std::uint64_t keepAliveAnswers() const { return keepAliveAnswers_; }
 
  private:
@@ -158,14 +158,13 @@ class RoomSession : private proto::RoomClientHandlers {
   void micCountdown(base::TickMs now);
   void giveControlRights();
 
-  // Hands a decoded record to a topic's hook, when the window has a frame for the topic.
-  template <class Hooks, class Record>
-  void toHook(Hooks* hooks, void (Hooks::*member)(const Record&), const Record& m) {
-    if (hooks) (hooks->*member)(m);
-  }
+  // What passes a record on to its topic's hook, for the handlers below that do their own
+  // work first.
+  using Forward = RoomHookForwarders;
 
-  // One handler per record the client receives on the room channel; a row of the command
-  // table without its handler leaves the class abstract and the build fails.
+  // The records the room handles itself. Every other record of the topics goes straight to
+  // its hook (RoomHookForwarders, made from the command table); a Session row of the table
+  // without its handler here leaves the class abstract and the build fails.
   // Session and room state (room_session_handlers.cpp):
   void onRoomKeepAliveAck(const proto::RoomKeepAliveAck& m) override;
   void onRoomJoinAck(const proto::RoomJoinAck& m) override;
@@ -184,15 +183,21 @@ class RoomSession : private proto::RoomClientHandlers {
   void onRoomUserLeft(const proto::RoomUserLeft& m) override;
   void onRoomUserInfo(const proto::RoomUserInfo& m) override;
   void onRoomUserIP(const proto::RoomUserIP& m) override;
-  // Chat and fun (room_chat_handlers.cpp):
-  RC_ROOM_CHAT_RECORDS(RC_ROOM_HANDLER)
-  // Gifts, seals, horn and balances (room_gift_handlers.cpp):
-  RC_ROOM_GIFT_RECORDS(RC_ROOM_HANDLER)
-  // Microphones (room_mic_handlers.cpp):
-  RC_ROOM_MIC_RECORDS(RC_ROOM_HANDLER)
-  // Administration (room_admin_handlers.cpp; the put-out of another user is in
-  // room_session_handlers.cpp, as it also ends the own stay when it names the own id):
-  RC_ROOM_ADMIN_RECORDS(RC_ROOM_HANDLER)
+  // Chat (room_chat_handlers.cpp): the refusal's line, the fun word's timed request.
+  void onRoomChatRefused(const proto::RoomChatRefused& m) override;
+  void onRoomSendFunWordAck(const proto::RoomSendFunWordAck& m) override;
+  // Gifts (room_gift_handlers.cpp): timed requests settled, the show lists replaced.
+  void onRoomSendGiftAck(const proto::RoomSendGiftAck& m) override;
+  void onRoomShowGiftList(const proto::RoomShowGiftList& m) override;
+  void onRoomExchangeAck(const proto::RoomExchangeAck& m) override;
+  // Microphones (room_mic_handlers.cpp): the private-mic request's answers settle it.
+  void onRoomConnectMicFailed(const proto::RoomConnectMicFailed& m) override;
+  void onRoomConnectMicGranted(const proto::RoomConnectMicGranted& m) override;
+  // Administration (room_admin_handlers.cpp; the put-out in room_session_handlers.cpp, as it
+  // also ends the own stay when it names the own id):
+  void onRoomChatBanned(const proto::RoomChatBanned& m) override;
+  void onRoomBanChatAck(const proto::RoomBanChatAck& m) override;
+  void onRoomKicked(const proto::RoomKicked& m) override;
 
   // A listed user left or was put out: his panels close and the lists lose him.
   void userGone(std::uint32_t userId);
@@ -209,7 +214,6 @@ class RoomSession : private proto::RoomClientHandlers {
   const base::Clock& clock_;
   Send send_;
   RoomView& view_;
-  RoomHooks hooks_;
   RoomSessionOptions options_;
   RoomState state_ = RoomState::Created;
 

@@ -136,7 +136,7 @@ void RoomSession::onRoomKicked(const proto::RoomKicked& m) {
   if (m.user != users_->ownId()) {
     // Somebody else was put out: the administration frame shows its line first, then the
     // user goes like one who left.
-    toHook(hooks_.admin, &RoomAdminHooks::onRoomKicked, m);
+    Forward::onRoomKicked(m);
     userGone(m.user);
     return;
   }

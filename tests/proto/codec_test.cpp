@@ -114,6 +114,24 @@ TEST(Codec, WritesLittleEndianAtTheLayoutsOffsets) {
   EXPECT_EQ(bytes, expected);
 }
 
+TEST(Codec, FieldOfNamesTheFieldAMemberIsBoundTo) {
+  struct Case {
+    Field got;
+    Field expected;
+  };
+  const Case cases[] = {
+      {fieldOf(&OwnUser::nick), strAt(70, 30)},           // a bound member of a block
+      {fieldOf(&HallLoginAck::chatFilter), u32At(784)},   // a text tail: its length
+      {fieldOf(&RoomUserList::users), u32At(20)},         // a list tail: its count
+      {fieldOf(&Fixed::big), u32At(10)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.offset, c.expected.offset);
+    EXPECT_EQ(c.got.width, c.expected.width);
+    EXPECT_EQ(c.got.kind, c.expected.kind);
+  }
+}
+
 TEST(Codec, CountsPastTheEndAreClippedAndNegativeCountsReadNothing) {
   Bytes bytes = build(Fixed{1, 2, 0, "x", {5, 6, 7}});
   struct Case {

@@ -22,6 +22,19 @@ TEST(Commands, EveryNumberIsUniqueOnItsChannelAndInRange) {
   }
 }
 
+TEST(Commands, EveryRowHasATopicOfItsChannel) {
+  // The topic picks the handler on the receiving side: the hall's are login or hall, the
+  // room's are the room session's own or one of its topics.
+  const std::set<Topic> hall{Topic::Login, Topic::Hall};
+  const std::set<Topic> room{Topic::Session, Topic::Chat, Topic::Gift, Topic::Mic, Topic::Admin};
+  for (const CommandInfo& c : allCommands()) {
+    const auto& allowed = c.channel == Channel::Hall ? hall : room;
+    EXPECT_TRUE(allowed.count(c.topic)) << c.name;
+  }
+  EXPECT_EQ(findCommand(Channel::Room, cmdRoomGetMicStream)->topic, Topic::Mic);
+  EXPECT_EQ(findCommand(Channel::Room, cmdRoomUserInfo)->topic, Topic::Session);
+}
+
 TEST(Commands, LookupTellsTheChannelsApart) {
   struct Case {
     Channel channel;

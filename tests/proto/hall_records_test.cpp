@@ -157,16 +157,16 @@ TEST(HallRecords, ShortOrForeignInputReadsSafely) {
   Bytes ack = build(withFilter);
   RecordWriter w(ack.size());
   w.putBytes(0, ack);
-  w.putU32(hall_login_ack_layout::kFilterLength.offset, 0x7fffffff);
+  w.putU32(fieldOf(&HallLoginAck::chatFilter).offset, 0x7fffffff);
   EXPECT_EQ(read<HallLoginAck>(w.bytes())->chatFilter, "abc");
 
   // A star count beyond the pairs present, and a negative one.
   Bytes stars = build(HallWeekStars{{{1, 2}}});
   RecordWriter s(stars.size());
   s.putBytes(0, stars);
-  s.putI32(hall_stars_layout::kCount.offset, 1000000);
+  s.putI32(fieldOf(&HallWeekStars::stars).offset, 1000000);
   EXPECT_EQ(read<HallWeekStars>(s.bytes())->stars.size(), 1u);
-  s.putI32(hall_stars_layout::kCount.offset, -1);
+  s.putI32(fieldOf(&HallWeekStars::stars).offset, -1);
   EXPECT_TRUE(read<HallWeekStars>(s.bytes())->stars.empty());
 }
 
@@ -177,7 +177,7 @@ TEST(HallRecords, TextIsCutAtACharacterBoundary) {
   OwnUser u;
   u.nick = nick;
   auto bytes = encode(u);
-  EXPECT_EQ(bytes[own_user_layout::kNick.offset], 30);
+  EXPECT_EQ(bytes[fieldOf(&OwnUser::nick).offset], 30);
   EXPECT_EQ(decode<OwnUser>(bytes).nick, nick.substr(0, 15 * 3));
 }
 

@@ -83,14 +83,14 @@ TEST(RoomEntryRecords, ListsReadOnlyWhatArrived) {
   for (std::int32_t count : {-1, 0, 3, 0x7fffffff}) {
     RecordWriter w(list.size());
     w.putBytes(0, list);
-    w.putI32(room_user_list_layout::kCount.offset, count);
+    w.putI32(fieldOf(&RoomUserList::users).offset, count);
     std::size_t expected = count <= 0 ? 0 : 2;
     EXPECT_EQ(read<RoomUserList>(w.bytes())->users.size(), expected) << count;
   }
   Bytes media = build(RoomMediaServers{1, "a,b"});
   RecordWriter w(media.size());
   w.putBytes(0, media);
-  w.putU32(room_media_servers_layout::kLength.offset, 1000);
+  w.putU32(fieldOf(&RoomMediaServers::servers).offset, 1000);
   EXPECT_EQ(read<RoomMediaServers>(w.bytes())->servers, "a,b");
 }
 
@@ -113,7 +113,7 @@ TEST(RoomTypes, RightSetsGrantOnlyBeyondZero) {
 
 TEST(RoomTypes, MicEntryRoundTrip) {
   MicEntry e{-1, 10001, 1, 600000, "room1001_10001"};
-  std::array<std::uint8_t, mic_entry_layout::kSize> bytes = encode(e);
+  std::array<std::uint8_t, recordSize<MicEntry>()> bytes = encode(e);
   EXPECT_EQ(bytes[0], 0xff);
   EXPECT_EQ(decode<MicEntry>(bytes), e);
 }

@@ -7,7 +7,6 @@
 
 #include <optional>
 
-#include "session/rate_limit.h"
 
 namespace session {
 namespace {
@@ -119,24 +118,6 @@ TEST(HallLinkGate, WebGameReportsAreRateLimited) {
   EXPECT_EQ(gate.decide(now, nav("webgame:蛋|1|2|3", false), kHall), V::Refuse);
   // Room links are not spent by game reports.
   EXPECT_EQ(gate.decide(now, nav("lumroomid:1001,0"), kHall), V::Take);
-}
-
-TEST(RateLimit, BurstThenOnePerPeriodAcrossTheClocksWrap) {
-  RateLimit limit(2, 1000);
-  base::TickMs now = 0xFFFFFF00u;  // the 32-bit tick wraps during the test
-  EXPECT_TRUE(limit.take(now));
-  EXPECT_TRUE(limit.take(now));
-  EXPECT_FALSE(limit.take(now));
-  now += 999;
-  EXPECT_FALSE(limit.take(now));
-  now += 1;
-  EXPECT_TRUE(limit.take(now));
-  EXPECT_FALSE(limit.take(now));
-  // A long pause refills to the burst, no further.
-  now += 60000;
-  EXPECT_TRUE(limit.take(now));
-  EXPECT_TRUE(limit.take(now));
-  EXPECT_FALSE(limit.take(now));
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "proto/record.h"
 #include "proto/records.h"
+#include "../proto/record_sample.h"
 #include "room_fixture.h"
 #include "user_fixtures.h"
 
@@ -294,6 +297,71 @@ TEST(RoomAdminHooks, AnotherUserPutOutReachesTheHookBeforeHeLeaves) {
   EXPECT_EQ(r.h.view.left, std::vector<std::uint32_t>{9});
   EXPECT_EQ(r.h.room().users()->store().listedUser(9), nullptr);
   EXPECT_TRUE(r.h.view.exits.empty());
+}
+
+// Every record of a topic row, as the command table routes it: it reaches its topic's hook,
+// decoded, and no other hook hears it. The chat ban is held back when it names users the
+// list does not hold (RoomChatBanned tests that), so here it only must not go astray.
+#define RC_TEST_HEAR(Record) \
+  void on##Record(const proto::Record&) override { heard.push_back(#Record); }
+struct ChatHeard : session::RoomChatHooks {
+  std::vector<std::string> heard;
+  RC_ROOM_CHAT_RECORDS(RC_TEST_HEAR)
+};
+struct GiftHeard : session::RoomGiftHooks {
+  std::vector<std::string> heard;
+  RC_ROOM_GIFT_RECORDS(RC_TEST_HEAR)
+};
+struct MicHeard : session::RoomMicHooks {
+  std::vector<std::string> heard;
+  RC_ROOM_MIC_RECORDS(RC_TEST_HEAR)
+};
+struct AdminHeard : session::RoomAdminHooks {
+  std::vector<std::string> heard;
+  RC_ROOM_ADMIN_RECORDS(RC_TEST_HEAR)
+};
+#undef RC_TEST_HEAR
+
+TEST(RoomTopicHooks, EveryTopicRowReachesItsOwnHookAndNoOther) {
+  struct Row {
+    std::string record;
+    proto::Topic topic;
+    proto::Bytes message;
+  };
+  std::vector<Row> rows;
+#define RC_TEST_ROW(name, number, channel, direction, topic, Record)   \
+  RC_PROTO_WHEN(channel, direction, Room, Client,                      \
+                rows.push_back({#Record, proto::Topic::topic,          \
+                                proto::build(proto::test::sample<proto::Record>())});)
+  RC_PROTO_COMMANDS(RC_TEST_ROW)
+#undef RC_TEST_ROW
+  std::size_t routed = 0;
+  for (const Row& row : rows) {
+    if (row.topic == proto::Topic::Session) continue;
+    SCOPED_TRACE(row.record);
+    ++routed;
+    ChatHeard chat;
+    GiftHeard gifts;
+    MicHeard mics;
+    AdminHeard admin;
+    Room r(session::RoomHooks{&chat, &gifts, &mics, &admin});
+    r.receive(row.message);
+    const std::vector<std::string> once{row.record};
+    const std::vector<std::string> none;
+    const bool mayHoldBack = row.record == "RoomChatBanned";
+    const auto expect = [&](proto::Topic topic, const std::vector<std::string>& heard) {
+      if (topic != row.topic) {
+        EXPECT_EQ(heard, none);
+      } else if (!(mayHoldBack && heard.empty())) {
+        EXPECT_EQ(heard, once);
+      }
+    };
+    expect(proto::Topic::Chat, chat.heard);
+    expect(proto::Topic::Gift, gifts.heard);
+    expect(proto::Topic::Mic, mics.heard);
+    expect(proto::Topic::Admin, admin.heard);
+  }
+  EXPECT_GT(routed, 60u);
 }
 
 }  // namespace

@@ -345,7 +345,7 @@ TEST_F(RoomSessionTest, RoomRecordChangeKeepsTheServerAddress) {
   changed.serverIP = 0x09090909;
   changed.serverPort = 1;
   changed.description = "<b>好</b>";
-  proto::RecordWriter w(16 + proto::room_info_layout::kSize, proto::cmdRoomInfoChanged);
+  proto::RecordWriter w(16 + proto::recordSize<proto::RoomInfo>(), proto::cmdRoomInfoChanged);
   const auto raw = proto::encode(changed);
   w.putBytes(16, raw);
   h.queue(w.take());

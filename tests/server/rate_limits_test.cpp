@@ -1,7 +1,7 @@
-// Token buckets on a fake clock: burst, refill, wrap-around of the tick, and a table of
-// buckets that stays within its cap.
+// The server's rate limits: a table of buckets that stays within its cap, addresses charged
+// before user ids, and the limits read from the settings.
 
-#include "server/token_bucket.h"
+#include "server/keyed_buckets.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,38 +14,8 @@
 namespace server {
 namespace {
 
-int takeAll(TokenBucket& bucket, const BucketRule& rule, base::TickMs now) {
-  int taken = 0;
-  while (taken < 1000 && bucket.take(rule, now)) ++taken;
-  return taken;
-}
-
-TEST(TokenBucket, BurstThenOneTokenPerInterval) {
-  struct Case {
-    base::TickMs start;  // near the wrap of the 32-bit tick too
-  };
-  for (Case c : {Case{1000}, Case{0xFFFFFF00u}}) {
-    const BucketRule rule{3, 1000};
-    TokenBucket bucket(rule, c.start);
-    EXPECT_EQ(takeAll(bucket, rule, c.start), 3) << c.start;
-    EXPECT_FALSE(bucket.take(rule, c.start + 999)) << c.start;
-    EXPECT_TRUE(bucket.take(rule, c.start + 1000)) << c.start;
-    EXPECT_FALSE(bucket.take(rule, c.start + 1500)) << c.start;
-    // The half interval already waited counts: the next token is due at +2000.
-    EXPECT_TRUE(bucket.take(rule, c.start + 2000)) << c.start;
-    // A long wait fills the bucket only up to its burst.
-    EXPECT_EQ(takeAll(bucket, rule, c.start + 100000), 3) << c.start;
-  }
-}
-
-TEST(TokenBucket, ZeroBurstMeansNoLimit) {
-  const BucketRule off{0, 1000};
-  TokenBucket bucket(off, 0);
-  EXPECT_EQ(takeAll(bucket, off, 0), 1000);
-}
-
 TEST(KeyedBuckets, KeysAreChargedApartAndTheTableStaysWithinItsCap) {
-  KeyedBuckets buckets(BucketRule{2, 1000}, 3);
+  KeyedBuckets buckets(base::BucketRule{2, 1000}, 3);
   base::TickMs now = 5000;
   for (std::uint64_t key : {1, 2, 3}) {
     EXPECT_TRUE(buckets.take(key, now));
