@@ -74,7 +74,8 @@ TEST_F(WholeRoomE2e, AFriendPromptNobodyAnswersRunsOutAndRefuses) {
 
   owner->room->mics().requestFriend(10008);
   ASSERT_TRUE(runRooms([&] { return asked->mics.friendQuestions == std::vector<std::uint32_t>{10007}; }));
-  // Nobody answers: the prompt counts down on the room's own ticks and says no by itself.
+  // Nobody answers: the prompt counts down from the room's next tick and says no by itself.
+  asked->room->tick();
   clock.clock.advance(21000);
   ASSERT_TRUE(runRooms([&] { return owner->mics.saw("演示8(10008)拒绝你的好友请求!"); }));
   EXPECT_FALSE(owner->room->mics().friends().contains(10008));
