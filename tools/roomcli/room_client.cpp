@@ -48,6 +48,9 @@ class PrintingRoomView : public session::RoomView {
   void userLeft(const proto::RoomUser& user, bool) override {
     say("user left: " + user.nick + "(" + id(user.userId) + ")");
   }
+  void showBalances(std::int32_t coins, std::int32_t points) override {
+    say("balances: coins=" + std::to_string(coins) + " points=" + std::to_string(points));
+  }
   void mediaServersChanged(const std::vector<std::string>& servers) override {
     say("media servers: " + std::to_string(servers.size()));
   }
