@@ -47,6 +47,8 @@ class GiftDesk : public RoomGiftHooks {
   // The gift windows, once they exist (null: none).
   void setGiftView(GiftView* view) { windows_ = view; }
 
+  // Draws the balances held (the room does so on entering, before any answer).
+  void showBalances() { view_.showBalances(coins_, points_); }
   std::int32_t coins() const { return coins_; }
   std::int32_t points() const { return points_; }
   // A mic answer tells the coins alone (a paid mic refused for want of coins).

@@ -54,6 +54,7 @@ Room::~Room() = default;
 
 void Room::enter(const RoomEntry& entry) {
   driver_->enter(entry);
+  gifts_->showBalances();
   // The chat controller reads the own id from the room's users, which exist from here on,
   // and its chat interval runs from the entry.
   chat_->attach(driver_->session());
