@@ -5,7 +5,12 @@
 // web processes at start and end; then a second room window opens and it prints what that
 // one added. A peer for the latency: the same loop with no room window open.
 //
-//   bench_room_ui [--users 1000] [--rate 20] [--seconds 600]
+// First it measures how long a room message waits between its datagram leaving a local room
+// server and the room's view call (a system notice, drawn as an HTML line): handled when the
+// room's channel signals it, and, as the peer, drained by a 30 ms timer as the room did
+// before it was woken by arrivals. --arrival-only stops after that.
+//
+//   bench_room_ui [--users 1000] [--rate 20] [--seconds 600] [--notices 300] [--arrival-only]
 // Run it with a display: DISPLAY=:99 (Xvfb :99 -screen 0 1280x800x24), and as root with
 // QTWEBENGINE_DISABLE_SANDBOX=1 QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu. In a sanitizer
 // build add ASAN_OPTIONS=new_delete_type_mismatch=0: while the second window's pages start,
@@ -17,6 +22,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +44,7 @@
 #include "proto/record.h"
 #include "proto/room_chat_records.h"
 #include "proto/room_entry_records.h"
+#include "proto/room_session_records.h"
 
 namespace {
 
@@ -44,6 +52,8 @@ struct Options {
   int users = 1000;
   int rate = 20;
   int seconds = 600;
+  int notices = 300;
+  bool arrivalOnly = false;
 };
 
 // Resident memory in KiB of one process, from /proc.
@@ -170,6 +180,78 @@ class Feeder {
   long lines_ = 0;
 };
 
+// A room window that notes when the room hands it an HTML line.
+class TimedRoomWindow : public gui::room::RoomWindow {
+ public:
+  using RoomWindow::RoomWindow;
+  void showHtmlLine(const std::string& html) override {
+    lastLineNs = clock.nsecsElapsed();
+    ++linesSeen;
+    RoomWindow::showHtmlLine(html);
+    if (waiting) waiting->quit();
+  }
+  QEventLoop* waiting = nullptr;
+  QElapsedTimer clock;
+  qint64 lastLineNs = 0;
+  long linesSeen = 0;
+};
+
+struct Spread {
+  double p50 = 0, p99 = 0, max = 0;
+};
+
+Spread spreadOf(std::vector<double> ms) {
+  if (ms.empty()) return {};
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 99 / 100)], ms.back()};
+}
+
+// Sends `count` system notices from a local room server one at a time, at uneven moments
+// against the room's 30 ms timer, and takes each one's time from its datagram leaving to the
+// window's view call.
+Spread measureArrival(net::PacketCipher& cipher, const gui::room::RoomContext& ctx, int count, bool onTimer) {
+  net::MessageChannel server(cipher, proto::isMessage);
+  server.setActive(true);
+  session::RoomEntry entry = benchEntry(onTimer ? 1102 : 1101);
+  // Line 0 keeps the record's port: this program's server.
+  entry.room.line = 0;
+  entry.room.serverPort = server.boundPort();
+  TimedRoomWindow window(ctx, entry, {});
+  window.clock.start();
+  window.show();
+  QTimer drain;
+  if (onTimer) {
+    // The way before: the arrival signal ignored, the queue drained every 30 ms.
+    for (auto* notifier : window.findChildren<QSocketNotifier*>()) notifier->setEnabled(false);
+    drain.setInterval(30);
+    QObject::connect(&drain, &QTimer::timeout, [&window] { window.room().handleMessages(); });
+    drain.start();
+  }
+  runFor(500);
+  std::vector<double> ms;
+  for (int i = 0; i < count; ++i) {
+    // Uneven idle gaps (7 ms steps over a 30 ms timer) so the sends fall on every phase of
+    // it; the loop sleeps in its poll as the program's does.
+    {
+      QEventLoop idle;
+      QTimer::singleShot(10 + (i * 7) % 31, &idle, &QEventLoop::quit);
+      idle.exec();
+    }
+    const long seen = window.linesSeen;
+    proto::RoomSystemNotice notice{static_cast<std::uint32_t>(window.roomId()), "第" + std::to_string(i) + "条"};
+    QEventLoop until;
+    window.waiting = &until;
+    QTimer::singleShot(2000, &until, &QEventLoop::quit);
+    const qint64 sentNs = window.clock.nsecsElapsed();
+    server.send(inet_addr("127.0.0.1"), window.room().driver().channel().boundPort(), proto::build(notice));
+    until.exec();
+    window.waiting = nullptr;
+    if (window.linesSeen == seen) continue;
+    ms.push_back((window.lastLineNs - sentNs) / 1e6);
+  }
+  return spreadOf(ms);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,8 +261,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--users")) o.users = value();
     else if (!std::strcmp(argv[i], "--rate")) o.rate = value();
     else if (!std::strcmp(argv[i], "--seconds")) o.seconds = value();
+    else if (!std::strcmp(argv[i], "--notices")) o.notices = value();
+    else if (!std::strcmp(argv[i], "--arrival-only")) o.arrivalOnly = true;
     else {
-      std::puts("usage: bench_room_ui [--users 1000] [--rate 20] [--seconds 600]  (needs a display)");
+      std::puts("usage: bench_room_ui [--users 1000] [--rate 20] [--seconds 600] [--notices 300] [--arrival-only]"
+                "  (needs a display)");
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
   }
@@ -197,6 +282,18 @@ int main(int argc, char** argv) {
   chat::Catalogues catalogues;
   catalogues.load(ctx.appPath.toStdString());
   ctx.catalogues = &catalogues;
+
+  const Spread woken = measureArrival(cipher, ctx, o.notices, false);
+  const Spread polled = measureArrival(cipher, ctx, o.notices, true);
+  std::printf("datagram sent to view call, %d notices: handled on arrival p50 %.2f ms  p99 %.2f ms  max %.2f ms\n",
+              o.notices, woken.p50, woken.p99, woken.max);
+  std::printf("peer (drained by a 30 ms timer):          p50 %.2f ms  p99 %.2f ms  max %.2f ms\n", polled.p50,
+              polled.p99, polled.max);
+  std::fflush(stdout);
+  if (o.arrivalOnly) {
+    std::filesystem::remove_all(home);
+    return 0;
+  }
 
   LoopLatency latency;
   runFor(3000);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -96,7 +97,13 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
 
   dispatchTimer_ = new QTimer(this);
   dispatchTimer_->setInterval(kDispatchMs);
-  connect(dispatchTimer_, &QTimer::timeout, this, [this] { driver_->step(); });
+  connect(dispatchTimer_, &QTimer::timeout, this, [this] { driver_->tick(); });
+  if (driver_->wakeFd() >= 0) {
+    arrivals_ = new QSocketNotifier(driver_->wakeFd(), QSocketNotifier::Read, this);
+    connect(arrivals_, &QSocketNotifier::activated, this, [this] { driver_->handleMessages(); });
+  } else {
+    connect(dispatchTimer_, &QTimer::timeout, this, [this] { driver_->handleMessages(); });
+  }
 
   ctx_.shared->own.userId = ctx_.userId;
   ctx_.shared->own.password = ctx_.passwordDigest;
@@ -107,6 +114,7 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
 HallWindow::~HallWindow() {
   qApp->removeEventFilter(this);
   dispatchTimer_->stop();
+  if (arrivals_) arrivals_->setEnabled(false);
   // The session still talks to this window while it closes: logout, then its rooms.
   driver_->close();
   rooms_.reset();
@@ -332,6 +340,7 @@ void HallWindow::closeEvent(QCloseEvent* event) {
     }
   }
   dispatchTimer_->stop();
+  if (arrivals_) arrivals_->setEnabled(false);
   // Logout, and the rooms the session knows close last first; rooms it forgot (after a kick
   // or a lost connection) close with the hall too.
   driver_->close();

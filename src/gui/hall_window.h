@@ -15,6 +15,7 @@
 class QLabel;
 class QMenu;
 class QProcess;
+class QSocketNotifier;
 class QTimer;
 class QWebEngineView;
 
@@ -105,6 +106,8 @@ class HallWindow : public QMainWindow, public session::HallView {
   QLabel* pnlLogin_ = nullptr;
   QMenu* pmnSkin_ = nullptr;
   QTimer* dispatchTimer_ = nullptr;
+  // Readable when the hall's channel has messages: they are handled at once.
+  QSocketNotifier* arrivals_ = nullptr;
   QProcess* gameCentre_ = nullptr;
   bool closeDecided_ = false;
   QPoint dragFrom_;

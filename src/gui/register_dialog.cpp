@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,8 +108,9 @@ RegisterDialog::RegisterDialog(config::ChatCfg& cfg, const net::PacketCipher& ci
   connect(btnRegister_, &QPushButton::clicked, this, &RegisterDialog::btnRegisterClick);
   connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-  // FormCreate: the dialog's own endpoint and its 100 ms dispatch timer. Only an answer
-  // from a login server the form went to is believed.
+  // FormCreate: the dialog's own endpoint, its 100 ms timer and the arrival signal that
+  // hands it each answer as it comes. Only an answer from a login server the form went to
+  // is believed.
   driver_ = std::make_unique<session::SessionDriver>(
       cipher_, base::SystemClock::instance(),
       [this](std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t>) {
@@ -123,6 +125,10 @@ RegisterDialog::RegisterDialog(config::ChatCfg& cfg, const net::PacketCipher& ci
   dispatchTimer_ = new QTimer(this);
   dispatchTimer_->setInterval(kDispatchMs);
   connect(dispatchTimer_, &QTimer::timeout, this, &RegisterDialog::tick);
+  if (driver_->wakeFd() >= 0) {
+    arrivals_ = new QSocketNotifier(driver_->wakeFd(), QSocketNotifier::Read, this);
+    connect(arrivals_, &QSocketNotifier::activated, this, [this] { driver_->handleMessages(nowMs()); });
+  }
   dispatchTimer_->start();
 }
 
@@ -200,7 +206,11 @@ void RegisterDialog::btnRegisterClick() {
 void RegisterDialog::tick() {
   // The driver runs the endpoint's resends every 500 ms, whatever this timer's rate.
   const auto now = nowMs();
-  driver_->step(now);
+  if (arrivals_) {
+    driver_->tick(now);
+  } else {
+    driver_->step(now);
+  }
   exchange_->tick(now);
 }
 

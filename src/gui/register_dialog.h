@@ -14,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QSocketNotifier;
 class QTimer;
 class QToolButton;
 
@@ -49,6 +50,8 @@ class RegisterDialog : public QDialog, public session::RegisterView {
   config::ChatCfg& cfg_;
   const net::PacketCipher& cipher_;
   std::unique_ptr<session::SessionDriver> driver_;
+  // Readable when the dialog's channel has messages: they are handled at once.
+  QSocketNotifier* arrivals_ = nullptr;
   std::unique_ptr<session::RegisterExchange> exchange_;
   QTimer* dispatchTimer_ = nullptr;
   QLineEdit *edtNickName_ = nullptr, *edtPwd_ = nullptr, *edtPwds_ = nullptr;

@@ -42,6 +42,7 @@ bool MessageChannel::acceptOnRecvThread(std::uint32_t ip, std::uint16_t port,
     queue_.push_back(std::move(message));
   }
   queued_.notify_one();
+  arrivals_.raise();
   return true;
 }
 

@@ -21,6 +21,7 @@
 #include "base/clock.h"
 #include "net/pack_udp.h"
 #include "net/packet_cipher.h"
+#include "net/wake_signal.h"
 
 namespace net {
 
@@ -63,6 +64,10 @@ class MessageChannel {
   // The owner's 500 ms transport step.
   void tick(base::TickMs now) { udp_.tick(now); }
 
+  // Raised on the receive thread whenever a message is queued: the owner watches its fd,
+  // clears it, then takes what is queued.
+  const WakeSignal& arrivals() const { return arrivals_; }
+
   // The oldest queued message, if any.
   std::optional<InboundMessage> takeOne();
   // Up to `max` of the oldest queued messages, oldest first: a window drains a bounded
@@ -94,6 +99,7 @@ class MessageChannel {
   std::condition_variable queued_;
   std::deque<InboundMessage> queue_;
   std::size_t queueBytes_ = 0;
+  WakeSignal arrivals_;
   std::uint64_t dropped_ = 0;
 };
 

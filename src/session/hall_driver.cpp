@@ -49,6 +49,14 @@ void HallDriver::start() {
   session_->start(now);
 }
 
+void HallDriver::tick() {
+  const base::TickMs now = clock_.now();
+  driver_.tick(now);
+  session_->tick(now);
+}
+
+void HallDriver::handleMessages() { driver_.handleMessages(clock_.now()); }
+
 void HallDriver::step() {
   const base::TickMs now = clock_.now();
   driver_.step(now);

@@ -1,7 +1,7 @@
 #pragma once
 // The hall session with its message channel and the page's gate: what the hall window (and
-// the headless client and the end-to-end tests) owns. The window only draws and calls step()
-// from its 100 ms timer.
+// the headless client and the end-to-end tests) owns. The window only draws, calls tick()
+// from its 100 ms timer and handleMessages() when wakeFd() turns readable.
 
 #include <cstdint>
 #include <memory>
@@ -31,9 +31,15 @@ class HallDriver {
 
   // Opens the endpoint and starts probing with the credentials in the shared own record.
   void start();
-  // One dispatch tick: the transport's 500 ms step when due, a bounded batch of received
-  // messages from believed senders, the session's timers.
+  // The timers: the transport's 500 ms step when due and the session's own.
+  void tick();
+  // A bounded batch of received messages from believed senders, when wakeFd() turned
+  // readable.
+  void handleMessages();
+  // Both, for an owner that polls.
   void step();
+  // Readable while received messages wait.
+  int wakeFd() const { return driver_.wakeFd(); }
   // The hall closes: logout, rooms closed, endpoint closed.
   void close();
 

@@ -36,12 +36,23 @@ void RoomDriver::enter(const RoomEntry& entry) {
   session_->enterRoom(entry, clock_.now());
 }
 
-void RoomDriver::step() {
+void RoomDriver::tick() {
   if (session_->ended()) return;
   const base::TickMs now = clock_.now();
   session_->tick(now);
-  if (!session_->ended()) driver_->step(now);
+  if (!session_->ended()) driver_->tick(now);
   if (session_->ended()) shut();
+}
+
+void RoomDriver::handleMessages() {
+  if (session_->ended()) return;
+  driver_->handleMessages(clock_.now());
+  if (session_->ended()) shut();
+}
+
+void RoomDriver::step() {
+  tick();
+  handleMessages();
 }
 
 void RoomDriver::shut() {

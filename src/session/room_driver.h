@@ -1,8 +1,9 @@
 #pragma once
 // One open room with its own message channel: the shared session driver (endpoint, receive
 // thread and queue, the 500 ms transport step, the sender check) draining the queue within
-// the room's dispatch budget, and the room session's 30 ms processing tick. Only the room
-// server is heard. Once the room has ended the endpoint is shut, so nothing more arrives.
+// the room's dispatch budget when messages arrive, and the room session's 30 ms timers. Only
+// the room server is heard. Once the room has ended the endpoint is shut, so nothing more
+// arrives.
 
 #include <memory>
 
@@ -29,9 +30,15 @@ class RoomDriver {
   void enter(const proto::SelfInfo& self, const proto::RoomInfo& room);
   // The same with what the hall hands every room (RoomEntry).
   void enter(const RoomEntry& entry);
-  // One 30 ms tick: the session's timers, then the transport's step when due and the queued
-  // messages within the dispatch budget.
+  // One 30 ms tick of the timers: the session's (deadlines, gift pacing, keep-alive, mic
+  // countdown, own seal), then the transport's step when due.
+  void tick();
+  // The queued messages within the dispatch budget, when wakeFd() turned readable.
+  void handleMessages();
+  // Both, for an owner that polls on its tick instead of watching wakeFd().
   void step();
+  // Readable while received messages wait (see SessionDriver::wakeFd).
+  int wakeFd() const { return driver_->wakeFd(); }
   // The user closes the room: mic release, leave, exit, then the endpoint is shut.
   void close();
 

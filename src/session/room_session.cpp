@@ -88,7 +88,6 @@ void RoomSession::enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& 
     const bool open = 2 * i < 32 && ((static_cast<std::uint32_t>(room_.micBits) >> (2 * i)) & 1u);
     view_.createPublicPanel(i, open);
   }
-  view_.showBalances(coins_, points_);
 
   lastHeard_ = now;
   lastGiftShow_ = now;

@@ -66,7 +66,7 @@ class RoomSession : private RoomHookForwarders {
   RoomSession& operator=(const RoomSession&) = delete;
 
   // `EnterRoom`: stores both records, picks the server port by the line, sets up the
-  // public panels and sends the join request.
+  // public panels and sends the join request. The balances are the gift hook's.
   void enterRoom(const proto::SelfInfo& self, const proto::RoomInfo& room, base::TickMs now);
   // The same from what the hall handed over: the records, and the hall's forbidden words,
   // entry templates and live data. The room starts with the hall's castle holders and their
@@ -235,8 +235,6 @@ class RoomSession : private RoomHookForwarders {
   base::TickMs lastGiftShow_ = 0;
   base::TickMs lastCountdown_ = 0;
   int keepAliveCount_ = 0;
-  std::int32_t coins_ = 0;
-  std::int32_t points_ = 0;
   bool banned_ = false;
   std::vector<std::string> mediaServers_;
   std::vector<std::uint32_t> publicPanelUsers_;

@@ -44,14 +44,21 @@ void SessionDriver::start(base::TickMs now) {
 void SessionDriver::stop() {
   channel_->setActive(false);
   channel_->clear();
+  // A shut channel wakes nobody: a notifier left on a raised signal would fire forever.
+  channel_->arrivals().clear();
 }
 
-std::size_t SessionDriver::step(base::TickMs now) {
+void SessionDriver::tick(base::TickMs now) {
   if (base::elapsedMs(now, lastTransportStep_) >= kTransportStepMs) {
     lastTransportStep_ = now;
     channel_->tick(now);
   }
-  return drainMessages(
+}
+
+std::size_t SessionDriver::handleMessages(base::TickMs now) {
+  // Cleared before looking: a message queued from here on raises it again.
+  channel_->arrivals().clear();
+  const std::size_t taken = drainMessages(
       clock_, limit_, [this] { return channel_->takeOne(); },
       [this, now](net::InboundMessage& message) {
         if (!believe_ || !believe_(message.ip, message.port, message.data)) {
@@ -60,6 +67,8 @@ std::size_t SessionDriver::step(base::TickMs now) {
         }
         deliver_(now, message.ip, message.port, message.data);
       });
+  if (channel_->active() && channel_->queued() > 0) channel_->arrivals().raise();
+  return taken;
 }
 
 void SessionDriver::send(std::uint32_t ip, std::uint16_t port,

@@ -2,8 +2,8 @@
 // What every window that talks to a server does with its message channel, kept out of the
 // windows: the transport's 500 ms step, a bounded share of received messages per tick (a
 // count, or a time budget on the injected clock), and a check of each sender before anything
-// is dispatched. The hall, the registration dialog and each room own one; their windows only
-// call step(now) from a timer.
+// is dispatched. The hall, the registration dialog and each room own one; their windows call
+// handleMessages(now) when wakeFd() turns readable and tick(now) from a timer.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +67,20 @@ class SessionDriver {
   void start(base::TickMs now);
   void stop();
 
-  // The transport's step when 500 ms have passed since the last one, then the received
-  // messages within the limit: believed ones go to the sink in arrival order, the others are
-  // dropped and counted. Returns how many were taken off the queue.
-  std::size_t step(base::TickMs now);
+  // The transport's step when 500 ms have passed since the last one: the owner's timer.
+  void tick(base::TickMs now);
+  // The received messages within the limit: believed ones go to the sink in arrival order,
+  // the others are dropped and counted. Returns how many were taken off the queue. What the
+  // limit left queued raises the arrival signal again, so the owner comes back for it after
+  // its other events rather than on its next tick.
+  std::size_t handleMessages(base::TickMs now);
+  // Both, for an owner that polls instead of watching wakeFd().
+  std::size_t step(base::TickMs now) {
+    tick(now);
+    return handleMessages(now);
+  }
+  // Readable when messages wait: the owner watches it and calls handleMessages().
+  int wakeFd() const { return channel_->arrivals().fd(); }
 
   void send(std::uint32_t ip, std::uint16_t port, std::span<const std::uint8_t> record);
   // A sender for the session's own requests.

@@ -268,6 +268,28 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
   }));
 }
 
+// The balance label draws what the room's gift desk holds. RoomServer does not tell balances
+// yet, so the answers are handed to the entered room as if its server had sent them.
+TEST(RoomWindow, TheBalanceLabelFollowsTheBalanceAnswers) {
+  application();
+  LoggedInHall h;
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+  QLabel* balance = room->findChild<QLabel*>("lblBalance");
+  ASSERT_NE(balance, nullptr);
+  EXPECT_EQ(balance->text(), "金币：0    积分：0");
+  auto fromServer = [&](const proto::Bytes& message) {
+    session::RoomSession& s = room->roomSession();
+    s.dispatch(gui::nowMs(), s.serverIp(), s.serverPort(), message);
+  };
+  fromServer(proto::build(proto::RoomBalance{10001, 1001, 2500}));
+  EXPECT_EQ(balance->text(), "金币：2500    积分：0");
+  fromServer(proto::build(proto::RoomPointsAdded{10001, 1001, 80}));
+  fromServer(proto::build(proto::RoomExchangeAck{10001, 1001, 0, 300, 50}));
+  EXPECT_EQ(balance->text(), "金币：2800    积分：30");
+}
+
 TEST(RoomWindow, ABusyRoomListsTheBots) {
   application();
   LoggedInHall h;

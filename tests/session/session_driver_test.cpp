@@ -50,6 +50,34 @@ TEST(SessionDriver, TakesABoundedBatchPerStepInArrivalOrder) {
   EXPECT_EQ(d.driver.step(d.clock.now()), 0u);
 }
 
+// The owner is woken by the arrival signal, not by its timer: a queued message raises it,
+// taking the messages lowers it, and what the batch bound leaves raises it again.
+TEST(SessionDriver, TheArrivalSignalWakesTheOwnerUntilTheQueueIsEmpty) {
+  Driven d;
+  d.driver.start(d.clock.now());
+  ASSERT_GE(d.driver.wakeFd(), 0);
+  const net::WakeSignal& arrivals = d.driver.channel().arrivals();
+  EXPECT_FALSE(arrivals.raised());
+  d.arrive(proto::build(proto::HallKicked{1}));
+  EXPECT_TRUE(arrivals.raised());
+  d.driver.tick(d.clock.now() + 1000);
+  EXPECT_TRUE(arrivals.raised()) << "the timer takes no messages";
+  EXPECT_TRUE(d.delivered.empty());
+  EXPECT_EQ(d.driver.handleMessages(d.clock.now()), 1u);
+  EXPECT_FALSE(arrivals.raised());
+
+  const std::size_t total = SessionDriver::kMaxMessagesPerStep + 5;
+  for (std::size_t i = 0; i < total; ++i) d.arrive(proto::build(proto::HallKicked{static_cast<std::int32_t>(i)}));
+  EXPECT_EQ(d.driver.handleMessages(d.clock.now()), SessionDriver::kMaxMessagesPerStep);
+  EXPECT_TRUE(arrivals.raised()) << "five are still queued";
+  EXPECT_EQ(d.driver.handleMessages(d.clock.now()), 5u);
+  EXPECT_FALSE(arrivals.raised());
+  // A stopped channel wakes nobody.
+  d.arrive(proto::build(proto::HallKicked{9}));
+  d.driver.stop();
+  EXPECT_FALSE(arrivals.raised());
+}
+
 TEST(SessionDriver, OnlyTheRightAddressAndPortAreBelieved) {
   struct Case {
     const char* what;

@@ -48,6 +48,9 @@ class PrintingRoomView : public session::RoomView {
   void userLeft(const proto::RoomUser& user, bool) override {
     say("user left: " + user.nick + "(" + id(user.userId) + ")");
   }
+  void showBalances(std::int32_t coins, std::int32_t points) override {
+    say("balances: coins=" + std::to_string(coins) + " points=" + std::to_string(points));
+  }
   void mediaServersChanged(const std::vector<std::string>& servers) override {
     say("media servers: " + std::to_string(servers.size()));
   }
@@ -114,32 +117,41 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::Mic
       view_(std::make_unique<PrintingRoomView>()),
       chat_(std::make_unique<ChatPrinter>(entry.self.userId, onAddressed)),
       adminView_(std::make_unique<PrintingAdminView>()),
-      admin_(std::make_unique<session::AdminDesk>(*adminView_)),
-      micView_(std::make_unique<PrintingMicView>()),
-      mics_(std::make_unique<session::MicDesk>(*micView_, publisher)) {
+      micView_(std::make_unique<PrintingMicView>()) {
   session::RoomSessionOptions options;
   options.clientId = hall.clientId();
   options.adapterAddress = hall.adapterAddress();
   options.localNow = [] { return session::localOleNow(); };
-  session::RoomHooks hooks;
-  hooks.chat = chat_.get();
-  hooks.admin = admin_.get();
-  hooks.mics = mics_.get();
-  driver_ = std::make_unique<session::RoomDriver>(hall.cipher(), base::SystemClock::instance(), *view_, hooks,
-                                                  options);
-  mics_->attach(driver_->session());
-  admin_->attach(driver_->session());
-  driver_->enter(entry);
+  session::RoomParts parts{*view_, *micView_, *adminView_};
+  parts.publisher = publisher;
+  parts.chatListener = chat_.get();
+  room_ = std::make_unique<session::Room>(hall.cipher(), base::SystemClock::instance(), std::move(parts),
+                                          std::move(options));
+  room_->enter(entry);
 }
 
 RoomClient::~RoomClient() = default;
 
-bool RoomClient::ended() const { return closed_ || driver_->ended(); }
+bool RoomClient::ended() const { return closed_ || room_->ended(); }
+
+void RoomClient::tick() {
+  if (ended()) return;
+  room_->tick();
+}
+
+void RoomClient::handleMessages() {
+  if (ended()) return;
+  room_->handleMessages();
+  noteJoined();
+}
 
 void RoomClient::step() {
-  if (ended()) return;
-  driver_->step();
-  if (!joined_ && driver_->session().state() == session::RoomState::Joined) {
+  tick();
+  handleMessages();
+}
+
+void RoomClient::noteJoined() {
+  if (!joined_ && room_->session().state() == session::RoomState::Joined) {
     joined_ = true;
     intervalFrom_ = base::SystemClock::instance().now();
     say("room joined");
@@ -147,7 +159,7 @@ void RoomClient::step() {
 }
 
 bool RoomClient::listed(std::uint32_t userId) {
-  return driver_->session().users() && driver_->session().users()->store().listedUser(userId) != nullptr;
+  return room_->session().users() && room_->session().users()->store().listedUser(userId) != nullptr;
 }
 
 bool RoomClient::plainUser() const {
@@ -165,7 +177,7 @@ bool RoomClient::mayChat(std::uint32_t addressee) {
 
 void RoomClient::sendChat(std::uint32_t addressee, bool whisper, const std::string& text, bool autoReply) {
   proto::RoomSendChat m;
-  m.prefix = driver_->session().prefix();
+  m.prefix = room_->session().prefix();
   m.addressee = addressee;
   m.time = clockText();
   m.whisper = whisper && addressee != 0;
@@ -173,16 +185,16 @@ void RoomClient::sendChat(std::uint32_t addressee, bool whisper, const std::stri
   m.fontName = "宋体";
   m.fontSize = 10;
   m.text = text;
-  driver_->channel().send(driver_->session().serverIp(), driver_->session().serverPort(), proto::build(m));
+  room_->driver().channel().send(room_->session().serverIp(), room_->session().serverPort(), proto::build(m));
   intervalFrom_ = base::SystemClock::instance().now();
 }
 
 bool RoomClient::sendUserCommand(const session::UserCommand& command) {
-  return driver_->session().sendUserCommand(command, base::SystemClock::instance().now());
+  return room_->session().sendUserCommand(command, base::SystemClock::instance().now());
 }
 
 bool RoomClient::sendBan(std::uint32_t user) {
-  const proto::RoomUser* listedUser = driver_->session().users()->store().listedUser(user);
+  const proto::RoomUser* listedUser = room_->session().users()->store().listedUser(user);
   session::UserCommand ban;
   ban.command = proto::cmdRoomBanChat;
   ban.userId = user;
@@ -201,7 +213,7 @@ bool RoomClient::sendPutOut(std::uint32_t user, std::uint8_t kind) {
 }
 
 void RoomClient::printUsers() {
-  const auto& store = driver_->session().users()->store();
+  const auto& store = room_->session().users()->store();
   say("users: " + std::to_string(store.count()));
   for (std::size_t i = 0; i < store.count(); ++i) {
     const proto::RoomUser* u = store.userAt(i);
@@ -213,7 +225,7 @@ void RoomClient::printUsers() {
 
 void RoomClient::close() {
   if (ended()) return;
-  driver_->close();
+  room_->close();
   closed_ = true;
   say("room left");
 }

@@ -1,7 +1,8 @@
 #pragma once
-// One room for roomcli: the room driver with a view and hooks that print what arrives, the
-// chat lines roomcli sends, and the room's administration through the same desk the window
-// uses, so a ban or a put-out is checked and worded as in the program.
+// One room for roomcli: the same session::Room the window draws, with views that print what
+// arrives and a listener that prints the chat records; the chat lines roomcli sends; and
+// the room's administration and mics through the room's own desks, so a ban, a put-out or a
+// friend prompt is checked, worded and timed as in the program.
 // It keeps the room's rules a client keeps before sending: the chat interval of registered
 // users and guests without a role, and an addressee who is in the room.
 
@@ -10,10 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "session/admin_desk.h"
 #include "session/hall_view.h"
-#include "session/mic_desk.h"
-#include "session/room_driver.h"
+#include "session/room.h"
 
 namespace roomcli {
 
@@ -40,7 +39,15 @@ class RoomClient {
   RoomClient(const RoomClient&) = delete;
   RoomClient& operator=(const RoomClient&) = delete;
 
-  // One 30 ms step of the room; prints "room joined" once the join is answered.
+  // The room's 30 ms timers.
+  void tick();
+  // What has arrived, when wakeFd() turned readable; prints "room joined" once the join is
+  // answered.
+  void handleMessages();
+  // Readable while received messages wait; -1 when tick() must be followed by
+  // handleMessages() (step()).
+  int wakeFd() const { return room_->wakeFd(); }
+  // Both.
   void step();
   bool joined() const { return joined_; }
   bool ended() const;
@@ -59,7 +66,8 @@ class RoomClient {
   // "user ID NICK level=L role=R ROLE-NAME", one line per listed user.
   void printUsers();
   // The room's mics: asking for one, who holds which.
-  session::MicDesk& mics() { return *mics_; }
+  session::MicDesk& mics() { return room_->mics(); }
+  session::Room& room() { return *room_; }
   // Leaves the room (mic release, leave) and shuts its endpoint.
   void close();
 
@@ -69,16 +77,15 @@ class RoomClient {
  private:
   bool plainUser() const;
   bool sendUserCommand(const session::UserCommand& command);
+  void noteJoined();
 
   session::RoomEntry entry_;
   std::unique_ptr<PrintingRoomView> view_;
   std::unique_ptr<ChatPrinter> chat_;
   std::unique_ptr<PrintingAdminView> adminView_;
-  std::unique_ptr<session::AdminDesk> admin_;
-  // The driver holds the desk as its mic hook: the desk is made first and goes last.
   std::unique_ptr<PrintingMicView> micView_;
-  std::unique_ptr<session::MicDesk> mics_;
-  std::unique_ptr<session::RoomDriver> driver_;
+  // Made after the views it prints on, destroyed before them.
+  std::unique_ptr<session::Room> room_;
   bool joined_ = false;
   bool closed_ = false;
   base::TickMs intervalFrom_ = 0;  // the chat interval runs from the join, then each line

@@ -1,5 +1,7 @@
 #include "room_loop.h"
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
@@ -15,8 +17,20 @@ constexpr int kHallStepMs = 100;
 }  // namespace
 
 void RoomLoop::step() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(kRoomStepMs));
-  room_.step();
+  using Clock = std::chrono::steady_clock;
+  const auto tickAt = Clock::now() + std::chrono::milliseconds(kRoomStepMs);
+  const int fd = room_.wakeFd();
+  if (fd < 0) {
+    std::this_thread::sleep_until(tickAt);
+    room_.handleMessages();
+  } else {
+    for (auto now = Clock::now(); now < tickAt && !room_.ended(); now = Clock::now()) {
+      pollfd wake{fd, POLLIN, 0};
+      const auto waitMs = std::chrono::ceil<std::chrono::milliseconds>(tickAt - now).count();
+      if (::poll(&wake, 1, static_cast<int>(waitMs)) > 0 && (wake.revents & POLLIN)) room_.handleMessages();
+    }
+  }
+  room_.tick();
   if ((sinceHallMs_ += kRoomStepMs) >= kHallStepMs) {
     sinceHallMs_ = 0;
     hall_.step();

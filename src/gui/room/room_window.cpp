@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "base/clock.h"
 #include "base/ole_date.h"
 #include "chat/catalogues.h"
+#include "chat/chat_controller.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
 #include "gui/room/admin_dialogs.h"
@@ -110,51 +112,54 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupAvPanels();
   setupPictureButtons();
 
-  chat::ChatControllerSetup chatSetup;
-  chatSetup.programFolder = ctx_.appPath.toStdString();
-  chatSetup.emotions = &ctx_.catalogues->emotions();
-  chatSetup.flowerWords = &ctx_.catalogues->colorWords();
-  chatSetup.funWords = &ctx_.catalogues->funnyWords();
-  chatSetup.gifts = &ctx_.catalogues->gifts();
-  if (ctx_.cfg) chatSetup.siteName = ctx_.cfg->siteName;
-  chatSetup.timeOfDay = timeOfDayNow;
-  chat_ = std::make_unique<chat::ChatController>(base::SystemClock::instance(), chatSetup);
+  // The views the room's parts draw on exist first; the room connects its parts once.
   adminWindows_ = std::make_unique<AdminWindows>(
       *this, AdminWindows::Sinks{[this](const session::SystemLine& line) { showSystemLine(line); },
                                  [this](const std::string& style, const std::string& text) {
-                                   showHtmlLine(chat_->lines().ownerWelcomeLine(style, text).html);
+                                   showHtmlLine(room_->chat().lines().ownerWelcomeLine(style, text).html);
                                  }});
-  admin_ = std::make_unique<session::AdminDesk>(*adminWindows_);
-  adminWindows_->setDesk(*admin_);
+  setupMicViews();
+  session::RoomParts parts{*this, *micPanels_, *adminWindows_};
+  parts.publisher = micPublisher_.get();
+  parts.chat.programFolder = ctx_.appPath.toStdString();
+  if (ctx_.catalogues) {
+    parts.chat.emotions = &ctx_.catalogues->emotions();
+    parts.chat.flowerWords = &ctx_.catalogues->colorWords();
+    parts.chat.funWords = &ctx_.catalogues->funnyWords();
+    parts.chat.gifts = &ctx_.catalogues->gifts();
+  }
+  if (ctx_.cfg) parts.chat.siteName = ctx_.cfg->siteName;
+  parts.chat.timeOfDay = timeOfDayNow;
+  room_ = std::make_unique<session::Room>(*ctx_.cipher, base::SystemClock::instance(), std::move(parts),
+                                          sessionOptions(ctx_));
+  adminWindows_->setDesk(room_->admin());
   setupMics();
-  driver_ = std::make_unique<session::RoomDriver>(
-      *ctx_.cipher, base::SystemClock::instance(), *this,
-      session::RoomHooks{chat_.get(), nullptr, micDesk_.get(), admin_.get()}, sessionOptions(ctx_));
-  chat_->attach(driver_->session());
-  admin_->attach(driver_->session());
-  micDesk_->attach(driver_->session());
-  micPanels_->attach(driver_->session(), *micDesk_);
   wireControlStrip();
   setupChatFrame();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
-  connect(timer_, &QTimer::timeout, this, [this] {
-    driver_->step();
-    // The friend prompts count down with the room's clock.
-    micDesk_->tick(base::SystemClock::instance().now());
-  });
-  driver_->enter(entry);
+  connect(timer_, &QTimer::timeout, this, [this] { room_->tick(); });
+  room_->enter(entry);
+  if (room_->wakeFd() >= 0) {
+    arrivals_ = new QSocketNotifier(room_->wakeFd(), QSocketNotifier::Read, this);
+    connect(arrivals_, &QSocketNotifier::activated, this, [this] { room_->handleMessages(); });
+  } else {
+    // No arrival signal: the timer takes the messages too.
+    connect(timer_, &QTimer::timeout, this, [this] { room_->handleMessages(); });
+  }
   // The user lists exist once the room has been entered.
   setupUserListFrame();
+  wireGifts();
   timer_->start();
 }
 
 RoomWindow::~RoomWindow() {
   timer_->stop();
+  if (arrivals_) arrivals_->setEnabled(false);
   // The hall closes with this room still open: leave it as a user's close would, but the
   // owner is already destroying this window and needs no word of it.
   callbacks_.exitRoom = nullptr;
-  if (!driver_->ended()) driver_->close();
+  room_->close();
   micPublisher_->stop();
 }
 
@@ -197,7 +202,7 @@ void RoomWindow::buildTitleStrip() {
   btnSetRoom_ = button("btnSetRoom", "房间设置");
   // Shown once the own rights hold the room-settings right.
   btnSetRoom_->hide();
-  connect(btnSetRoom_, &QToolButton::clicked, this, [this] { admin_->openSettings(); });
+  connect(btnSetRoom_, &QToolButton::clicked, this, [this] { room_->admin().openSettings(); });
   connect(btnClose_, &QToolButton::clicked, this, &QWidget::close);
   connect(btnMax_, &QToolButton::clicked, this, [this] { isMaximized() ? showNormal() : showMaximized(); });
   connect(btnMin_, &QToolButton::clicked, this, &QWidget::showMinimized);
@@ -281,11 +286,11 @@ void RoomWindow::setupAvPanels() {
   pnlControl_->layout()->addWidget(controlStrip_);
   // The desk exists once the room does; the strip is made before it.
   connect(controlStrip_, &AvControlStrip::roomSettings, this, [this] {
-    if (admin_) admin_->openSettings();
+    if (room_) room_->admin().openSettings();
   });
 }
 
-void RoomWindow::setupMics() {
+void RoomWindow::setupMicViews() {
   const session::HallShared* shared = ctx_.shared;
   micPublisher_ = std::make_unique<OwnMicPublisher>(
       ctx_.appPath.toStdString(), [shared] { return shared ? shared->publishBitrateKbps : 120; },
@@ -293,9 +298,9 @@ void RoomWindow::setupMics() {
   MicPanels::Setup setup;
   setup.area = body_.get();
   setup.programFolder = ctx_.appPath.toStdString();
-  setup.showLine = [this](const session::SystemLine& line) { chat_->showSystemLine(line); };
+  setup.showLine = [this](const session::SystemLine& line) { room_->chat().showSystemLine(line); };
   setup.micChangeLine = [this](const proto::RoomUser& user, std::uint8_t newKind, std::uint8_t oldKind) {
-    chat_->router().micChange(static_cast<std::int32_t>(user.userId), user.nick, oldKind, newKind);
+    room_->chat().router().micChange(static_cast<std::int32_t>(user.userId), user.nick, oldKind, newKind);
   };
   setup.usersChanged = [this] { usersChanged(); };
   setup.giftName = [this](std::int32_t giftId) {
@@ -303,12 +308,17 @@ void RoomWindow::setupMics() {
     return gift ? gift->giftName : std::to_string(giftId);
   };
   micPanels_ = std::make_unique<MicPanels>(std::move(setup), *micPublisher_);
-  micDesk_ = std::make_unique<session::MicDesk>(*micPanels_, micPublisher_.get());
-  micDesk_->setDebugLog([](const std::string& text) { media::writeMediaLog(media::LogLevel::Debug, "mic", text); });
+}
+
+void RoomWindow::setupMics() {
+  room_->mics().setDebugLog(
+      [](const std::string& text) { media::writeMediaLog(media::LogLevel::Debug, "mic", text); });
+  micPanels_->attach(room_->session(), room_->mics());
   connect(micPanels_.get(), &MicPanels::chatUserChosen, this, &RoomWindow::chooseChatUser);
   connect(micPanels_.get(), &MicPanels::userInfoRequested, this, &RoomWindow::showUserInfo);
+  // The gift desk holds the balances; a mic answer tells the coins alone.
   connect(micPanels_.get(), &MicPanels::coinsShown, this,
-          [this](std::int32_t coins) { showBalances(coins, pointsShown_); });
+          [this](std::int32_t coins) { room_->gifts().setCoins(coins); });
 }
 
 void RoomWindow::wireControlStrip() {
@@ -318,19 +328,19 @@ void RoomWindow::wireControlStrip() {
     if (kind == kPaidMicKind) {
       if (!ctx_.catalogues) return;
       const auto price = MicFeeGiftDialog::ask(this, ctx_.catalogues->gifts(), ctx_.appPath);
-      if (price) micDesk_->requestMic(kPaidMicKind, static_cast<std::uint32_t>(price->giftId), price->count);
+      if (price) room_->mics().requestMic(kPaidMicKind, static_cast<std::uint32_t>(price->giftId), price->count);
       return;
     }
-    micDesk_->requestMic(static_cast<std::uint8_t>(kind));
+    room_->mics().requestMic(static_cast<std::uint8_t>(kind));
   });
   connect(controlStrip_, &AvControlStrip::myPrivateMic, this, [this] { micPanels_->openPrivateMicManager(); });
   connect(controlStrip_, &AvControlStrip::micSwitched, this,
           [this](bool closed) { micPanels_->setMicClosed(closed); });
   connect(controlStrip_, &AvControlStrip::muteSwitched, this,
           [this](bool muted) { micPanels_->setOthersMuted(muted); });
-  micDesk_->setRecordingAllowed(controlStrip_->recordAllowed());
+  room_->mics().setRecordingAllowed(controlStrip_->recordAllowed());
   connect(controlStrip_, &AvControlStrip::recordAllowedChanged, this,
-          [this](bool allowed) { micDesk_->setRecordingAllowed(allowed); });
+          [this](bool allowed) { room_->mics().setRecordingAllowed(allowed); });
 }
 
 void RoomWindow::setupChatFrame() {
@@ -344,7 +354,7 @@ void RoomWindow::setupChatFrame() {
                                "Config.ini");
     options.roomPictureBase = ctx_.cfg->roomPictureBase;
   }
-  chatFrame_ = new ChatFrame(pnlChat_, *chat_, options);
+  chatFrame_ = new ChatFrame(pnlChat_, room_->chat(), options);
   chatFrame_->setObjectName("frmChat");
   chatFrame_->setOwnUserId(static_cast<std::int32_t>(self_.userId));
   chatFrame_->setRoomNumber(roomId_);
@@ -354,14 +364,14 @@ void RoomWindow::setupChatFrame() {
   });
   connect(chatFrame_, &ChatFrame::rechargeRequested, this, &RoomWindow::openRecharge);
   connect(chatFrame_, &ChatFrame::roomNoticeRequested, this,
-          [this](const QString& text) { admin_->postNotice(text.toStdString()); });
+          [this](const QString& text) { room_->admin().postNotice(text.toStdString()); });
   connect(chatFrame_, &ChatFrame::allClearRequested, this,
           [this](int userId) { askForceClear(static_cast<std::uint32_t>(userId)); });
   connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
 }
 
 void RoomWindow::setupUserListFrame() {
-  userList_ = new UserListFrame(pnlUsers_, driver_->session(), ctx_.appPath.toStdString());
+  userList_ = new UserListFrame(pnlUsers_, room_->session(), ctx_.appPath.toStdString());
   userList_->setObjectName("frmUserList");
   pnlUsers_->layout()->addWidget(userList_);
   // A user chosen in the lists becomes the chat's recipient.
@@ -374,16 +384,28 @@ void RoomWindow::setupUserListFrame() {
   }
   connect(userList_, &UserListFrame::chatUserChosen, this, &RoomWindow::chooseChatUser);
   connect(userList_, &UserListFrame::privateMicRequested, this,
-          [this](std::uint32_t userId) { micDesk_->connectPrivateMic(userId, base::SystemClock::instance().now()); });
+          [this](std::uint32_t userId) { room_->mics().connectPrivateMic(userId, base::SystemClock::instance().now()); });
   // A queue move names the user; the row is where the desk's queue has him now, whichever
   // tab the menu was opened on.
   connect(userList_, &UserListFrame::queueMoveRequested, this,
           [this](std::uint32_t userId, session::MoveDirection direction) {
-            const auto row = micDesk_->queue().rowOf(userId);
+            const auto row = room_->mics().queue().rowOf(userId);
             if (!row) return;
-            micDesk_->selectQueueRow(userId, *row);
-            micDesk_->moveInQueue(static_cast<proto::MoveDirection>(direction));
+            room_->mics().selectQueueRow(userId, *row);
+            room_->mics().moveInQueue(static_cast<proto::MoveDirection>(direction));
           });
+}
+
+void RoomWindow::wireGifts() {
+  // What asks for the gift windows goes to the room's gift desk, which checks it and opens
+  // the window when there is one.
+  session::GiftDesk& gifts = room_->gifts();
+  connect(chatFrame_, &ChatFrame::exchangeRequested, this, [&gifts] { gifts.exchange(); });
+  connect(chatFrame_, &ChatFrame::showGiftListRequested, this, [&gifts] { gifts.giftHistory(); });
+  connect(userList_, &UserListFrame::giftUserChosen, this,
+          [&gifts](std::uint32_t userId) { gifts.chooseReceiver(userId); });
+  connect(userList_, &UserListFrame::sealDialogRequested, this,
+          [&gifts](std::uint32_t userId) { gifts.sealDialog(userId); });
 }
 
 void RoomWindow::setupPictureButtons() {
@@ -434,33 +456,33 @@ void RoomWindow::openRecharge() {
 
 void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(self_.level)); }
 
-void RoomWindow::collect() { driver_->session().collect(); }
+void RoomWindow::collect() { room_->session().collect(); }
 
 void RoomWindow::chooseChatUser(std::uint32_t userId) {
-  session::RoomUsers* users = driver_->session().users();
+  session::RoomUsers* users = room_->session().users();
   const proto::RoomUser* user = users ? users->store().listedUser(userId) : nullptr;
   if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
 }
 
 void RoomWindow::showUserInfo(std::uint32_t userId) {
   // The same request as the user menu's "查看资料", with its checks.
-  driver_->session().chooseUserMenuItem(session::SubMenuEnum::DispInfo, userId, base::SystemClock::instance().now());
+  room_->session().chooseUserMenuItem(session::SubMenuEnum::DispInfo, userId, base::SystemClock::instance().now());
 }
 
 void RoomWindow::askForceClear(std::uint32_t userId) {
-  const auto question = admin_->askForceClear(userId);
-  if (question && confirmForceClear(this, QString::fromStdString(*question))) admin_->confirmForceClear(userId);
+  const auto question = room_->admin().askForceClear(userId);
+  if (question && confirmForceClear(this, QString::fromStdString(*question))) room_->admin().confirmForceClear(userId);
 }
 
 void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
                                      const proto::HallKingQueenRights* rights) {
-  driver_->session().castleNotice(notice, rights);
+  room_->session().castleNotice(notice, rights);
 }
 
 void RoomWindow::castleNotice(const session::CastleNotice& notice) {
   // The hall has taken the block in already; the label copies it as the hall keeps it.
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
-  chat_->castleNotice(notice);
+  room_->chat().castleNotice(notice);
 }
 
 // --- events ---------------------------------------------------------------------------
@@ -468,9 +490,10 @@ void RoomWindow::castleNotice(const session::CastleNotice& notice) {
 void RoomWindow::closeEvent(QCloseEvent* event) {
   event->accept();
   timer_->stop();
+  if (arrivals_) arrivals_->setEnabled(false);
   // The session releases the own mics, leaves and reports the exit; after a forced exit it
   // has nothing left to send. Either way nothing goes on publishing.
-  if (!driver_->ended()) driver_->close();
+  room_->close();
   micPublisher_->stop();
 }
 
@@ -526,7 +549,7 @@ void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
 void RoomWindow::createPublicPanel(std::size_t index, bool open) {
   auto* panel = new AvPanel(pnlAv_, ctx_.appPath.toStdString());
   panel->setObjectName("AVRecv" + QString::number(index));
-  panel->setRtmpServersSource([this] { return driver_->session().mediaServers(); });
+  panel->setRtmpServersSource([this] { return room_->session().mediaServers(); });
   const int x = static_cast<int>(index) * (kPublicPanelSize.width() + kPanelGap);
   panel->setHomeBounds(QRect(QPoint(x, 0), kPublicPanelSize));
   panel->show();
@@ -541,26 +564,25 @@ void RoomWindow::showMicTime(std::size_t index, std::int64_t remainingMs) {
 }
 
 void RoomWindow::userLeft(const proto::RoomUser& user, bool announce) {
-  chat_->userLeft(user, announce);
+  room_->chat().userLeft(user, announce);
   for (AvPanel* panel : publicPanels_) {
     if (panel->occupied() && panel->userId() == user.userId) panel->clear();
   }
 }
 
-void RoomWindow::showSystemLine(const session::SystemLine& line) { chat_->showSystemLine(line); }
+void RoomWindow::showSystemLine(const session::SystemLine& line) { room_->chat().showSystemLine(line); }
 
-void RoomWindow::showHtmlLine(const std::string& html) { chat_->showHtmlLine(html); }
+void RoomWindow::showHtmlLine(const std::string& html) { room_->chat().showHtmlLine(html); }
 
-void RoomWindow::clearChatScreens() { chat_->clearChatScreens(); }
+void RoomWindow::clearChatScreens() { room_->chat().clearChatScreens(); }
 
-void RoomWindow::userEntered(const proto::RoomUser& user) { chat_->userEntered(user); }
+void RoomWindow::userEntered(const proto::RoomUser& user) { room_->chat().userEntered(user); }
 
 void RoomWindow::usersChanged() {
   if (userList_) userList_->usersChanged();
 }
 
 void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
-  pointsShown_ = points;
   lblBalance_->setText("金币：" + QString::number(coins) + "    积分：" + QString::number(points));
 }
 
@@ -571,6 +593,7 @@ void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
 
 void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
   timer_->stop();
+  if (arrivals_) arrivals_->setEnabled(false);
   micPublisher_->stop();
   hide();
   if (callbacks_.exitRoom) callbacks_.exitRoom(roomId_, q(message));

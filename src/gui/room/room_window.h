@@ -1,11 +1,13 @@
 #pragma once
 // RoomWindow (form TfrmChatMulti, object name "frmChatMulti", caption "房间"): one open room,
-// a window of its own with its own taskbar entry. A thin shell: the room's rules live in the
-// RoomDriver/RoomSession it owns and ticks from a 30 ms timer; the window draws the title
-// strip, the room's labels and balances, and sets up one child frame per topic
-// (setupChatFrame(), setupUserListFrame(), setupAvPanels(), setupPictureButtons()), each
-// handed only the slice of the room it draws. As the session's RoomView it forwards each
-// call to the frame that draws it.
+// a window of its own with its own taskbar entry. A thin shell over the headless
+// session::Room it owns: the room's parts (session, chat controller, mic, administration and
+// gift desks) are made and connected there; the window lends the views they draw on, drives
+// the room's timers from a 30 ms timer and hands it received messages as soon as its channel
+// signals them. It draws the title strip, the room's labels and balances, and sets up one
+// child frame per topic (setupChatFrame(), setupUserListFrame(), setupAvPanels(),
+// setupPictureButtons()), each handed only the slice of the room it draws. As the session's
+// RoomView it forwards each call to the frame that draws it.
 //
 // Ending: closing the window asks the session to close (it releases the own mic, leaves
 // and reports the exit); a room that ends itself (put out, time-out) reports the exit and
@@ -18,16 +20,14 @@
 #include <functional>
 #include <memory>
 
-#include "chat/chat_controller.h"
 #include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
-#include "session/admin_desk.h"
 #include "session/hall_view.h"
-#include "session/mic_desk.h"
-#include "session/room_driver.h"
+#include "session/room.h"
 #include "session/room_view.h"
 
 class QLabel;
+class QSocketNotifier;
 class QTimer;
 class QToolButton;
 
@@ -70,12 +70,14 @@ class RoomWindow : public QWidget, public session::RoomView {
   // The title strip's room-settings button (shown with the room-settings right) and the
   // administration of the room.
   QToolButton* roomSettingsButton() const { return btnSetRoom_; }
-  session::AdminDesk& adminDesk() { return *admin_; }
+  session::AdminDesk& adminDesk() { return room_->admin(); }
   AdminWindows& adminWindows() { return *adminWindows_; }
-  session::RoomSession& roomSession() { return driver_->session(); }
-  session::RoomDriver& roomDriver() { return *driver_; }
+  // The headless room this window draws.
+  session::Room& room() { return *room_; }
+  session::RoomSession& roomSession() { return room_->session(); }
+  session::RoomDriver& roomDriver() { return room_->driver(); }
   // The room's microphones: the desk that decides, the panels it draws on, the own stream.
-  session::MicDesk& micDesk() { return *micDesk_; }
+  session::MicDesk& micDesk() { return room_->mics(); }
   MicPanels& micPanels() { return *micPanels_; }
   OwnMicPublisher& micPublisher() { return *micPublisher_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
@@ -108,7 +110,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   void buildTitleStrip();
   void buildBody();
   void setupAvPanels();
+  void setupMicViews();
   void setupMics();
+  void wireGifts();
   void wireControlStrip();
   void setupChatFrame();
   void setupUserListFrame();
@@ -127,8 +131,6 @@ class RoomWindow : public QWidget, public session::RoomView {
   std::int32_t roomId_ = 0;
   proto::SelfInfo self_;
   QPoint dragFrom_;
-  // The points as last shown: a mic answer tells the coins alone.
-  std::int32_t pointsShown_ = 0;
 
   QWidget* imgTop_ = nullptr;
   QLabel* imgLogo_ = nullptr;
@@ -155,18 +157,15 @@ class RoomWindow : public QWidget, public session::RoomView {
   PictureButton* btnGameCentre_ = nullptr;
   PictureButton* btnRecharge_ = nullptr;
   QTimer* timer_ = nullptr;
+  // Readable when the room's channel has messages: they are handled at once.
+  QSocketNotifier* arrivals_ = nullptr;
 
-  // Destroyed in reverse: the frames (all inside body_) go before the room they draw.
-  // The chat's headless side: made before the room, whose chat hook it is.
-  std::unique_ptr<chat::ChatController> chat_;
-  // The mic desk is the room's mic hook: it and what it draws on outlive the room.
+  // Destroyed in reverse: the frames (all inside body_) go before the room they draw, and
+  // the room before the views it draws on.
   std::unique_ptr<OwnMicPublisher> micPublisher_;
   std::unique_ptr<MicPanels> micPanels_;
-  std::unique_ptr<session::MicDesk> micDesk_;
-  // The administration's windows and its headless desk, the room's administration hook.
   std::unique_ptr<AdminWindows> adminWindows_;
-  std::unique_ptr<session::AdminDesk> admin_;
-  std::unique_ptr<session::RoomDriver> driver_;
+  std::unique_ptr<session::Room> room_;
   std::unique_ptr<QWidget> body_;
 };
 
