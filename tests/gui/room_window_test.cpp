@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +49,7 @@
 #include "gui/room/chat_frame.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/picture_button.h"
+#include "gui/room/user_info_window.h"
 #include "gui/room/user_list_frame.h"
 #include "gui/room/user_list_model.h"
 #include "gui/room/room_settings_dialog.h"
@@ -331,6 +334,92 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
   }
   EXPECT_TRUE(heard);
   screenshot(room, "room-busy.png");
+}
+
+// The right-click menu of a user list row, opened as a user opens it.
+QMenu& openUserMenu(RoomWindow& room, std::uint32_t userId) {
+  gui::room::UserListFrame& users = *room.userListFrame();
+  QListView* view = users.view(session::UserTab::Friends);
+  QAbstractItemModel* model = view->model();
+  QPoint at;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    if (index.data(gui::room::UserListModel::kUserIdRole).toUInt() == userId) at = view->visualRect(index).center();
+  }
+  EXPECT_FALSE(at.isNull()) << "no row for " << userId;
+  QTest::mouseClick(room.windowHandle(), Qt::RightButton, {}, view->viewport()->mapTo(&room, at));
+  return users.userMenu();
+}
+
+void chooseMenuItem(QMenu& menu, const char* caption) {
+  for (QAction* a : menu.actions()) {
+    if (a->isVisible() && a->text() == QString::fromUtf8(caption)) {
+      QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(a).center());
+      return;
+    }
+  }
+  ADD_FAILURE() << "no item " << caption;
+}
+
+TEST(RoomWindow, TheUserMenuOpensTheProfileOfAUserInTheRoom) {
+  application();
+  LoggedInHall h;
+  Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 30);
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
+                      60000))
+      << h.home.serverLog();
+
+  QMenu& menu = openUserMenu(*room, 10008);
+  ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+  chooseMenuItem(menu, "查看用户资料");
+  gui::room::UserInfoWindow* profile = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (profile = room->profileWindows().find(10008)) != nullptr; }))
+      << h.home.serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(profile));
+  EXPECT_EQ(profile->windowTitle(), "查看资料");
+  ASSERT_EQ(profile->pages()->count(), 2);
+  EXPECT_EQ(profile->pages()->tabText(0), "基本信息");
+  EXPECT_EQ(profile->pages()->tabText(1), "联系方式");
+  // The demo account's details as the server keeps them; a stranger's e-mail stays with him.
+  EXPECT_EQ(profile->valueOf("号码："), "10008");
+  EXPECT_EQ(profile->valueOf("昵称："), "演示8");
+  EXPECT_EQ(profile->valueOf("性别："), "女");
+  EXPECT_EQ(profile->valueOf("年龄："), "28");
+  EXPECT_EQ(profile->valueOf("省份："), "浙江");
+  EXPECT_EQ(profile->valueOf("个人说明："), "演示帐号8");
+  EXPECT_EQ(profile->valueOf("电子邮件："), "");
+
+  // Beside the room, then the whole picture: the room with its profile dialog over it.
+  profile->move(room->frameGeometry().topLeft() + QPoint(room->width() / 3, room->height() / 4));
+  ASSERT_TRUE(waitFor([&] { return room->frameGeometry().intersects(profile->frameGeometry()); }));
+  QApplication::processEvents();
+  QImage shot = room->grab().toImage();
+  {
+    QPainter paint(&shot);
+    paint.drawPixmap(profile->geometry().topLeft() - room->geometry().topLeft(), profile->grab());
+  }
+  const QString path = "/tmp/room-profile-window.png";
+  ASSERT_TRUE(shot.save(path)) << path.toStdString();
+  screenshot(room, "room-profile-window.png");
+
+  // Asking again brings the open dialog forward instead of opening another.
+  const QPointer<gui::room::UserInfoWindow> first = profile;
+  session::RequestWatcher& watcher = room->roomSession().watcher();
+  const std::size_t waitingBefore = watcher.size();
+  room->roomSession().chooseUserMenuItem(session::SubMenuEnum::DispInfo, 10008, gui::nowMs());
+  ASSERT_EQ(watcher.size(), waitingBefore + 1);
+  ASSERT_TRUE(waitFor([&] { return watcher.size() == waitingBefore; })) << "the answer came";
+  EXPECT_EQ(room->profileWindows().find(10008), first.data());
+  int dialogs = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) dialogs += qobject_cast<gui::room::UserInfoWindow*>(w) != nullptr;
+  EXPECT_EQ(dialogs, 1);
+  // Closed, it frees itself; the next answer opens a new one.
+  profile->close();
+  ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+  EXPECT_EQ(room->profileWindows().find(10008), nullptr);
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {

@@ -569,6 +569,8 @@ void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
   placeTitleButtons();
 }
 
+void RoomWindow::showUserProfile(const proto::UserProfile& profile) { profiles_.show(profile); }
+
 void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
   timer_->stop();
   micPublisher_->stop();

@@ -21,6 +21,7 @@
 #include "chat/chat_controller.h"
 #include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
+#include "gui/room/user_info_window.h"
 #include "session/admin_desk.h"
 #include "session/hall_view.h"
 #include "session/mic_desk.h"
@@ -97,6 +98,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   void roomInfoChanged(const proto::RoomInfo& room) override;
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
   void castleNotice(const session::CastleNotice& notice) override;
+  void showUserProfile(const proto::UserProfile& profile) override;
+  // The open profile dialogs, one per user.
+  UserInfoWindows& profileWindows() { return profiles_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -155,6 +159,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   PictureButton* btnGameCentre_ = nullptr;
   PictureButton* btnRecharge_ = nullptr;
   QTimer* timer_ = nullptr;
+  UserInfoWindows profiles_{*this};
 
   // Destroyed in reverse: the frames (all inside body_) go before the room they draw.
   // The chat's headless side: made before the room, whose chat hook it is.
