@@ -406,6 +406,7 @@ QString AvPanel::finishRecording(bool announce) {
 }
 
 QString AvPanel::nickText() const { return nickLabel_->text(); }
+QPixmap AvPanel::rolePicture() const { return roleLabel_->pixmap(); }
 QString AvPanel::micTimeShown() const { return timeLabel_->text(); }
 
 void AvPanel::showProblem(const QString& text) {

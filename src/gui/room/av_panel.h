@@ -16,6 +16,7 @@
 // button keeps). clear() empties the panel again.
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -113,11 +114,14 @@ class AvPanel : public QWidget {
   QToolButton* videoButton() const { return videoButton_; }
   QToolButton* audioButton() const { return audioButton_; }
   QToolButton* zoomInButton() const { return zoomInButton_; }
+  QToolButton* zoomOutButton() const { return zoomOutButton_; }
   QToolButton* closeButton() const { return closeButton_; }
   // The caption's menu button and the menu it opens (the picture's context menu too).
   QToolButton* menuButton() const { return menuButton_; }
   QMenu* contextMenu() const { return menu_; }
   QString nickText() const;
+  // The role picture the caption shows (null when it shows none).
+  QPixmap rolePicture() const;
   QString micTimeShown() const;
 
  Q_SIGNALS:
