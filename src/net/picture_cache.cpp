@@ -55,6 +55,20 @@ bool fresh(const fs::path& file, std::chrono::hours maxAge) {
 
 }  // namespace
 
+const char* pictureFetchErrorText(PictureFetchError error) {
+  switch (error) {
+    case PictureFetchError::None: return "fetched";
+    case PictureFetchError::BadAddress: return "not an http(s) address";
+    case PictureFetchError::Unreachable: return "server unreachable";
+    case PictureFetchError::HttpStatus: return "server refused";
+    case PictureFetchError::NotAPicture: return "not a picture";
+    case PictureFetchError::TooLarge: return "too large";
+    case PictureFetchError::TimedOut: return "timed out";
+    case PictureFetchError::CannotWrite: return "cannot write the cache";
+  }
+  return "";
+}
+
 std::optional<std::string_view> pictureExtension(std::span<const std::uint8_t> b) {
   auto starts = [&](std::initializer_list<std::uint8_t> magic) {
     return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin());

@@ -50,6 +50,9 @@ struct PictureFetchResult {
   PictureFetchError error = PictureFetchError::None;
 };
 
+// A few words for the log.
+const char* pictureFetchErrorText(PictureFetchError error);
+
 // "jpg", "png", "gif" or "bmp" by the first bytes; nothing for anything else.
 std::optional<std::string_view> pictureExtension(std::span<const std::uint8_t> head);
 

@@ -5,6 +5,7 @@
 // shows while pressed, dragged off and disabled. Screenshots go to the build tree.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -33,7 +34,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -111,8 +115,9 @@ struct Home {
 // A hall window logged in to RoomServer; rooms are entered through its session, as a page
 // link would.
 struct LoggedInHall {
-  LoggedInHall()
-      : server(home.dir / "server", "demo123", "door"),
+  // `hallLines`: more of the server's [Hall] settings.
+  explicit LoggedInHall(const std::string& hallLines = "")
+      : server(home.dir / "server", "demo123", "door", "http://127.0.0.1:1/hall/index.html", "", hallLines),
         program((home.loginServer(server.address()), home.appPath())),
         hall(program.hallContext(10001, digest(), [] {})) {
     hall.show();
@@ -420,6 +425,68 @@ TEST(RoomWindow, TheUserMenuOpensTheProfileOfAUserInTheRoom) {
   profile->close();
   ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
   EXPECT_EQ(room->profileWindows().find(10008), nullptr);
+}
+
+TEST(RoomWindow, AWebBackgroundIsFetchedOnceAndShownFromThePictureCache) {
+  application();
+  // The operator's picture server: room 1001's background, counted.
+  std::ifstream picture(fs::path(RC_SOURCE_DIR) / "data" / "Picture" / "Room" / "AD.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(png.empty());
+  std::atomic<int> served{0};
+  httplib::Server pictures;
+  pictures.Get("/rooms/1001.jpg", [&](const httplib::Request&, httplib::Response& res) {
+    ++served;
+    res.set_content(png, "image/png");
+  });
+  const int port = pictures.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread listener([&] { pictures.listen_after_bind(); });
+  struct Stop {
+    httplib::Server& server;
+    std::thread& thread;
+    ~Stop() {
+      server.stop();
+      thread.join();
+    }
+  } stop{pictures, listener};
+
+  LoggedInHall h("RoomPictureBase=http://127.0.0.1:" + std::to_string(port) + "/rooms/\n");
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
+  const fs::path cache = fs::path(h.home.appPath()) / "Picture" / "Cache";
+  ASSERT_TRUE(waitFor([&] { return !screen->model().background().empty(); }, 30000)) << h.home.serverLog();
+  const fs::path shown = screen->model().background();
+  EXPECT_EQ(shown.parent_path(), cache);
+  EXPECT_EQ(shown.extension(), ".png");
+  EXPECT_EQ(served.load(), 1);
+
+  // The page shows it from its own scheme, and nothing outside the machine was asked for.
+  const auto style = std::make_shared<QString>();
+  ASSERT_TRUE(waitFor([&] {
+    if (!screen->pageLoaded()) return false;
+    screen->runOwnScript("document.body.style.backgroundImage", [style](const QVariant& v) { *style = v.toString(); });
+    return style->contains("rcchat:") && style->contains(QString::fromStdString(shown.filename().string()));
+  })) << style->toStdString();
+  EXPECT_EQ(screen->refusedRequests(), 0);
+  // And it is drawn: the screen's bottom right corner, where no line reaches, takes the
+  // picture's warm colours instead of the page's white.
+  ASSERT_TRUE(waitFor([&] {
+    const QImage drawn = screen->grab().toImage();
+    const QColor corner = drawn.pixelColor(drawn.width() - 30, drawn.height() - 10);
+    return corner.red() > 200 && corner.blue() < 200;
+  })) << "the background was never drawn";
+  screenshot(room, "room-web-background.png");
+
+  // The next room window finds the copy and does not fetch again.
+  room->close();
+  ASSERT_TRUE(waitFor([&] { return h.hall.roomWindow(1001) == nullptr; }));
+  RoomWindow* again = h.enter(1001);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !again->chatFrame()->publicScreen()->model().background().empty(); }));
+  EXPECT_EQ(fs::path(again->chatFrame()->publicScreen()->model().background()), shown);
+  EXPECT_EQ(served.load(), 1);
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {

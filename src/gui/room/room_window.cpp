@@ -17,6 +17,7 @@
 #include "base/clock.h"
 #include "base/ole_date.h"
 #include "chat/catalogues.h"
+#include "chat/room_background.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
 #include "gui/room/admin_dialogs.h"
@@ -136,6 +137,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   micPanels_->attach(driver_->session(), *micDesk_);
   wireControlStrip();
   setupChatFrame();
+  setupPublicBackground();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
   connect(timer_, &QTimer::timeout, this, [this] {
@@ -358,6 +360,27 @@ void RoomWindow::setupChatFrame() {
   connect(chatFrame_, &ChatFrame::allClearRequested, this,
           [this](int userId) { askForceClear(static_cast<std::uint32_t>(userId)); });
   connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
+}
+
+void RoomWindow::setupPublicBackground() {
+  if (!ctx_.cfg) return;
+  const std::string address = chat::publicBackgroundAddress(ctx_.cfg->roomPictureBase, roomId_);
+  // A local prefix the chat frame shows itself.
+  if (address.empty()) return;
+  backgrounds_ = std::make_unique<net::PictureCache>(ctx_.appPath.toStdString() + chat::kPictureCacheFolder);
+  backgrounds_->request(address, [this](const net::PictureFetchResult& result) {
+    // Any thread: the screen is set on the window's own.
+    QMetaObject::invokeMethod(this, [this, result] {
+      if (result.file.empty()) {
+        // The screen stays white, as for a local picture that is not there.
+        media::writeMediaLog(media::LogLevel::Info, "room",
+                             "public background of room " + std::to_string(roomId_) + ": " +
+                                 net::pictureFetchErrorText(result.error));
+        return;
+      }
+      chat_->router().publicScreen().setBackground(result.file.string());
+    }, Qt::QueuedConnection);
+  });
 }
 
 void RoomWindow::setupUserListFrame() {

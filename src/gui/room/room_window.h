@@ -22,6 +22,7 @@
 #include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
 #include "gui/room/user_info_window.h"
+#include "net/picture_cache.h"
 #include "session/admin_desk.h"
 #include "session/hall_view.h"
 #include "session/mic_desk.h"
@@ -125,6 +126,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   // A user chosen in a list or on a panel becomes the chat's recipient.
   void chooseChatUser(std::uint32_t userId);
   void showUserInfo(std::uint32_t userId);
+  // A web address as the rooms' picture prefix: the public screen's background is fetched
+  // into the picture cache and shown from there.
+  void setupPublicBackground();
 
   RoomContext ctx_;
   Callbacks callbacks_;
@@ -173,6 +177,8 @@ class RoomWindow : public QWidget, public session::RoomView {
   std::unique_ptr<session::AdminDesk> admin_;
   std::unique_ptr<session::RoomDriver> driver_;
   std::unique_ptr<QWidget> body_;
+  // First to go: its worker must not report to a window being taken apart.
+  std::unique_ptr<net::PictureCache> backgrounds_;
 };
 
 }  // namespace gui::room
