@@ -3,12 +3,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
+#include "app/restart.h"
 #include "app/startup.h"
 #include "base/hex.h"
 #include "base/program_folder.h"
@@ -31,16 +30,6 @@ void printHelp() {
       "  --home DIR   program folder holding Config.ini, site.ini, Skin/ and Picture/\n"
       "               (default: ROOMCLIENT_HOME, else the executable's folder)\n"
       "  --help       this text");
-}
-
-// Starts a fresh copy with no parameters, in the same program folder.
-void restartProgram(const std::string& appPath) {
-  QProcess process;
-  auto env = QProcessEnvironment::systemEnvironment();
-  env.insert("ROOMCLIENT_HOME", QString::fromStdString(appPath));
-  process.setProcessEnvironment(env);
-  process.setProgram(QCoreApplication::applicationFilePath());
-  process.startDetached();
 }
 
 }  // namespace
@@ -98,7 +87,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string appPath = folder.path;
-  gui::HallWindow hall(program->hallContext(userId, digest, [appPath] { restartProgram(appPath); }));
+  gui::HallWindow hall(program->hallContext(
+      userId, digest, [appPath] { app::restartProgram(QCoreApplication::applicationFilePath(), appPath); }));
   hall.show();
   return application.exec();
 }

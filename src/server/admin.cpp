@@ -111,6 +111,14 @@ DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> user
       account.level = i == 1 ? 1 : kLevelRegistered;
       account.memberType = i == 5 ? 2 : i == 6 ? 1 : 0;
       account.coins = 100000;
+      // Something to show in a profile dialog; contact details only ever go to their owner.
+      static constexpr const char* kProvinces[] = {"北京", "上海", "浙江", "广东", "四川"};
+      account.profile.sex = static_cast<std::int16_t>(i % 2 == 0);
+      account.profile.age = static_cast<std::int16_t>(20 + i);
+      account.profile.country = "中国";
+      account.profile.province = kProvinces[(i - 1) % 5];
+      account.profile.note = "演示帐号" + std::to_string(i);
+      account.profile.email = "demo" + std::to_string(i) + "@example.org";
       account.password = hashPassword(clientDigest(user.password), iterations);
       if (store.addAccount(account) == 0) {
         throw std::runtime_error("user " + std::to_string(user.userId) + " exists already");

@@ -27,6 +27,22 @@ std::string sexText(std::uint8_t sex) {
   return sex == 0 ? "男" : "女";
 }
 
+ProfileSheet profileSheet(const proto::UserProfile& p) {
+  ProfileSheet sheet;
+  sheet.userId = p.userId;
+  // An age the user never gave (0) or could not have is left blank rather than shown as 0.
+  const std::string age = p.age > 0 ? std::to_string(p.age) : std::string();
+  sheet.basic = {{"号码：", std::to_string(p.userId)},
+                 {"昵称：", p.nick},
+                 {"性别：", sexText(p.sex)},
+                 {"年龄：", age},
+                 {"国家：", p.country},
+                 {"省份：", p.province},
+                 {"个人说明：", p.note}};
+  sheet.contact = {{"电话：", p.phone}, {"手机：", p.mobile}, {"电子邮件：", p.email}, {"QQ：", p.qq}};
+  return sheet;
+}
+
 UserTip userTip(const proto::RoomUser& user, std::uint32_t kingId, std::uint32_t queenId) {
   UserTip tip;
   tip.title = user.nick + "(" + std::to_string(user.userId) + ")";

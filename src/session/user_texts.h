@@ -6,7 +6,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "proto/room_admin_records.h"
 #include "proto/room_types.h"
 #include "session/system_line.h"
 
@@ -28,6 +30,21 @@ inline constexpr const char* kProfileBasicTab = "基本信息";
 inline constexpr const char* kProfileContactTab = "联系方式";
 // 0 "男", anything else "女".
 std::string sexText(std::uint8_t sex);
+
+// What the profile dialog shows of a 19002 answer: its two pages as rows of a label and a
+// value. The values come from another user and are shown as plain text; an empty field
+// keeps its row, so the pages always have the same shape.
+struct ProfileRow {
+  std::string label;
+  std::string value;
+  bool operator==(const ProfileRow&) const = default;
+};
+struct ProfileSheet {
+  std::uint32_t userId = 0;
+  std::vector<ProfileRow> basic;    // "基本信息"
+  std::vector<ProfileRow> contact;  // "联系方式"
+};
+ProfileSheet profileSheet(const proto::UserProfile& profile);
 
 // One profile dialog per user: a second answer for a user whose dialog is open brings that
 // dialog forward instead of opening another.

@@ -61,5 +61,32 @@ TEST(AvControlStripKinds, OfferedByMaskBits) {
   EXPECT_STREQ(micKindText(5), "私麦(收费私麦)");
 }
 
+TEST(AvLayout, RolePictureIsTheDisplayRolesBitmapAndNeverAPath) {
+  struct Case {
+    std::uint32_t roleType;
+    const char* rolePicture;
+    const char* levelPicture;
+    const char* file;
+  };
+  const Case cases[] = {
+      {5, "owner", "level15", "Picture/User/owner.bmp"},    // a room role shows its own picture
+      {12, "viceowner", "level1", "Picture/User/viceowner.bmp"},
+      {13, "manager", "level15", "Picture/User/level15.bmp"},  // not one of the room's own roles
+      {0, "", "level16", "Picture/User/level16.bmp"},
+      {0, "", "", ""},                                     // nothing named
+      {5, "../../Config", "level15", ""},                  // names from the server stay names
+      {0, "", "sub/level15", ""},
+      {0, "", "..", ""},
+      {0, "", "a\\b", ""},
+  };
+  for (const Case& c : cases) {
+    proto::RoomUser user;
+    user.role.roleType = c.roleType;
+    user.role.picture = c.rolePicture;
+    user.levelPicture = c.levelPicture;
+    EXPECT_EQ(rolePictureFile(user), c.file) << c.roleType << " " << c.rolePicture << " " << c.levelPicture;
+  }
+}
+
 }  // namespace
 }  // namespace gui::room

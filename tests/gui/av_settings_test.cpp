@@ -210,6 +210,40 @@ TEST_F(AvControlStripGui, KindMenuFollowsTheRightsMask) {
   EXPECT_TRUE(avtest::screenshot(&window, "av_control_strip.png"));
 }
 
+TEST_F(AvControlStripGui, KindItemsCarryTheMicStripsIconsWhenItShips) {
+  media::AudioSet audioSet(base::SystemClock::instance());
+  {
+    // Without the strip the items are words alone.
+    AvControlStrip bare(nullptr, audioSet, home_);
+    for (QAction* a : bare.kindMenu()->actions()) EXPECT_TRUE(a->icon().isNull()) << a->text().toStdString();
+  }
+  fs::create_directories(home_ / "Picture" / "User");
+  fs::copy_file(fs::path(RC_SOURCE_DIR) / "data" / "Picture" / "User" / "MicType.bmp",
+                home_ / "Picture" / "User" / "MicType.bmp");
+  AvControlStrip strip(nullptr, audioSet, home_);
+  const QImage cells = QImage(QString::fromStdString((home_ / "Picture" / "User" / "MicType.bmp").string()));
+  ASSERT_GE(cells.width(), 16 * kMicKindCount);
+  const QList<QAction*> items = strip.kindMenu()->actions();
+  ASSERT_EQ(items.size(), kMicKindCount);
+  for (int kind = 0; kind < kMicKindCount; ++kind) {
+    const QImage icon = items[kind]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(icon.isNull()) << kind;
+    // The cell of its kind, with the strip's key colour (its top-left pixel) see-through.
+    const QRgb key = cells.pixel(0, 0);
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << kind;
+    int drawn = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 16; ++x) {
+        const QRgb cell = cells.pixel(16 * kind + x, y);
+        if (cell == key) continue;
+        ++drawn;
+        EXPECT_EQ(icon.pixel(x, y) & 0xFFFFFF, cell & 0xFFFFFF) << kind << " at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(drawn, 0) << kind;
+  }
+}
+
 TEST_F(AvControlStripGui, SwitchesToggleWithTheirHints) {
   media::AudioSet audioSet(base::SystemClock::instance());
   QWidget window;

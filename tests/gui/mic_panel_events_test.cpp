@@ -19,6 +19,7 @@
 #include "gui/room/chat_screen.h"
 #include "gui/room/mic_panels.h"
 #include "gui/room/mic_publisher.h"
+#include "gui/room/user_info_window.h"
 #include "media/capture/device_capture.h"
 #include "mic_window_fixture.h"
 #include "recorded_file.h"
@@ -150,6 +151,46 @@ TEST_F(MicPanelEvents, ShowInfoAsksTheServerForTheUsersProfile) {
   EXPECT_EQ(waiting.size(), 1u);
   ASSERT_TRUE(waitFor([&] { return waiting.size() == 0; })) << "no profile came back\n" << serverLog();
   EXPECT_FALSE(privateScreenHas(*room_, "超时"));
+  // The answer opens his profile dialog.
+  gui::room::UserInfoWindow* profile = room_->profileWindows().find(kWatcher);
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->valueOf(QStringLiteral("号码：")), QString::number(kWatcher));
+  profile->close();
+}
+
+TEST_F(MicPanelEvents, APanelShowsItsUsersRolePictureAndItsToolPictures) {
+  ASSERT_NO_FATAL_FAILURE(enterWithMemberOnFirstPanel());
+  const auto shipped = [&](const char* relative) {
+    const QString file = QString::fromStdString((dir_ / "home" / relative).string());
+    EXPECT_TRUE(QFileInfo::exists(file)) << relative << " is not in data/";
+    return file;
+  };
+  // A registered user without a room role shows his level's picture.
+  const QImage role = QPixmap(shipped("Picture/User/level15.bmp")).scaled(16, 16).toImage();
+  ASSERT_FALSE(role.isNull());
+  EXPECT_EQ(panel_->rolePicture().toImage(), role);
+
+  const std::pair<QToolButton*, const char*> tools[] = {
+      {panel_->snapshotButton(), "Picture/AV/Capture.png"}, {panel_->recordButton(), "Picture/AV/Record_1.png"},
+      {panel_->videoButton(), "Picture/AV/Video_1.png"},    {panel_->audioButton(), "Picture/AV/Audio_1.png"},
+      {panel_->zoomInButton(), "Picture/AV/ZoomIn.png"},    {panel_->zoomOutButton(), "Picture/AV/ZoomOut.png"},
+      {panel_->closeButton(), "Picture/AV/Return.png"}};
+  for (const auto& [button, file] : tools) {
+    const QString path = shipped(file);
+    EXPECT_TRUE(button->text().isEmpty()) << file << ": a letter instead of the picture";
+    EXPECT_EQ(button->icon().pixmap(16, 16).toImage(), QIcon(path).pixmap(16, 16).toImage()) << file;
+  }
+  // Switching the picture off shows its "off" pictures.
+  panel_->setVideo(false);
+  EXPECT_EQ(panel_->videoButton()->icon().pixmap(16, 16).toImage(),
+            QIcon(shipped("Picture/AV/Video_0.png")).pixmap(16, 16).toImage());
+  EXPECT_EQ(panel_->audioButton()->icon().pixmap(16, 16).toImage(),
+            QIcon(shipped("Picture/AV/Audio_0.png")).pixmap(16, 16).toImage());
+
+  // Leaving the mic empties the caption's role picture.
+  member_->requestMic(0);
+  ASSERT_TRUE(waitFor([&] { return !panel_->occupied(); })) << serverLog();
+  EXPECT_TRUE(panel_->rolePicture().isNull());
 }
 
 TEST_F(MicPanelEvents, RecordingAnotherUserWaitsForHisConsent) {

@@ -5,6 +5,7 @@
 // shows while pressed, dragged off and disabled. Screenshots go to the build tree.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,7 +34,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <atomic>
 #include <filesystem>
+#include <iterator>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +53,7 @@
 #include "gui/room/chat_frame.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/picture_button.h"
+#include "gui/room/user_info_window.h"
 #include "gui/room/user_list_frame.h"
 #include "gui/room/user_list_model.h"
 #include "gui/room/room_settings_dialog.h"
@@ -108,8 +115,9 @@ struct Home {
 // A hall window logged in to RoomServer; rooms are entered through its session, as a page
 // link would.
 struct LoggedInHall {
-  LoggedInHall()
-      : server(home.dir / "server", "demo123", "door"),
+  // `hallLines`: more of the server's [Hall] settings.
+  explicit LoggedInHall(const std::string& hallLines = "")
+      : server(home.dir / "server", "demo123", "door", "http://127.0.0.1:1/hall/index.html", "", hallLines),
         program((home.loginServer(server.address()), home.appPath())),
         hall(program.hallContext(10001, digest(), [] {})) {
     hall.show();
@@ -353,6 +361,154 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
   }
   EXPECT_TRUE(heard);
   screenshot(room, "room-busy.png");
+}
+
+// The right-click menu of a user list row, opened as a user opens it.
+QMenu& openUserMenu(RoomWindow& room, std::uint32_t userId) {
+  gui::room::UserListFrame& users = *room.userListFrame();
+  QListView* view = users.view(session::UserTab::Friends);
+  QAbstractItemModel* model = view->model();
+  QPoint at;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const QModelIndex index = model->index(row, 0);
+    if (index.data(gui::room::UserListModel::kUserIdRole).toUInt() == userId) at = view->visualRect(index).center();
+  }
+  EXPECT_FALSE(at.isNull()) << "no row for " << userId;
+  QTest::mouseClick(room.windowHandle(), Qt::RightButton, {}, view->viewport()->mapTo(&room, at));
+  return users.userMenu();
+}
+
+void chooseMenuItem(QMenu& menu, const char* caption) {
+  for (QAction* a : menu.actions()) {
+    if (a->isVisible() && a->text() == QString::fromUtf8(caption)) {
+      QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(a).center());
+      return;
+    }
+  }
+  ADD_FAILURE() << "no item " << caption;
+}
+
+TEST(RoomWindow, TheUserMenuOpensTheProfileOfAUserInTheRoom) {
+  application();
+  LoggedInHall h;
+  Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 30);
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
+                      60000))
+      << h.home.serverLog();
+
+  QMenu& menu = openUserMenu(*room, 10008);
+  ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+  chooseMenuItem(menu, "查看用户资料");
+  gui::room::UserInfoWindow* profile = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (profile = room->profileWindows().find(10008)) != nullptr; }))
+      << h.home.serverLog();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(profile));
+  EXPECT_EQ(profile->windowTitle(), "查看资料");
+  ASSERT_EQ(profile->pages()->count(), 2);
+  EXPECT_EQ(profile->pages()->tabText(0), "基本信息");
+  EXPECT_EQ(profile->pages()->tabText(1), "联系方式");
+  // The demo account's details as the server keeps them; a stranger's e-mail stays with him.
+  EXPECT_EQ(profile->valueOf("号码："), "10008");
+  EXPECT_EQ(profile->valueOf("昵称："), "演示8");
+  EXPECT_EQ(profile->valueOf("性别："), "女");
+  EXPECT_EQ(profile->valueOf("年龄："), "28");
+  EXPECT_EQ(profile->valueOf("省份："), "浙江");
+  EXPECT_EQ(profile->valueOf("个人说明："), "演示帐号8");
+  EXPECT_EQ(profile->valueOf("电子邮件："), "");
+
+  // Beside the room, then the whole picture: the room with its profile dialog over it.
+  profile->move(room->frameGeometry().topLeft() + QPoint(room->width() / 3, room->height() / 4));
+  ASSERT_TRUE(waitFor([&] { return room->frameGeometry().intersects(profile->frameGeometry()); }));
+  QApplication::processEvents();
+  QImage shot = room->grab().toImage();
+  {
+    QPainter paint(&shot);
+    paint.drawPixmap(profile->geometry().topLeft() - room->geometry().topLeft(), profile->grab());
+  }
+  const QString path = "/tmp/room-profile-window.png";
+  ASSERT_TRUE(shot.save(path)) << path.toStdString();
+  screenshot(room, "room-profile-window.png");
+
+  // Asking again brings the open dialog forward instead of opening another.
+  const QPointer<gui::room::UserInfoWindow> first = profile;
+  session::RequestWatcher& watcher = room->roomSession().watcher();
+  const std::size_t waitingBefore = watcher.size();
+  room->roomSession().chooseUserMenuItem(session::SubMenuEnum::DispInfo, 10008, gui::nowMs());
+  ASSERT_EQ(watcher.size(), waitingBefore + 1);
+  ASSERT_TRUE(waitFor([&] { return watcher.size() == waitingBefore; })) << "the answer came";
+  EXPECT_EQ(room->profileWindows().find(10008), first.data());
+  int dialogs = 0;
+  for (QWidget* w : QApplication::topLevelWidgets()) dialogs += qobject_cast<gui::room::UserInfoWindow*>(w) != nullptr;
+  EXPECT_EQ(dialogs, 1);
+  // Closed, it frees itself; the next answer opens a new one.
+  profile->close();
+  ASSERT_TRUE(waitFor([&] { return first.isNull(); }));
+  EXPECT_EQ(room->profileWindows().find(10008), nullptr);
+}
+
+TEST(RoomWindow, AWebBackgroundIsFetchedOnceAndShownFromThePictureCache) {
+  application();
+  // The operator's picture server: room 1001's background, counted.
+  std::ifstream picture(fs::path(RC_SOURCE_DIR) / "data" / "Picture" / "Room" / "AD.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(png.empty());
+  std::atomic<int> served{0};
+  httplib::Server pictures;
+  pictures.Get("/rooms/1001.jpg", [&](const httplib::Request&, httplib::Response& res) {
+    ++served;
+    res.set_content(png, "image/png");
+  });
+  const int port = pictures.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread listener([&] { pictures.listen_after_bind(); });
+  struct Stop {
+    httplib::Server& server;
+    std::thread& thread;
+    ~Stop() {
+      server.stop();
+      thread.join();
+    }
+  } stop{pictures, listener};
+
+  LoggedInHall h("RoomPictureBase=http://127.0.0.1:" + std::to_string(port) + "/rooms/\n");
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
+  const fs::path cache = fs::path(h.home.appPath()) / "Picture" / "Cache";
+  ASSERT_TRUE(waitFor([&] { return !screen->model().background().empty(); }, 30000)) << h.home.serverLog();
+  const fs::path shown = screen->model().background();
+  EXPECT_EQ(shown.parent_path(), cache);
+  EXPECT_EQ(shown.extension(), ".png");
+  EXPECT_EQ(served.load(), 1);
+
+  // The page shows it from its own scheme, and nothing outside the machine was asked for.
+  const auto style = std::make_shared<QString>();
+  ASSERT_TRUE(waitFor([&] {
+    if (!screen->pageLoaded()) return false;
+    screen->runOwnScript("document.body.style.backgroundImage", [style](const QVariant& v) { *style = v.toString(); });
+    return style->contains("rcchat:") && style->contains(QString::fromStdString(shown.filename().string()));
+  })) << style->toStdString();
+  EXPECT_EQ(screen->refusedRequests(), 0);
+  // And it is drawn: the screen's bottom right corner, where no line reaches, takes the
+  // picture's warm colours instead of the page's white.
+  ASSERT_TRUE(waitFor([&] {
+    const QImage drawn = screen->grab().toImage();
+    const QColor corner = drawn.pixelColor(drawn.width() - 30, drawn.height() - 10);
+    return corner.red() > 200 && corner.blue() < 200;
+  })) << "the background was never drawn";
+  screenshot(room, "room-web-background.png");
+
+  // The next room window finds the copy and does not fetch again.
+  room->close();
+  ASSERT_TRUE(waitFor([&] { return h.hall.roomWindow(1001) == nullptr; }));
+  RoomWindow* again = h.enter(1001);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(waitFor([&] { return !again->chatFrame()->publicScreen()->model().background().empty(); }));
+  EXPECT_EQ(fs::path(again->chatFrame()->publicScreen()->model().background()), shown);
+  EXPECT_EQ(served.load(), 1);
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {

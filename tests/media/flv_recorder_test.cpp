@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "base/byte_order.h"
 #include "media/rtmp/flv_recorder.h"
@@ -57,13 +64,14 @@ std::vector<Tag> readBack(const fs::path& file) {
   return tags;
 }
 
+// Feeds byte by byte: the network cuts chunks anywhere.
+void feed(FlvRecorder& r, const std::vector<std::uint8_t>& bytes) {
+  for (std::uint8_t b : bytes) r.feed(&b, 1);
+}
+
 class FlvRecorderTest : public ::testing::Test {
  protected:
   void TearDown() override { fs::remove(file_); }
-  // Feeds byte by byte: the network cuts chunks anywhere.
-  void feed(FlvRecorder& r, const std::vector<std::uint8_t>& bytes) {
-    for (std::uint8_t b : bytes) r.feed(&b, 1);
-  }
   fs::path file_ = fs::temp_directory_path() / ("flv_recorder_" + std::to_string(::getpid()) + ".flv");
 };
 
@@ -111,6 +119,106 @@ TEST_F(FlvRecorderTest, NothingWrittenWhenNotRecordingOrUnwritable) {
   EXPECT_FALSE(fs::exists(file_));
   EXPECT_FALSE(r.start(fs::temp_directory_path() / "no_such_folder_here" / "x.flv"));
   EXPECT_FALSE(r.recording());
+}
+
+// A disk that takes nothing: a pipe nobody reads yet. Opened for reading first, so that the
+// recorder's open for writing does not wait for a reader.
+class StalledDisk {
+ public:
+  StalledDisk() : path_(fs::temp_directory_path() / ("flv_recorder_fifo_" + std::to_string(::getpid()))) {
+    fs::remove(path_);
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    readEnd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    EXPECT_GE(readEnd_, 0);
+  }
+  ~StalledDisk() {
+    if (reader_.joinable()) reader_.join();
+    if (readEnd_ >= 0) ::close(readEnd_);
+    fs::remove(path_);
+  }
+  const fs::path& path() const { return path_; }
+  // The disk catches up: everything is read, to the writer's end of the file.
+  void startReading() {
+    reader_ = std::thread([this] {
+      ::fcntl(readEnd_, F_SETFL, 0);  // blocking reads from now on
+      std::array<char, 65536> buffer{};
+      for (ssize_t n; (n = ::read(readEnd_, buffer.data(), buffer.size())) != 0;) {
+        if (n > 0) bytes_.append(buffer.data(), static_cast<std::size_t>(n));
+      }
+    });
+  }
+  // What came through, once the writer has closed its end.
+  std::vector<Tag> tags() {
+    reader_.join();
+    const fs::path copy = path_.string() + ".flv";
+    std::ofstream(copy, std::ios::binary) << bytes_;
+    std::vector<Tag> t = readBack(copy);
+    fs::remove(copy);
+    return t;
+  }
+
+ private:
+  fs::path path_;
+  int readEnd_ = -1;
+  std::thread reader_;
+  std::string bytes_;
+};
+
+std::vector<std::uint8_t> bigInter(std::uint8_t n) {
+  std::vector<std::uint8_t> body = inter(n);
+  body.resize(4000, n);
+  return body;
+}
+
+TEST(FlvRecorderWriter, AStalledDiskNeverHoldsUpTheStreamsThread) {
+  StalledDisk disk;
+  FlvRecorder r;
+  feed(r, flv({{kFlvTagVideo, 0, kAvcHeader}}, true));
+  ASSERT_TRUE(r.start(disk.path()));
+  // Far more than the pipe holds: written on the stream's own thread this would never return.
+  std::vector<Tag> sent = {{kFlvTagVideo, 0, kAvcHeader}, {kFlvTagVideo, 0, key(0)}};
+  feed(r, flv({{kFlvTagVideo, 1000, key(0)}}, false));
+  for (std::uint8_t i = 1; i <= 100; ++i) {
+    feed(r, flv({{kFlvTagVideo, 1000u + i * 40u, bigInter(i)}}, false));
+    sent.push_back({kFlvTagVideo, i * 40u, bigInter(i)});
+  }
+  EXPECT_EQ(r.videoTagsWritten(), 101u);
+  EXPECT_GT(r.queuedBytes(), 0u) << "the pipe cannot have taken it all";
+  EXPECT_EQ(r.tagsDropped(), 0u);
+  // The disk catches up; stopping waits for the writer and loses nothing.
+  disk.startReading();
+  EXPECT_EQ(r.stop(), 101u);
+  EXPECT_EQ(disk.tags(), sent);
+}
+
+TEST(FlvRecorderWriter, FarBehindItDropsUpToTheNextKeyFrame) {
+  StalledDisk disk;
+  // Room for the start and about four big pictures.
+  FlvRecorder r(20000);
+  ASSERT_TRUE(r.start(disk.path()));
+  feed(r, flv({{kFlvTagVideo, 0, kAvcHeader}, {kFlvTagVideo, 0, key(0)}}, true));
+  // The pipe takes 64 KiB before the writer blocks; the queue then fills up.
+  std::uint8_t n = 1;
+  for (; r.tagsDropped() == 0 && n < 200; ++n) feed(r, flv({{kFlvTagVideo, n * 40u, bigInter(n)}}, false));
+  ASSERT_GT(r.tagsDropped(), 0u);
+  const std::uint8_t firstDropped = static_cast<std::uint8_t>(n - 1);
+  // Pictures and sound after the gap cannot be decoded without their key frame: left out too.
+  const std::size_t droppedBefore = r.tagsDropped();
+  disk.startReading();
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 6000 && r.queuedBytes() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return r.queuedBytes() == 0;
+  }()) << "the writer never caught up";
+  feed(r, flv({{kFlvTagVideo, 9000, inter(200)}, {kFlvTagAudio, 9010, sound(1)}}, false));
+  EXPECT_EQ(r.tagsDropped(), droppedBefore + 2);
+  feed(r, flv({{kFlvTagVideo, 9040, key(201)}, {kFlvTagVideo, 9080, inter(202)}}, false));
+  r.stop();
+  const std::vector<Tag> got = disk.tags();
+  ASSERT_GE(got.size(), 4u);
+  EXPECT_EQ(got[got.size() - 2], (Tag{kFlvTagVideo, 9040, key(201)}));
+  EXPECT_EQ(got.back(), (Tag{kFlvTagVideo, 9080, inter(202)}));
+  // Before the key frame: the pictures up to the gap, in order, and nothing after it.
+  EXPECT_EQ(got[got.size() - 3].body, bigInter(static_cast<std::uint8_t>(firstDropped - 1)));
 }
 
 TEST(FlvBodies, Kinds) {

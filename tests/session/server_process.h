@@ -47,7 +47,7 @@ class ServerProcess {
   ServerProcess(const std::filesystem::path& dir, const std::string& password,
                 const std::string& roomPassword,
                 const std::string& hallUrl = "http://127.0.0.1:1/hall/index.html",
-                const std::string& extraServerLines = "") {
+                const std::string& extraServerLines = "", const std::string& extraHallLines = "") {
     const std::string server = std::string(RC_BINARY_DIR) + "/src/server/RoomServer";
     std::filesystem::create_directories(dir);
     const auto db = (dir / "demo.db").string();
@@ -70,7 +70,7 @@ class ServerProcess {
     const auto config = dir / "server.ini";
     std::ofstream(config) << "[Server]\nBindAddress=" << address_ << "\nDatabase=" << db
                           << "\nLogLevel=debug\n" << extra << "[Hall]\nHallURL=" << hallUrl << "\n"
-                          << "MaxRooms=2\n";
+                          << "MaxRooms=2\n" << extraHallLines;
     const auto log = dir / "server.log";
     pid_ = runProgram({server, "--config", config.string()}, log.string());
     waitUntilListening(log);

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include "proto/records.h"
 #include "user_fixtures.h"
 
 namespace session {
@@ -59,6 +60,44 @@ TEST(UserTip, ContentByCastleAndRole) {
   const TipPosition at = userTipPosition(900, 120);
   EXPECT_EQ(at.x, 900 - 248 - 221);
   EXPECT_EQ(at.y, 195);
+}
+
+TEST(Profile, AnAnswerOnTheWireFillsBothPages) {
+  proto::RoomUserInfo sent{10001, 1001, {}};
+  proto::UserProfile& p = sent.profile;
+  p = {10008, "小明", 1, 27, "中国", "浙江", "0571-1234", "13800000000", "ming@example.com", "12345",
+       "喜欢唱歌<b>"};
+  const auto received = proto::read<proto::RoomUserInfo>(proto::build(sent));
+  ASSERT_TRUE(received);
+  const ProfileSheet sheet = profileSheet(received->profile);
+  EXPECT_EQ(sheet.userId, 10008u);
+  EXPECT_EQ(sheet.basic, (std::vector<ProfileRow>{{"号码：", "10008"},
+                                                 {"昵称：", "小明"},
+                                                 {"性别：", "女"},
+                                                 {"年龄：", "27"},
+                                                 {"国家：", "中国"},
+                                                 {"省份：", "浙江"},
+                                                 {"个人说明：", "喜欢唱歌<b>"}}));
+  EXPECT_EQ(sheet.contact, (std::vector<ProfileRow>{{"电话：", "0571-1234"},
+                                                   {"手机：", "13800000000"},
+                                                   {"电子邮件：", "ming@example.com"},
+                                                   {"QQ：", "12345"}}));
+}
+
+TEST(Profile, AnEmptyProfileKeepsItsRowsAndShowsNoAge) {
+  // What the server answers for a guest: only the id.
+  for (std::int16_t age : {0, -3}) {
+    proto::UserProfile p;
+    p.userId = 2000000001u;
+    p.age = age;
+    const ProfileSheet sheet = profileSheet(p);
+    ASSERT_EQ(sheet.basic.size(), 7u);
+    ASSERT_EQ(sheet.contact.size(), 4u);
+    EXPECT_EQ(sheet.basic[0].value, "2000000001");
+    EXPECT_EQ(sheet.basic[2].value, "男");
+    EXPECT_EQ(sheet.basic[3].value, "") << age;
+    for (const ProfileRow& row : sheet.contact) EXPECT_EQ(row.value, "") << row.label;
+  }
 }
 
 TEST(Profile, OneDialogPerUser) {

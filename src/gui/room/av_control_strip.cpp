@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "gui/room/audio_video_settings.h"
+#include "gui/room/user_pictures.h"
 #include "gui/throttled_setter.h"
 #include "media/audio/audio_set.h"
 
@@ -36,6 +37,12 @@ AvControlStrip::AvControlStrip(QWidget* parent, media::AudioSet& audioSet, std::
     connect(kindActions_[kind], &QAction::triggered, this, [this, kind] { Q_EMIT micKindChosen(kind); });
   }
   micButton_->setMenu(kindMenu_);
+  // The kinds' icons are the user lists' mic strip, one 16-pixel cell per kind.
+  const UserPictures pictures((programFolder_ / "").string());
+  for (int kind = 0; kind < kMicKindCount; ++kind) {
+    const QPixmap icon = pictures.micIcon(kind);
+    if (!icon.isNull()) kindActions_[kind]->setIcon(QIcon(icon));
+  }
   setAllowedKinds(0);
 
   privateMicButton_ = new QToolButton(this);

@@ -1,5 +1,7 @@
 #include "gui/room/av_layout.h"
 
+#include "session/user_rules.h"
+
 namespace gui::room {
 
 AvZoomResult zoomPanel(int panelWidth, bool zoomIn) {
@@ -11,6 +13,14 @@ AvZoomResult zoomPanel(int panelWidth, bool zoomIn) {
   if (height > 476) height = 480;
   if (height < 185) height = 186;
   return {width, height, height + kAvPanelExtraHeight};
+}
+
+std::string rolePictureFile(const proto::RoomUser& user) {
+  const std::string name = session::displayRole(user).picture;
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+    return {};
+  }
+  return "Picture/User/" + name + ".bmp";
 }
 
 QString micTimeText(std::uint32_t ms) {

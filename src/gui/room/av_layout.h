@@ -1,10 +1,13 @@
 #pragma once
 // The sizes and texts of an AV panel, without widgets: zoom steps, the microphone-time
-// label, the shortened nick and the album's file names.
+// label, the shortened nick, the role picture and the album's file names.
 
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <string>
+
+#include "proto/room_types.h"
 
 namespace gui::room {
 
@@ -31,6 +34,11 @@ QString micTimeText(std::uint32_t ms);
 
 // The first 16 characters of the trimmed nick.
 QString shownNick(const QString& nick);
+
+// `OnGetUserRolePic`: the display role's picture (the room role's, else the level's) +
+// ".bmp", below the program folder ("Picture/User/…"). Empty when the server named none, or
+// named something that is not one plain file name.
+std::string rolePictureFile(const proto::RoomUser& user);
 
 // The album lives under the program folder; pictures and recordings are named by the time.
 inline constexpr const char* kAlbumFolder = "相册";

@@ -13,11 +13,7 @@
 #include "gui/room/av_layout.h"
 #include "gui/room/av_picture.h"
 #include "media/audio/audio_config.h"
-#include "media/audio/audio_play_manage.h"
-#include "media/rtmp/flv_recorder.h"
-#include "media/rtmp/flv_remux.h"
-#include "media/rtmp/rtmp_live.h"
-#include "media/rtmp/rtmp_publish.h"
+#include "media/audio/audio_play.h"
 
 namespace gui::room {
 
@@ -28,11 +24,12 @@ constexpr qint64 kNoPictureWarnMs = 10000;
 }  // namespace
 
 AvPanel::AvPanel(QWidget* parent, std::filesystem::path programFolder)
-    : QWidget(parent), programFolder_(std::move(programFolder)), recorder_(std::make_shared<media::FlvRecorder>()) {
+    : QWidget(parent), programFolder_(std::move(programFolder)) {
   setMinimumSize(120, 100);
   setAutoFillBackground(true);
   setPalette(QPalette(QColor(60, 60, 70)));
   picture_ = new AvPicture(this, picturePath("VideoBack.bmp"));
+  stream_.setPictureSink(picture_->frameCallback());
   picture_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(picture_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     if (occupied_) menu_->popup(picture_->mapToGlobal(at));
@@ -121,7 +118,7 @@ AvPanel::AvPanel(QWidget* parent, std::filesystem::path programFolder)
 
 AvPanel::~AvPanel() {
   // The publisher stops handing its stream to this panel's recorder before it goes.
-  if (ownStream_) ownStream_->setOnStreamBytes({});
+  stream_.recordFrom(nullptr);
   // A recording cut short by the panel going away is still kept, without a note on screen.
   if (recording()) finishRecording(false);
   stopStream();
@@ -192,15 +189,11 @@ void AvPanel::openStream(const std::string& streamName) {
   stopStream();
   problem_.clear();
   const std::vector<std::string> servers = rtmpServers_ ? rtmpServers_() : std::vector<std::string>{};
-  if (servers.empty()) {
+  if (!stream_.play(servers, streamName_)) {
     showProblem(tr(kNoServersNotice));
     return;
   }
-  live_ = std::make_unique<media::RtmpLive>();
-  live_->setOnVideo(picture_->frameCallback());
-  live_->setOnStreamBytes([recorder = recorder_](const std::uint8_t* data, std::size_t size) { recorder->feed(data, size); });
   if (audioOn_) startPlayer();
-  live_->start(servers, streamName_);
   picture_->view().setActive(true);
   sinceFrame_.start();
   framesAtCheck_ = picture_->framesPainted();
@@ -208,35 +201,28 @@ void AvPanel::openStream(const std::string& streamName) {
 }
 
 void AvPanel::startPlayer() {
-  if (player_ != nullptr || !live_) return;
+  if (stream_.soundPlaying() || !stream_.playing()) return;
   media::AudioConfig config(programFolder_ / "Config.ini");
   try {
-    player_ = media::AudioPlayManage::instance().createPlayer(config.audioOutputDevice());
+    stream_.startSound(config.audioOutputDevice());
   } catch (const media::AudioOutputError& e) {
     showProblem(tr("听不到声音（%1）。请确认声音服务在运行，或在“音视频配置”里换一个播放设备。").arg(QString::fromUtf8(e.what())));
     return;
   }
-  picture_->view().setFft(player_);
-  media::AudioPlay* player = player_;
-  live_->setOnAudio([player](const std::uint8_t* data, std::size_t size) { player->putData(data, size); });
+  picture_->view().setFft(stream_.spectrum());
 }
 
 void AvPanel::freePlayer() {
-  if (player_ == nullptr) return;
+  if (!stream_.soundPlaying()) return;
+  // The view lets go of the spectrum before the sound it belongs to goes.
   picture_->view().setFft(nullptr);
-  // Waits for a running sound callback, so the player is never freed under it.
-  if (live_) live_->setOnAudio({});
-  media::AudioPlayManage::instance().freePlayer(player_);
+  stream_.stopSound();
 }
 
 void AvPanel::stopStream() {
   picture_->view().setFft(nullptr);
   if (recording()) stopRecording();
-  if (live_) {
-    live_->stop();
-    live_.reset();
-  }
-  freePlayer();
+  stream_.stop();
 }
 
 void AvPanel::clear() {
@@ -298,14 +284,11 @@ void AvPanel::setOwnSpectrum(const media::AudioFftData* source) {
 
 void AvPanel::setOwnStream(media::RtmpPublish* publisher) {
   if (publisher == ownStream_) return;
-  // Waits for a running hand-over, so the old publisher never feeds the recorder again.
-  if (ownStream_) ownStream_->setOnStreamBytes({});
+  // The old publisher stops feeding the recording before it is saved.
+  stream_.recordFrom(nullptr);
   if (ownStream_ && recording()) stopRecording();
   ownStream_ = publisher;
-  if (ownStream_) {
-    ownStream_->setOnStreamBytes(
-        [recorder = recorder_](const std::uint8_t* data, std::size_t size) { recorder->feed(data, size); });
-  }
+  stream_.recordFrom(publisher);
 }
 
 void AvPanel::setOwnCameraAvailable(bool available) {
@@ -368,16 +351,14 @@ QString AvPanel::freeAlbumPath(const QString& extension) const {
   }
 }
 
-bool AvPanel::recording() const { return recorder_->recording(); }
-std::size_t AvPanel::recordedPictures() const { return recorder_->videoTagsWritten(); }
+bool AvPanel::recording() const { return stream_.recording(); }
+std::size_t AvPanel::recordedPictures() const { return stream_.recordedPictures(); }
 
 bool AvPanel::startRecording() {
   // The own stream has pictures only while a camera publishes them.
-  const bool source = isSelf_ ? ownStream_ != nullptr && ownCameraAvailable_ && videoOn_ : live_ != nullptr;
+  const bool source = isSelf_ ? ownStream_ != nullptr && ownCameraAvailable_ && videoOn_ : stream_.playing();
   if (!source || recording() || !QDir().mkpath(albumFolder())) return false;
-  recordingFile_ = freeAlbumPath(".avi");
-  recordingTemp_ = (recordingFile_ + ".flv").toStdString();
-  if (!recorder_->start(recordingTemp_)) return false;
+  if (!stream_.startRecording(freeAlbumPath(".avi").toStdString())) return false;
   setIcon(recordButton_, "Record_0.png", tr("停止录像"), tr("停"));
   return true;
 }
@@ -385,19 +366,14 @@ bool AvPanel::startRecording() {
 QString AvPanel::stopRecording() { return finishRecording(true); }
 
 QString AvPanel::finishRecording(bool announce) {
-  const std::size_t pictures = recorder_->stop();
+  const media::StreamPlayer::Recording done = stream_.finishRecording();
   setIcon(recordButton_, "Record_1.png", tr("视频录像"), tr("录"));
-  QString saved;
-  std::string error;
-  if (pictures == 0) {
+  const QString saved = QString::fromStdString(done.file.string());
+  if (done.pictures == 0) {
     showProblem(tr("录像里还没有画面，没有保存。等画面出来后再录像。"));
-  } else if (!media::remuxFlv(recordingTemp_, recordingFile_.toStdString(), error)) {
-    showProblem(tr("录像没能保存（%1）。请确认“%2”文件夹可以写入。").arg(QString::fromStdString(error), albumFolder()));
-  } else {
-    saved = recordingFile_;
+  } else if (saved.isEmpty()) {
+    showProblem(tr("录像没能保存（%1）。请确认“%2”文件夹可以写入。").arg(QString::fromStdString(done.error), albumFolder()));
   }
-  std::error_code ignored;
-  std::filesystem::remove(recordingTemp_, ignored);
   if (!saved.isEmpty()) {
     if (announce) AvAlbumDialog::showRecording(window(), saved, nick_, userId_);
     Q_EMIT recordingSaved(saved);
@@ -406,6 +382,7 @@ QString AvPanel::finishRecording(bool announce) {
 }
 
 QString AvPanel::nickText() const { return nickLabel_->text(); }
+QPixmap AvPanel::rolePicture() const { return roleLabel_->pixmap(); }
 QString AvPanel::micTimeShown() const { return timeLabel_->text(); }
 
 void AvPanel::showProblem(const QString& text) {
@@ -434,7 +411,7 @@ void AvPanel::everyTick() {
   toolStrip_->setVisible(underMouse() || rect().contains(cursor));
   if (toolStrip_->isVisible()) toolStrip_->raise();
   picture_->refresh();
-  if (!live_) return;
+  if (!stream_.playing()) return;
   if (picture_->framesPainted() != framesAtCheck_) {
     framesAtCheck_ = picture_->framesPainted();
     sinceFrame_.start();

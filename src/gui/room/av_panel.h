@@ -1,21 +1,25 @@
 #pragma once
 // One AV panel of the room: the picture of the user on a microphone place with his nick,
 // role picture and microphone time, his sound, and a tool strip (snapshot, recording,
-// picture and sound switches, zoom, close or return) shown while the mouse is over it.
+// picture and sound switches, zoom, close or return) shown while the mouse is over it. The
+// panel draws; what it plays, hears and records is its media::StreamPlayer's.
 //
-// How the room window sets it up:
-//   auto* panel = new gui::room::AvPanel(this, programFolder);
+// How the room sets it up (MicPanels wires every panel it is given):
+//   auto* panel = new gui::room::AvPanel(parent, programFolder);
 //   panel->setObjectName("AVRecv0");                     // or "AVRecvPri_<user id>", mode 2
-//   panel->setRtmpServersSource([&] { return session.rtmpServers(); });
-//   panel->setRolePictureSource([&](std::uint32_t id) { return rolePicturePath(id); });
+//   panel->setRtmpServersSource([&] { return session.mediaServers(); });   // 20201's list
+//   panel->setRolePictureSource([&](std::uint32_t id) { return rolePictureOf(id); });
 //   panel->setHomeBounds(QRect(x, y, 222, 201));
 //   connect(panel, &AvPanel::closeRequested, ...);       // and the other signals
 // A remote user: assign(id, nick, false), then openStream(name); the own microphone:
 // assign(id, nick, true), then the publisher's preview goes to frameCallback(), its
 // spectrum to setOwnSpectrum() and the publisher itself to setOwnStream() (what the record
-// button keeps). clear() empties the panel again.
+// button keeps). clear() empties the panel again. The role picture file is the one
+// rolePictureFile() (av_layout.h) names; the tool icons are Picture/AV's, and a letter
+// stands in for an icon whose file is missing.
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
@@ -28,15 +32,13 @@
 
 #include "media/core/audio_fft_data.h"
 #include "media/core/media_callback.h"
+#include "media/playback/stream_player.h"
 
 class QLabel;
 class QMenu;
 class QToolButton;
 
 namespace media {
-class AudioPlay;
-class FlvRecorder;
-class RtmpLive;
 class RtmpPublish;
 }  // namespace media
 
@@ -102,8 +104,8 @@ class AvPanel : public QWidget {
   bool occupied() const { return occupied_; }
   bool audioOn() const { return audioOn_; }
   bool videoOn() const { return videoOn_; }
-  bool streamPlaying() const { return live_ != nullptr; }
-  bool soundPlaying() const { return player_ != nullptr; }
+  bool streamPlaying() const { return stream_.playing(); }
+  bool soundPlaying() const { return stream_.soundPlaying(); }
   const std::string& streamName() const { return streamName_; }
   QString albumFolder() const;
   AvPicture* picture() const { return picture_; }
@@ -113,11 +115,14 @@ class AvPanel : public QWidget {
   QToolButton* videoButton() const { return videoButton_; }
   QToolButton* audioButton() const { return audioButton_; }
   QToolButton* zoomInButton() const { return zoomInButton_; }
+  QToolButton* zoomOutButton() const { return zoomOutButton_; }
   QToolButton* closeButton() const { return closeButton_; }
   // The caption's menu button and the menu it opens (the picture's context menu too).
   QToolButton* menuButton() const { return menuButton_; }
   QMenu* contextMenu() const { return menu_; }
   QString nickText() const;
+  // The role picture the caption shows (null when it shows none).
+  QPixmap rolePicture() const;
   QString micTimeShown() const;
 
  Q_SIGNALS:
@@ -174,11 +179,8 @@ class AvPanel : public QWidget {
   const media::AudioFftData* ownSpectrum_ = nullptr;
   media::RtmpPublish* ownStream_ = nullptr;
 
-  std::unique_ptr<media::RtmpLive> live_;
-  media::AudioPlay* player_ = nullptr;  // owned by the process-wide player manager
-  std::shared_ptr<media::FlvRecorder> recorder_;
-  std::filesystem::path recordingTemp_;
-  QString recordingFile_;
+  // The stream, its sound and its recorder; the panel draws what it plays.
+  media::StreamPlayer stream_;
   QElapsedTimer sinceFrame_;
   std::uint64_t framesAtCheck_ = 0;
 

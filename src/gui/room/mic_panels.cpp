@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "gui/room/av_layout.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/mic_private_manager.h"
 #include "gui/room/mic_prompts.h"
@@ -60,7 +61,14 @@ bool MicPanels::isOwn(std::uint32_t userId) const {
   return room_ && room_->users() && userId == room_->users()->ownId();
 }
 
+QString MicPanels::rolePictureOf(std::uint32_t userId) const {
+  const proto::RoomUser* user = room_ && room_->users() ? room_->users()->store().listedUser(userId) : nullptr;
+  const std::string file = user ? rolePictureFile(*user) : std::string();
+  return file.empty() ? QString() : QString::fromStdString((setup_.programFolder / file).string());
+}
+
 void MicPanels::wire(AvPanel* panel) {
+  panel->setRolePictureSource([this](std::uint32_t userId) { return rolePictureOf(userId); });
   // The own panel's switches reach the publisher; the others only ever concern a remote user.
   connect(panel, &AvPanel::audioEnabled, this, [this, panel](bool on) {
     if (panel->isSelf()) publisher_.setAudioEnabled(on);

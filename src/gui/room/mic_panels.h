@@ -118,6 +118,8 @@ class MicPanels final : public QObject, public session::MicView {
   void show(AvPanel* panel, std::uint32_t userId, bool own, const std::string& stream);
   void empty(AvPanel* panel);
   QString nickOf(std::uint32_t userId) const;
+  // The user's role picture file (the panel loads it when it exists).
+  QString rolePictureOf(std::uint32_t userId) const;
   bool isOwn(std::uint32_t userId) const;
 
   Setup setup_;

@@ -19,6 +19,7 @@
 #include "base/ole_date.h"
 #include "chat/catalogues.h"
 #include "chat/chat_controller.h"
+#include "chat/room_background.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
 #include "gui/room/admin_dialogs.h"
@@ -136,6 +137,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupMics();
   wireControlStrip();
   setupChatFrame();
+  setupPublicBackground();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
   connect(timer_, &QTimer::timeout, this, [this] { room_->tick(); });
@@ -370,6 +372,27 @@ void RoomWindow::setupChatFrame() {
   connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
 }
 
+void RoomWindow::setupPublicBackground() {
+  if (!ctx_.cfg) return;
+  const std::string address = chat::publicBackgroundAddress(ctx_.cfg->roomPictureBase, roomId_);
+  // A local prefix the chat frame shows itself.
+  if (address.empty()) return;
+  backgrounds_ = std::make_unique<net::PictureCache>(ctx_.appPath.toStdString() + chat::kPictureCacheFolder);
+  backgrounds_->request(address, [this](const net::PictureFetchResult& result) {
+    // Any thread: the screen is set on the window's own.
+    QMetaObject::invokeMethod(this, [this, result] {
+      if (result.file.empty()) {
+        // The screen stays white, as for a local picture that is not there.
+        media::writeMediaLog(media::LogLevel::Info, "room",
+                             "public background of room " + std::to_string(roomId_) + ": " +
+                                 net::pictureFetchErrorText(result.error));
+        return;
+      }
+      room_->chat().router().publicScreen().setBackground(result.file.string());
+    }, Qt::QueuedConnection);
+  });
+}
+
 void RoomWindow::setupUserListFrame() {
   userList_ = new UserListFrame(pnlUsers_, room_->session(), ctx_.appPath.toStdString());
   userList_->setObjectName("frmUserList");
@@ -590,6 +613,8 @@ void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
   lblRoomName_->setText(q(room.name));
   placeTitleButtons();
 }
+
+void RoomWindow::showUserProfile(const proto::UserProfile& profile) { profiles_.show(profile); }
 
 void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
   timer_->stop();

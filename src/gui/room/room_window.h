@@ -22,6 +22,8 @@
 
 #include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
+#include "gui/room/user_info_window.h"
+#include "net/picture_cache.h"
 #include "session/hall_view.h"
 #include "session/room.h"
 #include "session/room_view.h"
@@ -99,6 +101,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   void roomInfoChanged(const proto::RoomInfo& room) override;
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
   void castleNotice(const session::CastleNotice& notice) override;
+  void showUserProfile(const proto::UserProfile& profile) override;
+  // The open profile dialogs, one per user.
+  UserInfoWindows& profileWindows() { return profiles_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -125,6 +130,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   // A user chosen in a list or on a panel becomes the chat's recipient.
   void chooseChatUser(std::uint32_t userId);
   void showUserInfo(std::uint32_t userId);
+  // A web address as the rooms' picture prefix: the public screen's background is fetched
+  // into the picture cache and shown from there.
+  void setupPublicBackground();
 
   RoomContext ctx_;
   Callbacks callbacks_;
@@ -159,6 +167,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   QTimer* timer_ = nullptr;
   // Readable when the room's channel has messages: they are handled at once.
   QSocketNotifier* arrivals_ = nullptr;
+  UserInfoWindows profiles_{*this};
 
   // Destroyed in reverse: the frames (all inside body_) go before the room they draw, and
   // the room before the views it draws on.
@@ -167,6 +176,8 @@ class RoomWindow : public QWidget, public session::RoomView {
   std::unique_ptr<AdminWindows> adminWindows_;
   std::unique_ptr<session::Room> room_;
   std::unique_ptr<QWidget> body_;
+  // First to go: its worker must not report to a window being taken apart.
+  std::unique_ptr<net::PictureCache> backgrounds_;
 };
 
 }  // namespace gui::room

@@ -24,6 +24,8 @@ void adoptTestCameraEnvironment() {
   ::unsetenv(kTestCameraEnv);
 }
 
+bool testCameraAdoptedFromEnvironment() { return adoptedTestCamera; }
+
 bool testCameraWanted(const std::filesystem::path& configFile) {
   if (adoptedTestCamera || environmentAsksForTestCamera()) return true;
   const base::IniFile ini(configFile);

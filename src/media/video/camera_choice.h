@@ -25,6 +25,9 @@ bool testCameraWanted(const std::filesystem::path& configFile);
 // control, not the browser, and not a client that browser starts for a real user. Call
 // once at start, before any thread runs.
 void adoptTestCameraEnvironment();
+// Whether adoptTestCameraEnvironment found the switch on: a restart of this same program
+// passes it on again, since it is the same run going on, not a program of its own.
+bool testCameraAdoptedFromEnvironment();
 
 // `all` as listVideoDevices() gives it, without the synthetic camera unless it is wanted.
 // The synthetic camera comes last there, so every offered camera keeps its position: the
