@@ -268,6 +268,60 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
   }));
 }
 
+// Every title button lies inside the window at its default width and at its narrowest: with
+// the toolbar's hidden buttons shown too, and in a program folder whose toolbar pictures are
+// missing (the buttons then show words).
+TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
+  application();
+  LoggedInHall h;
+  // The shipped skin, as the program starts with it.
+  h.program.skins->applyStartSkin(nullptr);
+  auto titleButtonsInside = [](RoomWindow* room) {
+    int shown = 0;
+    for (const char* name : {"btnClose", "btnMax", "btnMin", "btnCollect", "btnSetRoom"}) {
+      auto* b = room->findChild<QToolButton*>(name);
+      if (!b || !b->isVisible()) continue;
+      ++shown;
+      const QRect inWindow(b->mapTo(room, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(room->rect().contains(inWindow)) << name << " at " << inWindow.x() << "+" << inWindow.width()
+                                                   << " in " << room->width();
+    }
+    EXPECT_EQ(shown, 5);
+  };
+  auto open = [&](std::int32_t roomId) {
+    RoomWindow* room = h.enter(roomId);
+    EXPECT_NE(room, nullptr);
+    if (!room) return room;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(room));
+    EXPECT_TRUE(waitFor([&] { return room->roomSettingsButton()->isVisible(); }));
+    EXPECT_EQ(room->width(), 1000);
+    for (const char* caption : {"积分兑换", "充值", "礼品详情"}) room->chatFrame()->setButtonShown(caption, true);
+    // Laid out: the last of them has its place in the toolbar.
+    QToolButton* last = room->chatFrame()->toolButton("礼品详情");
+    EXPECT_TRUE(waitFor([&] { return last->isVisible() && last->x() > 0 && last->width() > 0; }));
+    return room;
+  };
+  RoomWindow* pictures = open(1001);
+  ASSERT_NE(pictures, nullptr);
+  titleButtonsInside(pictures);
+  screenshot(pictures, "room-title-strip.png");
+  // The narrowest the window lets itself be made.
+  pictures->resize(pictures->minimumSize());
+  ASSERT_TRUE(waitFor([&] { return pictures->width() == pictures->minimumWidth(); }));
+  titleButtonsInside(pictures);
+  screenshot(pictures, "room-title-strip-narrow.png");
+
+  for (const char* file : {"Font.png", "Color.png", "Emotion.png", "Funword.png", "Flower.png", "RoomNotify.png",
+                           "Exchange.png", "Clear.png", "Set.png", "Readme.png", "Game.png", "Recharge.png",
+                           "AllClear.png", "hammer.png"}) {
+    fs::remove(fs::path(h.home.appPath()) / "Picture" / "Room" / file);
+  }
+  RoomWindow* words = open(1002);
+  ASSERT_NE(words, nullptr);
+  titleButtonsInside(words);
+  screenshot(words, "room-title-strip-words.png");
+}
+
 TEST(RoomWindow, ABusyRoomListsTheBots) {
   application();
   LoggedInHall h;

@@ -408,8 +408,9 @@ void RoomWindow::setupPictureButtons() {
 
 void RoomWindow::placeTitleButtons() {
   // From the right edge: close, then maximise, minimise, collect and room settings, each left
-  // of the last.
-  int right = imgTop_->width() - 5;
+  // of the last. The edge is the window's: a strip laid out wider than the window (content
+  // that needs more room than the window has) must not take the buttons out of sight.
+  int right = std::min(imgTop_->width(), imgTop_->mapFrom(this, QPoint(width(), 0)).x()) - 5;
   for (QToolButton* b : {btnClose_, btnMax_, btnMin_, btnCollect_, btnSetRoom_}) {
     if (!b->isVisibleTo(this)) continue;
     b->resize(b->sizeHint().width(), kTitleHeight - 6);
