@@ -108,6 +108,12 @@ void ChatSettings::setChecked(ChatSetting s, bool checked) {
   }
 }
 
+RightsButtons rightsButtons(bool exchangeRight, std::uint8_t ownLevel) {
+  constexpr std::uint8_t kGuestLevel = 16;
+  const bool registered = ownLevel != kGuestLevel;
+  return {exchangeRight, registered, registered};
+}
+
 std::string publicBackgroundFile(std::string_view roomPictureBase, std::int32_t roomNumber,
                                  std::string_view programFolder) {
   // The screens load nothing from outside the machine, so an address is not followed.

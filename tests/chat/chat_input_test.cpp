@@ -341,6 +341,21 @@ TEST_F(ChatSettingsTest, AnItemLeavesTheScreensScrollingAlone) {
   EXPECT_TRUE(cfg.isRollPri());
 }
 
+TEST(RightsButtons, ExchangeByTheRightRechargeAndGiftListForRegisteredUsers) {
+  struct Case {
+    bool exchangeRight;
+    std::uint8_t level;
+    RightsButtons shown;
+  } cases[] = {
+      {false, 15, {false, true, true}},
+      {true, 15, {true, true, true}},
+      {true, 1, {true, true, true}},
+      {false, 16, {false, false, false}},  // a guest
+      {true, 16, {true, false, false}},    // a room's rights may still grant a guest the exchange
+  };
+  for (const Case& c : cases) EXPECT_EQ(rightsButtons(c.exchangeRight, c.level), c.shown) << int(c.level);
+}
+
 TEST(PublicBackground, PrefixRoomNumberAndJpgBelowTheProgramFolder) {
   struct Case {
     const char* prefix;

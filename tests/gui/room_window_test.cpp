@@ -225,6 +225,13 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
   ASSERT_NE(room->controlStrip(), nullptr);
   EXPECT_TRUE(room->controlStrip()->isVisible());
 
+  // The chat toolbar's buttons kept for the rights: this user (level 1) holds the exchange
+  // right and, registered, may recharge and list his gifts.
+  ASSERT_TRUE(room->roomSession().users()->effectiveRights().exchange);
+  for (const char* caption : {"积分兑换", "充值", "礼品详情"}) {
+    EXPECT_TRUE(room->chatFrame()->toolButton(caption)->isVisible()) << caption;
+  }
+
   // The title buttons from the right edge: close 5 pixels in, then each left of the last.
   auto* top = room->findChild<QWidget*>("img_top");
   int right = top->width() - 5;

@@ -216,6 +216,12 @@ void ChatFrame::setButtonShown(const QString& caption, bool shown) {
   if (QToolButton* b = toolButton(caption)) b->setVisible(shown);
 }
 
+void ChatFrame::showRightsButtons(const chat::RightsButtons& shown) {
+  setButtonShown("积分兑换", shown.exchange);
+  setButtonShown("充值", shown.recharge);
+  setButtonShown("礼品详情", shown.giftList);
+}
+
 void ChatFrame::wireScreen(ChatScreen* screen) {
   connect(screen, &ChatScreen::userLinkClicked, this, [this](int id, bool openMenu) {
     chat::RecipientList& list = chat_.recipients();

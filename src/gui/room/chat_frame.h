@@ -84,6 +84,7 @@ class ChatFrame : public QWidget {
   void setRoomNumber(std::int32_t number);
   // The hidden buttons "积分兑换", "充值" and "礼品详情" appear when the user's rights allow.
   void setButtonShown(const QString& caption, bool shown);
+  void showRightsButtons(const chat::RightsButtons& shown);
   void focusEditor();
 
   bool giftSoundEnabled() const;

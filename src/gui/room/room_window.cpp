@@ -519,6 +519,12 @@ void RoomWindow::setCaption(const std::string& caption, const std::string& roomN
 void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
   btnSetRoom_->setVisible(roomSettings);
   placeTitleButtons();
+  // The chat toolbar's buttons that depend on the own rights follow them too.
+  if (chatFrame_ && driver_) {
+    if (const session::RoomUsers* users = driver_->session().users()) {
+      chatFrame_->showRightsButtons(chat::rightsButtons(users->effectiveRights().exchange, users->self().level));
+    }
+  }
   if (!controlStrip_) return;
   controlStrip_->setAllowedKinds(micKinds);
   controlStrip_->setRoomSettingsAllowed(roomSettings);
