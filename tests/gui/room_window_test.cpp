@@ -18,7 +18,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -392,6 +394,48 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
   }
   EXPECT_TRUE(heard);
   screenshot(room, "room-busy.png");
+}
+
+// A bot's name clicked on the public screen opens the user menu over him, the one the user
+// list has, and makes him the chat's recipient.
+TEST(RoomWindow, ClickingANameOnTheChatScreenOpensTheUserMenu) {
+  application();
+  LoggedInHall h;
+  Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 1);
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+  ASSERT_NE(room->userListFrame(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
+                      60000)) << h.home.serverLog();
+
+  // The middle of the bot's name in the first line of his on the page.
+  gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
+  const auto box = std::make_shared<QVariantList>();
+  ASSERT_TRUE(waitFor([&] {
+    if (!screen->pageLoaded()) return false;
+    screen->runOwnScript(
+        "(function(){var a=document.querySelector('a[href*=\"UserInfo:10008\"]');if(!a)return [];"
+        "a.scrollIntoView();var r=a.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()",
+        [box](const QVariant& v) { *box = v.toList(); });
+    return box->size() == 2;
+  }, 60000));
+  QMenu& menu = room->userListFrame()->userMenu();
+  EXPECT_FALSE(menu.isVisible());
+  QWidget* target = screen->focusProxy() ? screen->focusProxy() : screen;
+  const QPoint at(static_cast<int>((*box)[0].toDouble()), static_cast<int>((*box)[1].toDouble()));
+  QTest::mouseMove(target, at);
+  QTest::mouseClick(target, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+  EXPECT_EQ(room->chatFrame()->recipientBox()->currentData().toInt(), 10008);
+  // The menu is shown for him: its first item, and it pops up where the name was clicked.
+  ASSERT_FALSE(menu.actions().isEmpty());
+  EXPECT_EQ(menu.actions().first()->text(), "选中聊天用户");
+  EXPECT_TRUE(menu.actions().first()->isVisible());
+  EXPECT_LT((menu.pos() - target->mapToGlobal(at)).manhattanLength(), 4);
+  screenshot(room, "room-name-click-menu.png");
+  menu.close();
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {

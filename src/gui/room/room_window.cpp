@@ -358,6 +358,17 @@ void RoomWindow::setupChatFrame() {
   connect(chatFrame_, &ChatFrame::allClearRequested, this,
           [this](int userId) { askForceClear(static_cast<std::uint32_t>(userId)); });
   connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
+  // The links of the chat screens: a name opens the user menu the lists have, "点击打开私麦"
+  // opens that private mic, "欢迎" welcomes the user with a room notice.
+  connect(chatFrame_, &ChatFrame::userMenuRequested, this, [this](int userId, const QPoint& at) {
+    if (userList_) userList_->openUserMenu(static_cast<std::uint32_t>(userId), at);
+  });
+  connect(chatFrame_, &ChatFrame::privateMicRequested, this, [this](int userId) {
+    micDesk_->connectPrivateMic(static_cast<std::uint32_t>(userId), base::SystemClock::instance().now());
+  });
+  connect(chatFrame_, &ChatFrame::welcomeRequested, this, [this](int userId) {
+    if (const auto text = chat_->welcomeNotice(userId)) admin_->postNotice(*text);
+  });
 }
 
 void RoomWindow::setupUserListFrame() {
