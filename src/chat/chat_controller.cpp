@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/ole_date.h"
+#include "base/text.h"
 #include "chat/entry_text.h"
 #include "chat/phrase_list.h"
 #include "config/type_cfg.h"
@@ -143,6 +144,16 @@ void ChatController::userEntered(const proto::RoomUser& user) {
       router_.castleLordEnters(true, id, user.nick, setup_.programFolder + "Picture/User/Queen.gif");
     }
   }
+}
+
+std::optional<std::string> ChatController::welcomeNotice(std::int32_t userId) const {
+  if (!room_ || !room_->roles() || !room_->users() || userId <= 0) return std::nullopt;
+  const proto::RoomUser* user = room_->users()->store().listedUser(static_cast<std::uint32_t>(userId));
+  if (!user) return std::nullopt;
+  std::string text =
+      base::stripTags(buildEntryText(*user, false, *room_->roles(), setup_.programFolder, setup_.exists));
+  if (text.empty()) return std::nullopt;
+  return text;
 }
 
 void ChatController::starLines(const proto::RoomUser& user) {

@@ -77,6 +77,10 @@ class ChatController : public session::RoomChatHooks {
   // The hall's castle news as a private-screen line: 1 the castle fell vacant, 2 it was
   // taken (troops from the block), 3 reinforced by the notice's value. Kind 0 has no line.
   void castleNotice(const session::CastleNotice& notice);
+  // What a click on an entry line's "欢迎" sends as the room notice: the listed user's entry
+  // text without the role picture, its tags removed, its first line. Nothing for a user no
+  // longer listed or one whose title has no entry template.
+  std::optional<std::string> welcomeNotice(std::int32_t userId) const;
 
   // Received records.
   void onRoomChat(const proto::RoomChat& m) override;

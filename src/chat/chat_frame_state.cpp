@@ -83,16 +83,35 @@ bool ChatSettings::isChecked(ChatSetting s) const {
 void ChatSettings::toggle(ChatSetting s) { setChecked(s, !isChecked(s)); }
 
 void ChatSettings::setChecked(ChatSetting s, bool checked) {
+  // Only the item's own effect: a screen stopped or started by its floating "滚屏" button
+  // keeps that state while another item changes.
   switch (s) {
-    case ChatSetting::kNoScrollPublic: cfg_.setIsRollPub(!checked); break;
-    case ChatSetting::kNoScrollPrivate: cfg_.setIsRollPri(!checked); break;
-    case ChatSetting::kHideGifts: cfg_.setIsMessageGive(checked); break;
+    case ChatSetting::kNoScrollPublic:
+      cfg_.setIsRollPub(!checked);
+      router_.publicScreen().autoScroll = !checked;
+      break;
+    case ChatSetting::kNoScrollPrivate:
+      cfg_.setIsRollPri(!checked);
+      router_.privateScreen().autoScroll = !checked;
+      break;
+    case ChatSetting::kHideGifts:
+      cfg_.setIsMessageGive(checked);
+      router_.hideGiftMessages = checked;
+      break;
     case ChatSetting::kMuteGiftSounds: cfg_.setIsAudioGive(checked); break;
     case ChatSetting::kHideHorn: cfg_.setIsMessageLaba(checked); break;
-    case ChatSetting::kHideEnterLeave: cfg_.setIsMessageInto(checked); break;
+    case ChatSetting::kHideEnterLeave:
+      cfg_.setIsMessageInto(checked);
+      router_.hideEnterLeave = checked;
+      break;
     case ChatSetting::kHideFlash: cfg_.setIsFlash(checked); break;
   }
-  applyFromConfig();
+}
+
+RightsButtons rightsButtons(bool exchangeRight, std::uint8_t ownLevel) {
+  constexpr std::uint8_t kGuestLevel = 16;
+  const bool registered = ownLevel != kGuestLevel;
+  return {exchangeRight, registered, registered};
 }
 
 std::string publicBackgroundFile(std::string_view roomPictureBase, std::int32_t roomNumber,

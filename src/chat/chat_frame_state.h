@@ -93,6 +93,17 @@ class ChatSettings {
   ChatRouter& router_;
 };
 
+// The toolbar buttons shown only to some: "积分兑换" with the right to exchange gift points
+// (rights +362), "充值" and "礼品详情" to every registered user (a guest, level 16, has no
+// account to pay into and sends no gifts).
+struct RightsButtons {
+  bool exchange = false;
+  bool recharge = false;
+  bool giftList = false;
+  bool operator==(const RightsButtons&) const = default;
+};
+RightsButtons rightsButtons(bool exchangeRight, std::uint8_t ownLevel);
+
 // The public screen's background: the room-picture prefix from the login reply, the room
 // number and ".jpg", below the program folder when the prefix is relative. Empty for no
 // prefix or an address of another machine.

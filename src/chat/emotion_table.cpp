@@ -141,6 +141,21 @@ int emotionPageCount(std::size_t faces) {
   return static_cast<int>((faces + kEmotionsPerPage - 1) / kEmotionsPerPage);
 }
 
+int emotionAt(int page, int x, int y, std::size_t faces) {
+  if (page < 0 || x < 0 || y < 0) return -1;
+  const int column = x / kEmotionCellSize;
+  const int row = y / kEmotionCellSize;
+  if (column >= kEmotionColumns || row >= kEmotionRows) return -1;
+  const long long index = static_cast<long long>(page) * kEmotionsPerPage + row * kEmotionColumns + column;
+  return index < static_cast<long long>(faces) ? static_cast<int>(index) : -1;
+}
+
+PreviewPlace previewPlaceFor(int column) {
+  if (column < 4) return PreviewPlace::kTopRight;
+  if (column > 10) return PreviewPlace::kTopLeft;
+  return PreviewPlace::kStay;
+}
+
 bool offeredInPicker(const EmotionGroup& group) {
   return group.name.find("_interest") == std::string::npos;
 }

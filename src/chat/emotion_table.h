@@ -66,8 +66,17 @@ struct EmotionCell {
 inline constexpr int kEmotionColumns = 15;
 inline constexpr int kEmotionRows = 6;
 inline constexpr int kEmotionsPerPage = kEmotionColumns * kEmotionRows;
+inline constexpr int kEmotionCellSize = 30;
 EmotionCell emotionCell(int index);
 int emotionPageCount(std::size_t faces);
+// The face under a point of the grid (pixels from its top-left corner) on `page`, or -1 for
+// a point outside the cells or past the group's last face.
+int emotionAt(int page, int x, int y, std::size_t faces);
+// Where the preview panel goes for a hovered column: away from the pointer, to the grid's
+// top-right corner over the left columns and to its top-left over the right ones; over the
+// middle it stays where it is.
+enum class PreviewPlace { kStay, kTopRight, kTopLeft };
+PreviewPlace previewPlaceFor(int column);
 // Groups whose name holds "_interest" are never offered in the picker.
 bool offeredInPicker(const EmotionGroup& group);
 

@@ -77,4 +77,11 @@ int welcomeSizeIndex(int size) {
   return 1;
 }
 
+int welcomeColourIndex(std::uint32_t color) {
+  for (std::size_t i = 0; i < kWelcomeColours.size(); ++i) {
+    if (kWelcomeColours[i].value == (color & 0xFFFFFF)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 }  // namespace chat

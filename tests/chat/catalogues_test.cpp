@@ -89,6 +89,35 @@ TEST(EmotionPicker, NinetyOneFacesMakeTwoPages) {
   EXPECT_EQ(c.column, 1);
 }
 
+TEST(EmotionPicker, APointFindsItsFaceOnThePage) {
+  struct Case {
+    int page, x, y;
+    std::size_t faces;
+    int face;
+  } cases[] = {
+      {0, 0, 0, 91, 0},
+      {0, 29, 29, 91, 0},
+      {0, 30, 0, 91, 1},
+      {0, 449, 179, 91, 89},  // the last cell of the first page
+      {1, 5, 5, 91, 90},      // the one face of the second page
+      {1, 35, 5, 91, -1},     // past the last face
+      {0, 450, 10, 91, -1},   // right of the columns
+      {0, 10, 180, 91, -1},   // below the rows
+      {0, -1, 10, 91, -1},
+      {0, 10, 10, 0, -1},     // an empty group
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(emotionAt(c.page, c.x, c.y, c.faces), c.face) << c.page << " " << c.x << "," << c.y;
+  }
+}
+
+TEST(EmotionPicker, ThePreviewMovesAwayFromThePointer) {
+  const std::pair<int, PreviewPlace> cases[] = {
+      {0, PreviewPlace::kTopRight}, {3, PreviewPlace::kTopRight}, {4, PreviewPlace::kStay},
+      {10, PreviewPlace::kStay},    {11, PreviewPlace::kTopLeft}, {14, PreviewPlace::kTopLeft}};
+  for (const auto& [column, place] : cases) EXPECT_EQ(previewPlaceFor(column), place) << column;
+}
+
 TEST(PhraseLists, NamesTextsPathsAndCaptions) {
   CustomWord words("/rc/Picture/CustomWord/");
   words.setWords({"花=<img src=\"[%PATH%]a.gif\">", "", "空", "趣=[%user%]抱[%USERTO%]"});
@@ -133,6 +162,9 @@ TEST(WelcomeStyle, ComposesAndParsesBothWays) {
   EXPECT_EQ(welcomeFontIndex("Arial"), -1);
   EXPECT_EQ(welcomeSizeIndex(12), 4);
   EXPECT_EQ(welcomeSizeIndex(13), 1);
+  EXPECT_EQ(kWelcomeColours[static_cast<std::size_t>(welcomeColourIndex(kWelcomeBlue))].name, "蓝色");
+  EXPECT_EQ(kWelcomeColours[static_cast<std::size_t>(welcomeColourIndex(0x0000FF))].name, "红色");
+  EXPECT_EQ(welcomeColourIndex(0x123456), -1);
   for (int shape = 0; shape < 4; ++shape) {
     WelcomeStyle s{"隶书", shape, 18, 0x123456};
     EXPECT_EQ(parseWelcomeStyle(composeWelcomeStyle(s)), s) << shape;

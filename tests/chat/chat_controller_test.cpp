@@ -336,6 +336,18 @@ TEST(ChatController, AnArrivalShowsItsEntryLineWelcomedOnceThenItsStarAndCastleL
   EXPECT_EQ(rows[5].find("link[Welcome:44]"), std::string::npos) << rows[5];
 }
 
+// "欢迎" on an entry line: the user's entry text as plain words, without the role picture,
+// becomes the room notice; nothing for a user who has gone or whose title has no template.
+TEST(ChatController, AWelcomeIsTheEntryTextWithoutItsTags) {
+  ChatRoom room;
+  EXPECT_EQ(room.controller.welcomeNotice(7), std::nullopt);  // no template for his title yet
+  room.roles->roleNames = {"L15"};
+  room.roles->roleTemplates = {"[ROLEGIF]<b>[ROLE]</b> [USER]进入房间\r\n第二行"};
+  EXPECT_EQ(room.controller.welcomeNotice(7), "L15 阿七(7)进入房间");
+  EXPECT_EQ(room.controller.welcomeNotice(12), std::nullopt);  // not in the room
+  EXPECT_EQ(room.controller.welcomeNotice(0), std::nullopt);
+}
+
 TEST(ChatController, APostedRoomNoticeShowsAsTheRoomsNoticeNotAsASystemLine) {
   ChatRoom room;
   proto::RoomNotice notice;

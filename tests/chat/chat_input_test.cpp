@@ -312,6 +312,50 @@ TEST_F(ChatSettingsTest, SettingAStateTwiceKeepsIt) {
   EXPECT_TRUE(base::IniFile(home_ / "10001" / "Config.ini").readBool("Set", "IsMessageLaba", false));
 }
 
+// Each floating "滚屏" button stops its own screen without storing it; changing any other
+// item of the menu leaves both screens as the buttons set them.
+TEST_F(ChatSettingsTest, AnItemLeavesTheScreensScrollingAlone) {
+  config::ChatCfg cfg(home_.string() + "/", {}, home_ / "keys");
+  cfg.currentUserId = 10001;
+  EmotionTable faces;
+  ChatLines lines(home_.string() + "/", faces);
+  ChatRouter router(lines);
+  ChatSettings settings(cfg, router);
+  settings.applyFromConfig();
+  for (ChatSetting s : kAllChatSettings) {
+    router.publicScreen().autoScroll = false;
+    router.privateScreen().autoScroll = false;
+    settings.toggle(s);
+    // (A scrolling item checked stops its own screen, as the button had.)
+    EXPECT_FALSE(router.publicScreen().autoScroll) << chatSettingCaption(s);
+    EXPECT_FALSE(router.privateScreen().autoScroll) << chatSettingCaption(s);
+    settings.toggle(s);
+  }
+  // Unchecking a scrolling item starts its screen again, and only that one.
+  router.publicScreen().autoScroll = false;
+  router.privateScreen().autoScroll = false;
+  settings.setChecked(ChatSetting::kNoScrollPrivate, false);
+  EXPECT_FALSE(router.publicScreen().autoScroll);
+  EXPECT_TRUE(router.privateScreen().autoScroll);
+  EXPECT_TRUE(cfg.isRollPub());
+  EXPECT_TRUE(cfg.isRollPri());
+}
+
+TEST(RightsButtons, ExchangeByTheRightRechargeAndGiftListForRegisteredUsers) {
+  struct Case {
+    bool exchangeRight;
+    std::uint8_t level;
+    RightsButtons shown;
+  } cases[] = {
+      {false, 15, {false, true, true}},
+      {true, 15, {true, true, true}},
+      {true, 1, {true, true, true}},
+      {false, 16, {false, false, false}},  // a guest
+      {true, 16, {true, false, false}},    // a room's rights may still grant a guest the exchange
+  };
+  for (const Case& c : cases) EXPECT_EQ(rightsButtons(c.exchangeRight, c.level), c.shown) << int(c.level);
+}
+
 TEST(PublicBackground, PrefixRoomNumberAndJpgBelowTheProgramFolder) {
   struct Case {
     const char* prefix;

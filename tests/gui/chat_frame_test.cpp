@@ -43,6 +43,7 @@
 #include "gui/room/chat_role_window.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/chat_shortcut_editor.h"
+#include "gui/room/picture_button.h"
 #include "hostile_html.h"
 #include "proto/record.h"
 #include "proto/records.h"
@@ -511,6 +512,8 @@ TEST(ChatFrame, FloatingButtonsFollowTheMouseAndActOnTheirScreen) {
   EXPECT_EQ(scroll->geometry(), QRect(pubTopRight.x() - 50 - 20, pubTopRight.y() + 3, 50, 22));
   EXPECT_EQ(clear->geometry(), QRect(pubTopRight.x() - 50 - 20, pubTopRight.y() + 3 + 22 + 2, 50, 22));
   EXPECT_EQ(scroll->toolTip(), "停止自动滚屏");
+  const QImage scrolling = scroll->icon().pixmap(50, 22).toImage();
+  EXPECT_FALSE(scrolling.isNull());
 
   // Over the button itself the pointer is still over the screen: the buttons stay.
   QCursor::setPos(scroll->mapToGlobal(scroll->rect().center()));
@@ -518,6 +521,9 @@ TEST(ChatFrame, FloatingButtonsFollowTheMouseAndActOnTheirScreen) {
   EXPECT_FALSE(pub->model().autoScroll);
   EXPECT_TRUE(pri->model().autoScroll);
   EXPECT_EQ(scroll->toolTip(), "启用自动滚屏");
+  const QImage stopped = scroll->icon().pixmap(50, 22).toImage();
+  EXPECT_FALSE(stopped.isNull());
+  EXPECT_NE(stopped, scrolling);
   EXPECT_TRUE(scroll->isVisible());
   saveShot(room.frame.get(), "chat_floating_buttons.png");
   QTest::mouseClick(clear, Qt::LeftButton);
@@ -537,6 +543,27 @@ TEST(ChatFrame, FloatingButtonsFollowTheMouseAndActOnTheirScreen) {
   QCursor::setPos(room.frame->editor()->mapToGlobal(QPoint(5, 5)));
   ASSERT_TRUE(waitFor([&] { return !scroll->isVisible() && !clear->isVisible(); }));
   EXPECT_EQ(room.frame->floatingTarget(), nullptr);
+}
+
+// The shipped program folder has a picture for every toolbar button, so none shows a word,
+// and the game's picture button sits at the toolbar's right end.
+TEST(ChatFrame, TheToolbarShowsPictures) {
+  FrameRoom room;
+  for (const char* caption : {"设置字体", "设置颜色", "选择表情", "趣语", "献花", "房间广播", "设置", "等级说明",
+                              "色子", "清屏", "强制清屏", "积分兑换", "充值", "礼品详情"}) {
+    QToolButton* b = room.frame->toolButton(caption);
+    ASSERT_NE(b, nullptr) << caption;
+    EXPECT_FALSE(b->icon().isNull()) << caption;
+    EXPECT_TRUE(b->text().isEmpty()) << caption;
+    EXPECT_EQ(b->toolTip(), caption);
+  }
+  gui::room::PictureButton* game = room.frame->gameButton();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->size(), QSize(70, 20));
+  EXPECT_FALSE(game->currentImage().isNull());
+  EXPECT_EQ(game->geometry().right() + 1 + 3, game->parentWidget()->width());
+  EXPECT_FALSE(room.frame->clearButton()->icon().isNull());
+  saveShot(room.frame.get(), "chat_toolbar.png");
 }
 
 TEST(ChatFrame, ThePhraseEditorAddsDeletesAndSavesAndTheMenuFollows) {

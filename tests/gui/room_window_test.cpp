@@ -19,7 +19,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -233,6 +235,13 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
   ASSERT_NE(room->controlStrip(), nullptr);
   EXPECT_TRUE(room->controlStrip()->isVisible());
 
+  // The chat toolbar's buttons kept for the rights: this user (level 1) holds the exchange
+  // right and, registered, may recharge and list his gifts.
+  ASSERT_TRUE(room->roomSession().users()->effectiveRights().exchange);
+  for (const char* caption : {"积分兑换", "充值", "礼品详情"}) {
+    EXPECT_TRUE(room->chatFrame()->toolButton(caption)->isVisible()) << caption;
+  }
+
   // The title buttons from the right edge: close 5 pixels in, then each left of the last.
   auto* top = room->findChild<QWidget*>("img_top");
   int right = top->width() - 5;
@@ -296,6 +305,60 @@ TEST(RoomWindow, TheBalanceLabelFollowsTheBalanceAnswers) {
   fromServer(proto::build(proto::RoomPointsAdded{10001, 1001, 80}));
   fromServer(proto::build(proto::RoomExchangeAck{10001, 1001, 0, 300, 50}));
   EXPECT_EQ(balance->text(), "金币：2800    积分：30");
+}
+
+// Every title button lies inside the window at its default width and at its narrowest: with
+// the toolbar's hidden buttons shown too, and in a program folder whose toolbar pictures are
+// missing (the buttons then show words).
+TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
+  application();
+  LoggedInHall h;
+  // The shipped skin, as the program starts with it.
+  h.program.skins->applyStartSkin(nullptr);
+  auto titleButtonsInside = [](RoomWindow* room) {
+    int shown = 0;
+    for (const char* name : {"btnClose", "btnMax", "btnMin", "btnCollect", "btnSetRoom"}) {
+      auto* b = room->findChild<QToolButton*>(name);
+      if (!b || !b->isVisible()) continue;
+      ++shown;
+      const QRect inWindow(b->mapTo(room, QPoint(0, 0)), b->size());
+      EXPECT_TRUE(room->rect().contains(inWindow)) << name << " at " << inWindow.x() << "+" << inWindow.width()
+                                                   << " in " << room->width();
+    }
+    EXPECT_EQ(shown, 5);
+  };
+  auto open = [&](std::int32_t roomId) {
+    RoomWindow* room = h.enter(roomId);
+    EXPECT_NE(room, nullptr);
+    if (!room) return room;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(room));
+    EXPECT_TRUE(waitFor([&] { return room->roomSettingsButton()->isVisible(); }));
+    EXPECT_EQ(room->width(), 1000);
+    for (const char* caption : {"积分兑换", "充值", "礼品详情"}) room->chatFrame()->setButtonShown(caption, true);
+    // Laid out: the last of them has its place in the toolbar.
+    QToolButton* last = room->chatFrame()->toolButton("礼品详情");
+    EXPECT_TRUE(waitFor([&] { return last->isVisible() && last->x() > 0 && last->width() > 0; }));
+    return room;
+  };
+  RoomWindow* pictures = open(1001);
+  ASSERT_NE(pictures, nullptr);
+  titleButtonsInside(pictures);
+  screenshot(pictures, "room-title-strip.png");
+  // The narrowest the window lets itself be made.
+  pictures->resize(pictures->minimumSize());
+  ASSERT_TRUE(waitFor([&] { return pictures->width() == pictures->minimumWidth(); }));
+  titleButtonsInside(pictures);
+  screenshot(pictures, "room-title-strip-narrow.png");
+
+  for (const char* file : {"Font.png", "Color.png", "Emotion.png", "Funword.png", "Flower.png", "RoomNotify.png",
+                           "Exchange.png", "Clear.png", "Set.png", "Readme.png", "Game.png", "Recharge.png",
+                           "AllClear.png", "hammer.png"}) {
+    fs::remove(fs::path(h.home.appPath()) / "Picture" / "Room" / file);
+  }
+  RoomWindow* words = open(1002);
+  ASSERT_NE(words, nullptr);
+  titleButtonsInside(words);
+  screenshot(words, "room-title-strip-words.png");
 }
 
 TEST(RoomWindow, ABusyRoomListsTheBots) {
@@ -509,6 +572,48 @@ TEST(RoomWindow, AWebBackgroundIsFetchedOnceAndShownFromThePictureCache) {
   ASSERT_TRUE(waitFor([&] { return !again->chatFrame()->publicScreen()->model().background().empty(); }));
   EXPECT_EQ(fs::path(again->chatFrame()->publicScreen()->model().background()), shown);
   EXPECT_EQ(served.load(), 1);
+}
+
+// A bot's name clicked on the public screen opens the user menu over him, the one the user
+// list has, and makes him the chat's recipient.
+TEST(RoomWindow, ClickingANameOnTheChatScreenOpensTheUserMenu) {
+  application();
+  LoggedInHall h;
+  Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 1);
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
+  ASSERT_NE(room->userListFrame(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
+                      60000)) << h.home.serverLog();
+
+  // The middle of the bot's name in the first line of his on the page.
+  gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
+  const auto box = std::make_shared<QVariantList>();
+  ASSERT_TRUE(waitFor([&] {
+    if (!screen->pageLoaded()) return false;
+    screen->runOwnScript(
+        "(function(){var a=document.querySelector('a[href*=\"UserInfo:10008\"]');if(!a)return [];"
+        "a.scrollIntoView();var r=a.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()",
+        [box](const QVariant& v) { *box = v.toList(); });
+    return box->size() == 2;
+  }, 60000));
+  QMenu& menu = room->userListFrame()->userMenu();
+  EXPECT_FALSE(menu.isVisible());
+  QWidget* target = screen->focusProxy() ? screen->focusProxy() : screen;
+  const QPoint at(static_cast<int>((*box)[0].toDouble()), static_cast<int>((*box)[1].toDouble()));
+  QTest::mouseMove(target, at);
+  QTest::mouseClick(target, Qt::LeftButton, {}, at);
+  ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+  EXPECT_EQ(room->chatFrame()->recipientBox()->currentData().toInt(), 10008);
+  // The menu is shown for him: its first item, and it pops up where the name was clicked.
+  ASSERT_FALSE(menu.actions().isEmpty());
+  EXPECT_EQ(menu.actions().first()->text(), "选中聊天用户");
+  EXPECT_TRUE(menu.actions().first()->isVisible());
+  EXPECT_LT((menu.pos() - target->mapToGlobal(at)).manhattanLength(), 4);
+  screenshot(room, "room-name-click-menu.png");
+  menu.close();
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "base/text.h"
 #include "chat/welcome_style.h"
 #include "gui/plain_label.h"
 #include "session/admin_forms.h"
@@ -111,48 +115,115 @@ void AddBlackIPDialog::accept() {
   QDialog::accept();
 }
 
+namespace {
+
+constexpr QSize kWelcomeStyleSize(270, 220);
+// The last item of the colour list asks for any other colour.
+constexpr std::uint32_t kOtherColour = 0xFFFFFFFF;
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+QIcon swatch(std::uint32_t bgr) {
+  QPixmap square(14, 14);
+  square.fill(QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF));
+  return QIcon(square);
+}
+
+}  // namespace
+
 WelcomeStyleDialog::WelcomeStyleDialog(QWidget* parent, const QString& style) : QDialog(parent) {
   setObjectName("frmWelcomeStyle");
-  setWindowTitle("字体");
-  const chat::WelcomeStyle current = chat::parseWelcomeStyle(style.toStdString());
-  color_ = current.color;
-  auto* form = new QFormLayout(this);
+  setWindowTitle("字体设置");
+  setWindowFlag(Qt::WindowStaysOnTopHint);
+  resize(kWelcomeStyleSize);
+  auto* form = new QFormLayout;
   font_ = new QComboBox(this);
-  for (auto name : chat::kWelcomeFonts) font_->addItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-  font_->setCurrentIndex(std::max(0, chat::welcomeFontIndex(current.fontName)));
+  font_->setObjectName("cbbFont");
+  for (auto name : chat::kWelcomeFonts) font_->addItem(fromView(name));
   shape_ = new QComboBox(this);
-  for (auto name : chat::kWelcomeShapes) shape_->addItem(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-  shape_->setCurrentIndex(current.shape);
+  shape_->setObjectName("cbbShape");
+  for (auto name : chat::kWelcomeShapes) shape_->addItem(fromView(name));
   size_ = new QComboBox(this);
+  size_->setObjectName("cbbSize");
   for (int size : chat::kWelcomeSizes) size_->addItem(QString::number(size));
-  size_->setCurrentIndex(chat::welcomeSizeIndex(current.size));
-  auto* color = new QPushButton("颜色", this);
-  form->addRow("字体:", font_);
-  form->addRow("字形:", shape_);
-  form->addRow("大小:", size_);
-  form->addRow(color);
-  form->addRow(okCancel(this));
-  auto preview = [this] { Q_EMIT previewed(this->style()); };
-  for (QComboBox* box : {font_, shape_, size_}) {
-    connect(box, &QComboBox::currentIndexChanged, this, preview);
-  }
-  connect(color, &QPushButton::clicked, this, [this, preview] {
-    // The style keeps 0x00BBGGRR; the colour dialog speaks RGB.
-    const QColor start(color_ & 0xFF, (color_ >> 8) & 0xFF, (color_ >> 16) & 0xFF);
-    const QColor chosen = QColorDialog::getColor(start, this);
-    if (!chosen.isValid()) return;
-    color_ = static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
-             (static_cast<std::uint32_t>(chosen.blue()) << 16);
-    preview();
+  colour_ = new QComboBox(this);
+  colour_->setObjectName("cbbColour");
+  for (const chat::NamedColour& c : chat::kWelcomeColours) colour_->addItem(swatch(c.value), fromView(c.name), c.value);
+  colour_->addItem("其他颜色...", kOtherColour);
+  form->addRow("字体：", font_);
+  form->addRow("字形：", shape_);
+  form->addRow("大小：", size_);
+  form->addRow("颜色：", colour_);
+
+  default_ = new QPushButton("默认", this);
+  default_->setObjectName("btnDefault");
+  preview_ = new QPushButton("预览", this);
+  preview_->setObjectName("btnPreview");
+  auto* ok = new QPushButton("确定", this);
+  ok->setObjectName("btnOK");
+  auto* cancel = new QPushButton("取消", this);
+  cancel->setObjectName("btnCancel");
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {default_, preview_, ok, cancel}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addStretch(1);
+  layout->addLayout(buttons);
+
+  connect(default_, &QPushButton::clicked, this, [this] {
+    setStyle(QString::fromUtf8(chat::kDefaultWelcomeStyle));
+    Q_EMIT previewed(this->style());
   });
+  connect(preview_, &QPushButton::clicked, this, [this] { Q_EMIT previewed(this->style()); });
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(colour_, &QComboBox::activated, this, &WelcomeStyleDialog::colourChosen);
+  setStyle(style);
+}
+
+void WelcomeStyleDialog::setStyle(const QString& style) {
+  const chat::WelcomeStyle s = chat::parseWelcomeStyle(style.toStdString());
+  const int font = chat::welcomeFontIndex(s.fontName);
+  unlistedFont_ = font < 0 ? QString::fromStdString(s.fontName) : QString();
+  font_->setCurrentIndex(font);
+  shape_->setCurrentIndex(s.shape);
+  size_->setCurrentIndex(chat::welcomeSizeIndex(s.size));
+  selectColour(s.color);
+}
+
+void WelcomeStyleDialog::selectColour(std::uint32_t color) {
+  color &= 0xFFFFFF;
+  int index = colour_->findData(color);
+  if (index < 0) {
+    // Before "其他颜色...", which stays last.
+    index = colour_->count() - 1;
+    colour_->insertItem(index, swatch(color), QString::fromStdString(base::colorToHtml(color)), color);
+  }
+  colour_->setCurrentIndex(index);
+  lastColour_ = index;
+}
+
+void WelcomeStyleDialog::colourChosen(int index) {
+  if (colour_->itemData(index).toUInt() != kOtherColour) {
+    lastColour_ = index;
+    return;
+  }
+  const std::uint32_t was = colour_->itemData(lastColour_).toUInt();
+  const QColor chosen = QColorDialog::getColor(QColor(was & 0xFF, (was >> 8) & 0xFF, (was >> 16) & 0xFF), this);
+  if (!chosen.isValid()) {
+    colour_->setCurrentIndex(lastColour_);
+    return;
+  }
+  selectColour(static_cast<std::uint32_t>(chosen.red()) | (static_cast<std::uint32_t>(chosen.green()) << 8) |
+               (static_cast<std::uint32_t>(chosen.blue()) << 16));
 }
 
 QString WelcomeStyleDialog::style() const {
   chat::WelcomeStyle s;
-  s.fontName = font_->currentText().toStdString();
+  s.fontName = font_->currentIndex() < 0 ? unlistedFont_.toStdString() : font_->currentText().toStdString();
   s.shape = shape_->currentIndex();
   s.size = size_->currentText().toInt();
-  s.color = color_;
+  s.color = colour_->currentData().toUInt();
   return QString::fromStdString(chat::composeWelcomeStyle(s));
 }
 

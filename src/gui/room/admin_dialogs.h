@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 
 namespace gui::room {
@@ -57,22 +58,41 @@ class AddBlackIPDialog : public QDialog {
   std::uint32_t ipEnd_ = 0;
 };
 
-// The font dialog for the welcome style: font, shape, size and colour; every change is a
-// preview, "确定" keeps the style.
+// The welcome style's dialog ("字体设置", top-most): font, shape, size and colour lists;
+// "默认" restores the default style, "预览" shows the welcome text in the chosen style, "确定"
+// keeps it. A font that is not listed shows no selection and is kept as it was; a colour
+// that is not listed is added to the list.
 class WelcomeStyleDialog : public QDialog {
   Q_OBJECT
  public:
   WelcomeStyleDialog(QWidget* parent, const QString& style);
   QString style() const;
+  // Sets the lists from a style text.
+  void setStyle(const QString& style);
+
+  QComboBox* fontList() const { return font_; }
+  QComboBox* shapeList() const { return shape_; }
+  QComboBox* sizeList() const { return size_; }
+  QComboBox* colourList() const { return colour_; }
+  QPushButton* defaultButton() const { return default_; }
+  QPushButton* previewButton() const { return preview_; }
 
  Q_SIGNALS:
   void previewed(const QString& style);
 
  private:
+  void selectColour(std::uint32_t color);
+  void colourChosen(int index);
+
   QComboBox* font_ = nullptr;
   QComboBox* shape_ = nullptr;
   QComboBox* size_ = nullptr;
-  std::uint32_t color_ = 0;
+  QComboBox* colour_ = nullptr;
+  QPushButton* default_ = nullptr;
+  QPushButton* preview_ = nullptr;
+  // The font of the style read in, when the list does not hold it.
+  QString unlistedFont_;
+  int lastColour_ = 0;
 };
 
 // TfrmReqAllclear (caption "提示"): true when "确认" was chosen.

@@ -1,8 +1,10 @@
 #include "gui/room/chat_editor.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -97,6 +99,33 @@ void ChatEditor::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTextEdit::keyPressEvent(event);
+}
+
+QMenu* ChatEditor::makeEditMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName("editorMenu");
+  const bool selected = textCursor().hasSelection();
+  const bool editable = !isReadOnly();
+  auto add = [menu](const QString& caption, bool enabled, auto&& act) {
+    QAction* item = menu->addAction(caption);
+    item->setEnabled(enabled);
+    connect(item, &QAction::triggered, menu, act);
+  };
+  add("剪切(&T)", selected && editable, [this] { cut(); });
+  add("复制(&C)", selected, [this] { copy(); });
+  // Pasting goes through insertFromMimeData: plain text only.
+  add("粘贴(&P)", editable && canPaste(), [this] { paste(); });
+  add("删除(&D)", selected && editable, [this] { textCursor().removeSelectedText(); });
+  menu->addSeparator();
+  add("全选(&A)", !document()->isEmpty(), [this] { selectAll(); });
+  return menu;
+}
+
+void ChatEditor::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = makeEditMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+  event->accept();
 }
 
 bool ChatEditor::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }

@@ -5,6 +5,8 @@
 // room-notice dialog each hold one.
 
 #include <QTextEdit>
+
+class QMenu;
 #include <string>
 
 #include "chat/font_desc.h"
@@ -28,12 +30,17 @@ class ChatEditor : public QTextEdit {
   bool isBlank() const;
   // Puts the picture at the caret when the file exists.
   void insertPicture(const QString& file);
+  // The editor's own menu ("editorMenu"): "剪切", "复制", "粘贴", "删除", "全选", each enabled
+  // only when it can act (a selection to cut, copy or delete; text to paste; a message to
+  // select). The caller owns it.
+  QMenu* makeEditMenu(QWidget* parent);
 
  Q_SIGNALS:
   void sendRequested();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 

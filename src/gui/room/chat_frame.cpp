@@ -30,6 +30,7 @@
 #include "gui/room/chat_role_window.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/chat_shortcut_editor.h"
+#include "gui/room/picture_button.h"
 #include "proto/room_chat_records.h"
 
 namespace gui::room {
@@ -39,6 +40,9 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr QSize kFloatingButtonSize(50, 22);
+constexpr QSize kToolPictureSize(20, 20);
+constexpr QSize kGameButtonSize(70, 20);
+constexpr int kGameButtonRightGap = 3;
 constexpr int kFloatingRightGap = 20;
 constexpr int kFloatingTopGap = 3;
 // The buttons follow the cursor also when no enter or leave event comes (a page under the
@@ -123,6 +127,7 @@ QToolButton* ChatFrame::addTool(QWidget* bar, const QString& caption, const QStr
   button->setToolTip(caption);
   button->setObjectName(caption);
   button->setAutoRaise(true);
+  button->setIconSize(kToolPictureSize);
   const QString file = options_.programFolder + "Picture/Room/" + picture;
   if (QFileInfo(file).isFile()) {
     button->setIcon(QIcon(file));
@@ -177,8 +182,20 @@ QWidget* ChatFrame::makeToolbar() {
   connect(recharge, &QToolButton::clicked, this, &ChatFrame::rechargeRequested);
   connect(gifts, &QToolButton::clicked, this, &ChatFrame::showGiftListRequested);
   layout->addStretch(1);
-  auto* game = addTool(bar, "游戏", "hammer.png");
-  connect(game, &QToolButton::clicked, this, [this] {
+  game_ = new PictureButton(bar);
+  game_->setObjectName("btnGame");
+  game_->setToolTip("游戏");
+  game_->setFixedSize(kGameButtonSize);
+  game_->setButtonStyle(PictureButton::Style::NoFrame);
+  game_->setDrawOptions(PictureButton::DrawOptions{false, {}, false, {}, false, {}, false, {}, false});
+  const QString hammer = options_.programFolder + "Picture/Room/hammer.png";
+  game_->loadImages(hammer, hammer);
+  // Without its picture the button says what it is.
+  game_->setCaption("游戏");
+  game_->setShowCaption(!QFileInfo(hammer).isFile());
+  layout->addWidget(game_);
+  layout->addSpacing(kGameButtonRightGap);
+  connect(game_, &PictureButton::clicked, this, [this] {
     if (options_.guest) {
       chat_.showSystemLine({0, session::ChatScreen::Private, "游客不能进行游戏!"});
     } else {
@@ -197,6 +214,12 @@ QToolButton* ChatFrame::toolButton(const QString& caption) const {
 
 void ChatFrame::setButtonShown(const QString& caption, bool shown) {
   if (QToolButton* b = toolButton(caption)) b->setVisible(shown);
+}
+
+void ChatFrame::showRightsButtons(const chat::RightsButtons& shown) {
+  setButtonShown("积分兑换", shown.exchange);
+  setButtonShown("充值", shown.recharge);
+  setButtonShown("礼品详情", shown.giftList);
 }
 
 void ChatFrame::wireScreen(ChatScreen* screen) {

@@ -40,6 +40,7 @@ namespace gui::room {
 
 class ChatEditor;
 class ChatScreen;
+class PictureButton;
 
 class ChatFrame : public QWidget {
   Q_OBJECT
@@ -64,6 +65,8 @@ class ChatFrame : public QWidget {
   QPushButton* sendButton() const { return send_; }
   // The toolbar button with this caption (its tool tip), or nullptr.
   QToolButton* toolButton(const QString& caption) const;
+  // The picture button at the toolbar's right end that opens the game.
+  PictureButton* gameButton() const { return game_; }
 
   // The floating "滚屏" and "清屏" buttons over the screen under the mouse.
   QToolButton* scrollButton() const { return floatScroll_; }
@@ -81,6 +84,7 @@ class ChatFrame : public QWidget {
   void setRoomNumber(std::int32_t number);
   // The hidden buttons "积分兑换", "充值" and "礼品详情" appear when the user's rights allow.
   void setButtonShown(const QString& caption, bool shown);
+  void showRightsButtons(const chat::RightsButtons& shown);
   void focusEditor();
 
   bool giftSoundEnabled() const;
@@ -135,6 +139,7 @@ class ChatFrame : public QWidget {
   QCheckBox* whisper_ = nullptr;
   QPushButton* send_ = nullptr;
   std::vector<QToolButton*> tools_;
+  PictureButton* game_ = nullptr;
   QToolButton* floatScroll_ = nullptr;
   QToolButton* floatClear_ = nullptr;
   ChatScreen* floatTarget_ = nullptr;

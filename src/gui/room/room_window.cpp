@@ -370,6 +370,17 @@ void RoomWindow::setupChatFrame() {
   connect(chatFrame_, &ChatFrame::allClearRequested, this,
           [this](int userId) { askForceClear(static_cast<std::uint32_t>(userId)); });
   connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
+  // The links of the chat screens: a name opens the user menu the lists have, "点击打开私麦"
+  // opens that private mic, "欢迎" welcomes the user with a room notice.
+  connect(chatFrame_, &ChatFrame::userMenuRequested, this, [this](int userId, const QPoint& at) {
+    if (userList_) userList_->openUserMenu(static_cast<std::uint32_t>(userId), at);
+  });
+  connect(chatFrame_, &ChatFrame::privateMicRequested, this, [this](int userId) {
+    micDesk_->connectPrivateMic(static_cast<std::uint32_t>(userId), base::SystemClock::instance().now());
+  });
+  connect(chatFrame_, &ChatFrame::welcomeRequested, this, [this](int userId) {
+    if (const auto text = chat_->welcomeNotice(userId)) admin_->postNotice(*text);
+  });
 }
 
 void RoomWindow::setupPublicBackground() {
@@ -453,8 +464,9 @@ void RoomWindow::setupPictureButtons() {
 
 void RoomWindow::placeTitleButtons() {
   // From the right edge: close, then maximise, minimise, collect and room settings, each left
-  // of the last.
-  int right = imgTop_->width() - 5;
+  // of the last. The edge is the window's: a strip laid out wider than the window (content
+  // that needs more room than the window has) must not take the buttons out of sight.
+  int right = std::min(imgTop_->width(), imgTop_->mapFrom(this, QPoint(width(), 0)).x()) - 5;
   for (QToolButton* b : {btnClose_, btnMax_, btnMin_, btnCollect_, btnSetRoom_}) {
     if (!b->isVisibleTo(this)) continue;
     b->resize(b->sizeHint().width(), kTitleHeight - 6);
@@ -564,6 +576,12 @@ void RoomWindow::setCaption(const std::string& caption, const std::string& roomN
 void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
   btnSetRoom_->setVisible(roomSettings);
   placeTitleButtons();
+  // The chat toolbar's buttons that depend on the own rights follow them too.
+  if (chatFrame_ && driver_) {
+    if (const session::RoomUsers* users = driver_->session().users()) {
+      chatFrame_->showRightsButtons(chat::rightsButtons(users->effectiveRights().exchange, users->self().level));
+    }
+  }
   if (!controlStrip_) return;
   controlStrip_->setAllowedKinds(micKinds);
   controlStrip_->setRoomSettingsAllowed(roomSettings);

@@ -226,6 +226,13 @@ void UserListFrame::rowMenuRequested(session::UserTab tab, const QPoint& pos) {
   menu_->popup(userId, room_.userMenuContext(userId), view->viewport()->mapToGlobal(pos));
 }
 
+void UserListFrame::openUserMenu(std::uint32_t userId, const QPoint& globalPos) {
+  if (room_.users() == nullptr || userId == room_.users()->ownId()) return;
+  if (!room_.selectListedUser(userId)) return;
+  tip_->hide();
+  menu_->popup(userId, room_.userMenuContext(userId), globalPos);
+}
+
 void UserListFrame::rowHovered(const QModelIndex& index) {
   const UserListModel* model = models_[slot(session::UserTab::Friends)];
   const proto::RoomUser* user = model ? model->userAt(index.row()) : nullptr;

@@ -62,6 +62,10 @@ class UserListFrame final : public QWidget {
   void setSearchBarVisible(bool visible);
   bool searchBarVisible() const;
 
+  // The user menu over a user named elsewhere (a name clicked on a chat screen), the same
+  // popup as a right click on his row. Nothing over oneself; a user who has gone is reported.
+  void openUserMenu(std::uint32_t userId, const QPoint& globalPos);
+
   QTabWidget* tabs() const { return tabs_; }
   QListView* view(session::UserTab tab) const;
   QLineEdit* searchEdit() const { return search_; }
