@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -614,6 +615,27 @@ TEST(RoomWindow, ClickingANameOnTheChatScreenOpensTheUserMenu) {
   EXPECT_LT((menu.pos() - target->mapToGlobal(at)).manhattanLength(), 4);
   screenshot(room, "room-name-click-menu.png");
   menu.close();
+
+  // "欢迎" on his entry line: his entry words go out as the room's notice and come back.
+  const auto link = std::make_shared<QVariantList>();
+  ASSERT_TRUE(waitFor([&] {
+    screen->runOwnScript(
+        "(function(){var a=document.querySelector('a[href*=\"Welcome:10008\"]');if(!a)return [];"
+        "a.scrollIntoView();var r=a.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2];})()",
+        [link](const QVariant& v) { *link = v.toList(); });
+    return link->size() == 2;
+  }));
+  const QPoint welcome(static_cast<int>((*link)[0].toDouble()), static_cast<int>((*link)[1].toDouble()));
+  QTest::mouseMove(target, welcome);
+  QTest::mouseClick(target, Qt::LeftButton, {}, welcome);
+  const auto shown = std::make_shared<QString>();
+  EXPECT_TRUE(waitFor([&] {
+    // The notice line names him as his entry line does, in words.
+    static const QRegularExpression notice("☆房间公告☆：[^\\n]*注册用户 演示8\\(10008\\)");
+    if (shown->contains(notice)) return true;
+    screen->runOwnScript("document.body.innerText", [shown](const QVariant& v) { *shown = v.toString(); });
+    return false;
+  })) << shown->toStdString();
 }
 
 TEST(RoomWindow, ClosingReleasesTheOwnMicBeforeLeaving) {
