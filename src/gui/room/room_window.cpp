@@ -376,10 +376,10 @@ void RoomWindow::setupChatFrame() {
     if (userList_) userList_->openUserMenu(static_cast<std::uint32_t>(userId), at);
   });
   connect(chatFrame_, &ChatFrame::privateMicRequested, this, [this](int userId) {
-    micDesk_->connectPrivateMic(static_cast<std::uint32_t>(userId), base::SystemClock::instance().now());
+    room_->mics().connectPrivateMic(static_cast<std::uint32_t>(userId), base::SystemClock::instance().now());
   });
   connect(chatFrame_, &ChatFrame::welcomeRequested, this, [this](int userId) {
-    if (const auto text = chat_->welcomeNotice(userId)) admin_->postNotice(*text);
+    if (const auto text = room_->chat().welcomeNotice(userId)) room_->admin().postNotice(*text);
   });
 }
 
@@ -577,8 +577,8 @@ void RoomWindow::setControlRights(std::uint8_t micKinds, bool roomSettings) {
   btnSetRoom_->setVisible(roomSettings);
   placeTitleButtons();
   // The chat toolbar's buttons that depend on the own rights follow them too.
-  if (chatFrame_ && driver_) {
-    if (const session::RoomUsers* users = driver_->session().users()) {
+  if (chatFrame_ && room_) {
+    if (const session::RoomUsers* users = room_->session().users()) {
       chatFrame_->showRightsButtons(chat::rightsButtons(users->effectiveRights().exchange, users->self().level));
     }
   }
