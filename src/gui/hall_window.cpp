@@ -33,6 +33,7 @@ namespace gui {
 namespace {
 constexpr int kCaptionHeight = 25;
 constexpr int kDispatchMs = 100;
+constexpr int kRoomTickMs = 30;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
@@ -77,12 +78,6 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   qApp->installEventFilter(this);
 
   RoomWindows::Callbacks roomCalls;
-  roomCalls.roomEnded = [this](std::int32_t roomId, const QString& message) {
-    // A room that ended itself says why (put out, lost, closed): the user must not be left
-    // wondering where the window went.
-    if (!message.isEmpty()) TimedMessage::showMessage(this, "房间", message);
-    if (driver_) driver_->session().onExitRoom(roomId);
-  };
   roomCalls.openRoom = [this](std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId) {
     if (driver_) driver_->session().onOpenRoom(roomId, param, fromRoomId);
   };
@@ -98,6 +93,10 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   dispatchTimer_ = new QTimer(this);
   dispatchTimer_->setInterval(kDispatchMs);
   connect(dispatchTimer_, &QTimer::timeout, this, [this] { driver_->tick(); });
+  // The open rooms' timers; a room that ended is dropped there and its window closed.
+  roomsTimer_ = new QTimer(this);
+  roomsTimer_->setInterval(kRoomTickMs);
+  connect(roomsTimer_, &QTimer::timeout, this, [this] { driver_->session().tickRooms(); });
   if (driver_->wakeFd() >= 0) {
     arrivals_ = new QSocketNotifier(driver_->wakeFd(), QSocketNotifier::Read, this);
     connect(arrivals_, &QSocketNotifier::activated, this, [this] { driver_->handleMessages(); });
@@ -109,13 +108,16 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   ctx_.shared->own.password = ctx_.passwordDigest;
   driver_->start();
   dispatchTimer_->start();
+  roomsTimer_->start();
 }
 
 HallWindow::~HallWindow() {
   qApp->removeEventFilter(this);
   dispatchTimer_->stop();
+  roomsTimer_->stop();
   if (arrivals_) arrivals_->setEnabled(false);
-  // The session still talks to this window while it closes: logout, then its rooms.
+  // The session still talks to this window while it closes: logout, then its rooms, each
+  // window going before its room.
   driver_->close();
   rooms_.reset();
   driver_.reset();
@@ -273,11 +275,18 @@ void HallWindow::loadCatalogues() {
   if (ctx_.catalogues) ctx_.catalogues->load(ctx_.appPath.toStdString());
 }
 
-void HallWindow::openRoomWindow(const session::RoomEntry& entry) { rooms_->open(entry); }
+std::unique_ptr<session::Room> HallWindow::openRoomWindow(const session::RoomEntry& entry) {
+  return rooms_->open(entry);
+}
 
 void HallWindow::raiseRoomWindow(std::int32_t roomId) { rooms_->raise(roomId); }
 
-void HallWindow::closeRoomWindow(std::int32_t roomId) { rooms_->close(roomId); }
+void HallWindow::closeRoomWindow(std::int32_t roomId, const std::string& message) {
+  // A room that ended itself says why (put out, lost, closed): the user must not be left
+  // wondering where the window went.
+  if (!message.empty()) TimedMessage::showMessage(this, "房间", q(message));
+  rooms_->close(roomId);
+}
 
 void HallWindow::kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) {
   session::CastleNotice notice;
@@ -340,11 +349,10 @@ void HallWindow::closeEvent(QCloseEvent* event) {
     }
   }
   dispatchTimer_->stop();
+  roomsTimer_->stop();
   if (arrivals_) arrivals_->setEnabled(false);
-  // Logout, and the rooms the session knows close last first; rooms it forgot (after a kick
-  // or a lost connection) close with the hall too.
+  // Logout, and the session leaves its rooms last opened first, each window closed with it.
   driver_->close();
-  rooms_->closeAll();
   event->accept();
 }
 

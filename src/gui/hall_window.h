@@ -1,7 +1,8 @@
 #pragma once
 // HallWindow (form TfrmRoomHall, object name "frmRoomHall"): the main window from login to
 // exit. It draws the hall page and the status panel and forwards clicks; the hall's session,
-// channel and page rules live in the HallDriver it owns, and its room windows in RoomWindows.
+// channel and page rules live in the HallDriver it owns, whose session owns the open rooms;
+// their windows are in RoomWindows.
 
 #include <QMainWindow>
 #include <cstdint>
@@ -65,9 +66,9 @@ class HallWindow : public QMainWindow, public session::HallView {
   void setTitles(const std::string& caption, const std::string& appTitle) override;
   void showHallPage(const std::string& url) override;
   void loadCatalogues() override;
-  void openRoomWindow(const session::RoomEntry& entry) override;
+  std::unique_ptr<session::Room> openRoomWindow(const session::RoomEntry& entry) override;
   void raiseRoomWindow(std::int32_t roomId) override;
-  void closeRoomWindow(std::int32_t roomId) override;
+  void closeRoomWindow(std::int32_t roomId, const std::string& message) override;
   void kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) override;
   void profileSaved(std::int32_t result) override;
   void startGameCentre() override;
@@ -106,6 +107,7 @@ class HallWindow : public QMainWindow, public session::HallView {
   QLabel* pnlLogin_ = nullptr;
   QMenu* pmnSkin_ = nullptr;
   QTimer* dispatchTimer_ = nullptr;
+  QTimer* roomsTimer_ = nullptr;
   // Readable when the hall's channel has messages: they are handled at once.
   QSocketNotifier* arrivals_ = nullptr;
   QProcess* gameCentre_ = nullptr;

@@ -1,8 +1,7 @@
 #include "gui/room_windows.h"
 
-#include <QMetaObject>
-
 #include "gui/room/room_window.h"
+#include "session/room.h"
 
 namespace gui {
 
@@ -13,34 +12,23 @@ RoomWindows::~RoomWindows() {
   closeAll();
 }
 
-void RoomWindows::open(const session::RoomEntry& entry) {
+std::unique_ptr<session::Room> RoomWindows::open(const session::RoomEntry& entry) {
   room::RoomWindow::Callbacks calls;
-  calls.exitRoom = [this](std::int32_t id, const QString& message) { endLater(id, message); };
   const std::int32_t from = entry.roomId;
   calls.openRoom = [this, from](std::int32_t id, std::uint8_t param) {
     if (callbacks_.openRoom) callbacks_.openRoom(id, param, from);
   };
   auto window = std::make_unique<room::RoomWindow>(context_, entry, std::move(calls));
   room::RoomWindow* shown = window.get();
-  windows_.emplace_back(entry.roomId, std::move(window));
+  std::unique_ptr<session::Room> room = shown->takeRoom();
+  windows_[entry.roomId] = std::move(window);
   shown->show();
-}
-
-void RoomWindows::endLater(std::int32_t roomId, const QString& message) {
-  // Queued: the window asking is still inside its own event handler.
-  QMetaObject::invokeMethod(
-      this,
-      [this, roomId, message] {
-        if (callbacks_.roomEnded) callbacks_.roomEnded(roomId, message);
-      },
-      Qt::QueuedConnection);
+  return room;
 }
 
 room::RoomWindow* RoomWindows::find(std::int32_t roomId) const {
-  for (const auto& [id, window] : windows_) {
-    if (id == roomId) return window.get();
-  }
-  return nullptr;
+  auto it = windows_.find(roomId);
+  return it == windows_.end() ? nullptr : it->second.get();
 }
 
 void RoomWindows::raise(std::int32_t roomId) {
@@ -52,18 +40,16 @@ void RoomWindows::raise(std::int32_t roomId) {
 }
 
 void RoomWindows::close(std::int32_t roomId) {
-  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
-    if (it->first != roomId) continue;
-    // Out of the list before it goes, so nothing reaches it while it is destroyed.
-    std::unique_ptr<room::RoomWindow> window = std::move(it->second);
-    windows_.erase(it);
-    window.reset();
-    return;
-  }
+  auto it = windows_.find(roomId);
+  if (it == windows_.end()) return;
+  // Out of the map before it goes, so nothing reaches it while it is destroyed.
+  std::unique_ptr<room::RoomWindow> window = std::move(it->second);
+  windows_.erase(it);
+  window.reset();
 }
 
 void RoomWindows::closeAll() {
-  while (!windows_.empty()) close(windows_.back().first);
+  while (!windows_.empty()) close(windows_.rbegin()->first);
 }
 
 void RoomWindows::castleNotice(const session::CastleNotice& notice,

@@ -1,22 +1,24 @@
 #pragma once
-// The hall's room windows and the one owner of their lifetime. Whichever way a room ends —
-// its user closes it, the room puts the user out, the hall logs out or closes — its window is
-// destroyed in one place, close(roomId). A window that ends itself only asks, through a
-// queued call, so it is never destroyed inside its own event handler.
+// The hall's room windows, by room id. The rooms are the hall session's: a window is made
+// with the room it draws (open() hands that room to the session) and destroyed when the
+// session, having dropped the room, closes it (close()), on the session's tick, never inside
+// one of the window's own handlers.
 
 #include <QObject>
-#include <QString>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
-#include <utility>
-#include <vector>
 
 #include "gui/room/room_context.h"
 #include "session/hall_view.h"
 #include "session/room_view.h"
 
 class QWidget;
+
+namespace session {
+class Room;
+}  // namespace session
 
 namespace gui {
 
@@ -28,24 +30,20 @@ class RoomWindows : public QObject {
   Q_OBJECT
  public:
   struct Callbacks {
-    // Hears, on a later turn of the event loop, that a room window asked to end and why
-    // (empty when its user closed it); the hall session then forgets the room and calls
-    // close().
-    std::function<void(std::int32_t roomId, const QString& message)> roomEnded;
     // A link inside a room names another room.
     std::function<void(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId)> openRoom;
   };
 
   RoomWindows(room::RoomContext context, Callbacks callbacks);
-  // Whatever is still open closes, last opened first.
+  // Whatever is still open closes.
   ~RoomWindows() override;
 
-  // Creates the room's window, enters the room and shows the window.
-  void open(const session::RoomEntry& entry);
+  // Creates the room's window, which makes and enters the room, shows the window and
+  // returns the room for the hall session to own.
+  std::unique_ptr<session::Room> open(const session::RoomEntry& entry);
   void raise(std::int32_t roomId);
-  // The one place a room window is destroyed; an unknown id does nothing.
+  // Destroys the room's window; an unknown id does nothing.
   void close(std::int32_t roomId);
-  // Every window, last opened first (the hall closes).
   void closeAll();
   // A castle notice of the hall, to every open room.
   void castleNotice(const session::CastleNotice& notice, const proto::HallKingQueenRights* rights);
@@ -54,11 +52,9 @@ class RoomWindows : public QObject {
   std::size_t count() const { return windows_.size(); }
 
  private:
-  void endLater(std::int32_t roomId, const QString& message);
-
   room::RoomContext context_;
   Callbacks callbacks_;
-  std::vector<std::pair<std::int32_t, std::unique_ptr<room::RoomWindow>>> windows_;  // oldest first
+  std::map<std::int32_t, std::unique_ptr<room::RoomWindow>> windows_;
 };
 
 }  // namespace gui

@@ -1,11 +1,13 @@
 #include "session/hall_session.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
 #include "base/text.h"
 #include "config/type_cfg.h"
 #include "session/page_link.h"
+#include "session/room.h"
 
 namespace session {
 
@@ -72,8 +74,8 @@ void HallSession::keepAlive(base::TickMs now) {
 void HallSession::endSession(const std::string& question) {
   ended_ = true;
   requests_.clear();
-  // The room windows stay until the process ends; the hall no longer counts them.
-  rooms_.clear();
+  // The open rooms stay with their windows until the program restarts or the hall closes:
+  // their servers are not the hall's, and nothing new is entered from here on.
   view_.askYesNo(std::string(), question, [this](bool yes) {
     if (yes) {
       view_.restartProgram();
@@ -169,10 +171,20 @@ bool HallSession::onPageLink(base::TickMs now, const std::string& url) {
 }
 
 bool HallSession::roomOpen(std::int32_t roomId) const {
-  for (auto id : rooms_) {
-    if (id == roomId) return true;
+  return std::any_of(rooms_.begin(), rooms_.end(), [roomId](const OpenRoom& r) { return r.id == roomId; });
+}
+
+std::vector<std::int32_t> HallSession::rooms() const {
+  std::vector<std::int32_t> ids;
+  for (const OpenRoom& r : rooms_) ids.push_back(r.id);
+  return ids;
+}
+
+Room* HallSession::room(std::int32_t roomId) {
+  for (OpenRoom& r : rooms_) {
+    if (r.id == roomId) return r.room.get();
   }
-  return false;
+  return nullptr;
 }
 
 bool HallSession::mayEnterFromPage(base::TickMs now) const {
@@ -213,7 +225,7 @@ void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32
     view_.askYesNo(kEnterTitle, "您不能进入更多房间，是否退出当前房间？",
                    [this, roomId, fromRoomId](bool yes) {
                      if (!yes || ended_ || closed_) return;
-                     if (roomOpen(fromRoomId)) onExitRoom(fromRoomId);
+                     closeRoom(fromRoomId);
                      sendFindRoom(roomId);
                    });
     return;
@@ -306,21 +318,42 @@ void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
     // Several requests may be out at once: the limit is checked again where a room opens.
     view_.showMessage(kEnterTitle, kRoomLimitText, false);
   } else {
-    rooms_.push_back(m.roomId);
-    view_.openRoomWindow(entry);
+    if (std::unique_ptr<Room> room = view_.openRoomWindow(entry)) {
+      rooms_.push_back(OpenRoom{m.roomId, std::move(room)});
+    }
     view_.showStatus("正在初始化房间");
   }
   view_.hideStatus();
 }
 
-void HallSession::onExitRoom(std::int32_t roomId) {
-  for (auto it = rooms_.begin(); it != rooms_.end(); ++it) {
-    if (*it == roomId) {
-      rooms_.erase(it);
-      break;
-    }
+void HallSession::tickRooms() {
+  for (OpenRoom& r : rooms_) {
+    if (!r.room->ended()) r.room->tick();
   }
-  view_.closeRoomWindow(roomId);
+  // A room ends inside its own calls (a put-out arrives, the user closes its window): it is
+  // dropped here, after those calls returned.
+  std::vector<std::int32_t> ended;
+  for (const OpenRoom& r : rooms_) {
+    if (r.room->ended()) ended.push_back(r.id);
+  }
+  for (std::int32_t id : ended) dropRoom(id);
+}
+
+void HallSession::closeRoom(std::int32_t roomId) {
+  Room* open = room(roomId);
+  if (!open) return;
+  open->close();
+  dropRoom(roomId);
+}
+
+void HallSession::dropRoom(std::int32_t roomId) {
+  auto it = std::find_if(rooms_.begin(), rooms_.end(), [roomId](const OpenRoom& r) { return r.id == roomId; });
+  if (it == rooms_.end()) return;
+  // Out of the list first, so nothing reaches the room while it goes. Its window goes before
+  // it: the window's frames read the room's parts until they are destroyed.
+  std::unique_ptr<Room> gone = std::move(it->room);
+  rooms_.erase(it);
+  view_.closeRoomWindow(roomId, gone->exitMessage());
 }
 
 void HallSession::sendWebGame(const std::string& gameName, std::int32_t valueA, std::int32_t valueB) {
@@ -343,9 +376,9 @@ void HallSession::close() {
           proto::build(withSession(proto::HallLogout{}, shared_.own)));
   }
   while (!rooms_.empty()) {
-    const auto roomId = rooms_.back();
-    rooms_.pop_back();
-    view_.closeRoomWindow(roomId);
+    const std::int32_t roomId = rooms_.back().id;
+    rooms_.back().room->close();
+    dropRoom(roomId);
   }
   shared_.roles.reset();
 }

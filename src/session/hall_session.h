@@ -1,7 +1,13 @@
 #pragma once
 // The hall's session with its server: login (through LoginExchange), the dispatcher of hall
-// messages, keep-alive, stars and castle state, and the way into a room. The hall window owns
-// it, calls tick(now) from its timers and hands it one received message per dispatch tick.
+// messages, keep-alive, stars and castle state, the way into a room, and the rooms the user
+// has open. The hall window owns it, calls tick(now) from its timers and hands it received
+// messages as they arrive.
+//
+// The open rooms are the session's: each `Room` the view made with its window is kept here
+// from the entry on, ticked by tickRooms(), and dropped here when it ends, whichever way (its
+// user closed the window, the server put the user out, the room was lost, the hall closes),
+// with one view call, closeRoomWindow(id, why).
 
 #include <cstdint>
 #include <functional>
@@ -49,13 +55,17 @@ class HallSession : private proto::HallClientHandlers {
   bool onPageLink(base::TickMs now, const std::string& url);
   // A room window asked for another room (a room link clicked inside room `fromRoomId`).
   void onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId = 0);
-  // A room window ended; the hall destroys it and forgets it.
-  void onExitRoom(std::int32_t roomId);
+  // The open rooms' timers (the owner's 30 ms timer); then every room that ended since is
+  // dropped and its window closed with the room's exit text.
+  void tickRooms();
+  // The hall makes room for another (the room limit's "yes"): the room is left as its user
+  // would close it, dropped, and its window closed. An id not open does nothing.
+  void closeRoom(std::int32_t roomId);
   // A room asked to report a web game.
   void sendWebGame(const std::string& gameName, std::int32_t valueA, std::int32_t valueB);
 
-  // The hall closes: logout if connected, close every room window (last first). Returns
-  // nothing; after it the session ignores everything.
+  // The hall closes: logout if connected, then every open room is left and dropped with its
+  // window (last opened first). After it the session ignores everything.
   void close();
 
   bool connected() const { return login_.connected(); }
@@ -63,7 +73,9 @@ class HallSession : private proto::HallClientHandlers {
   bool ended() const { return ended_; }
   bool closingQuietly() const { return closingQuietly_; }
   std::uint32_t serverIp() const { return login_.serverIp(); }
-  const std::vector<std::int32_t>& rooms() const { return rooms_; }
+  // The open rooms' ids, in the order they opened, and one of them (null when not open).
+  std::vector<std::int32_t> rooms() const;
+  Room* room(std::int32_t roomId);
   const LoginExchange& login() const { return login_; }
   const RoomRequests& roomRequests() const { return requests_; }
   int keepAliveAnswers() const { return keepAliveAnswers_; }
@@ -72,7 +84,13 @@ class HallSession : private proto::HallClientHandlers {
   bool mayEnterFromPage(base::TickMs now) const;
 
  private:
+  struct OpenRoom {
+    std::int32_t id = 0;
+    std::unique_ptr<Room> room;
+  };
+
   void enterFromPage(base::TickMs now, std::int32_t roomId);
+  void dropRoom(std::int32_t roomId);
   bool roomOpen(std::int32_t roomId) const;
   bool roomLimitReached() const;
   void sendFindRoom(std::int32_t roomId);
@@ -110,7 +128,7 @@ class HallSession : private proto::HallClientHandlers {
   base::TickMs lastEnterTick_ = 0;
   std::uint8_t enterParam_ = 0;
   int keepAliveAnswers_ = 0;
-  std::vector<std::int32_t> rooms_;  // in the order they opened
+  std::vector<OpenRoom> rooms_;  // in the order they opened
   RoomRequests requests_;
   // The message being dispatched: when it arrived and from where.
   base::TickMs inboundNow_ = 0;

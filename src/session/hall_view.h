@@ -17,6 +17,7 @@ class TypeCfg;
 namespace session {
 
 struct HallShared;
+class Room;
 
 // What a room window needs to start: the own record for the room and the room record, whose
 // server address is already the one the enter answer named; and what the hall holds for all
@@ -51,9 +52,16 @@ class HallView {
   // After login: the gift, emotion and seal catalogues and the phrase lists are loaded.
   virtual void loadCatalogues() = 0;
 
-  virtual void openRoomWindow(const RoomEntry& entry) = 0;
+  // Makes the room's window and the room it draws (the room's parts need the window's views
+  // before they exist), entered. The hall session owns the room from here on: it ticks it,
+  // and drops it when it ends. Null when the view draws no room and keeps no window (a tool
+  // that only wants the entry); the hall then counts nothing.
+  virtual std::unique_ptr<Room> openRoomWindow(const RoomEntry& entry) = 0;
   virtual void raiseRoomWindow(std::int32_t roomId) = 0;
-  virtual void closeRoomWindow(std::int32_t roomId) = 0;
+  // The room ended and the hall session dropped it: its window goes, saying why when
+  // `message` is not empty (put out, lost, closed by the server). The room is destroyed
+  // right after this call, so the window's frames may read its parts until they are gone.
+  virtual void closeRoomWindow(std::int32_t roomId, const std::string& message) = 0;
   // Every open room hears of a king or queen change (kind 0-3, value, server time).
   virtual void kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) = 0;
   // The personal-details window, when open, hears the result of saving.

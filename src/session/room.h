@@ -65,6 +65,8 @@ class Room {
   // The user leaves: own mics released, leave sent, the exit reported, endpoint shut.
   void close();
   bool ended() const { return driver_->ended(); }
+  // Why it ended (put out, lost, closed by the server); empty when its user closed it.
+  const std::string& exitMessage() const { return driver_->session().exitMessage(); }
 
   std::uint32_t roomId() const { return driver_->session().roomId(); }
   RoomSession& session() { return driver_->session(); }

@@ -236,6 +236,7 @@ void RoomSession::castleNotice(const CastleNotice& notice,
 void RoomSession::exitRoom(const std::string& message) {
   if (ended()) return;
   state_ = RoomState::Ended;
+  exitMessage_ = message;
   watcher_.clear();
   view_.exitRoom(room_.roomId, message);
 }

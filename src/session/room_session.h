@@ -130,6 +130,8 @@ class RoomSession : private RoomHookForwarders {
 
   RoomState state() const { return state_; }
   bool ended() const { return state_ == RoomState::Ended; }
+  // Why the room ended: empty when its user closed it.
+  const std::string& exitMessage() const { return exitMessage_; }
   std::uint32_t roomId() const { return room_.roomId; }
   const proto::RoomInfo& room() const { return room_; }
   std::uint32_t serverIp() const { return serverIp_; }
@@ -216,6 +218,7 @@ class RoomSession : private RoomHookForwarders {
   RoomView& view_;
   RoomSessionOptions options_;
   RoomState state_ = RoomState::Created;
+  std::string exitMessage_;
 
   proto::RoomInfo room_;
   std::unique_ptr<RoomUsers> users_;

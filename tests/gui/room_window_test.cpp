@@ -697,26 +697,23 @@ TEST(RoomWindow, PutOutByASecondPresenceClosesWithoutSending) {
   context.appPath = QString::fromStdString(home.appPath());
   context.cipher = program.cipher.get();
   context.shared = &shared;
-  std::vector<std::pair<std::int32_t, QString>> ended;
-  gui::RoomWindows::Callbacks calls;
-  std::unique_ptr<gui::RoomWindows> windows;
-  calls.roomEnded = [&](std::int32_t id, const QString& message) {
-    ended.emplace_back(id, message);
-    windows->close(id);
-  };
-  windows = std::make_unique<gui::RoomWindows>(context, calls);
-  windows->open(hallView.opened.back());
+  // The test owns the room as the hall session would: it ticks it, and once the room ended
+  // drops it, closing its window first. (This headless hall keeps no rooms, so it hands out a
+  // second entry to the same room.)
+  auto windows = std::make_unique<gui::RoomWindows>(context, gui::RoomWindows::Callbacks{});
+  std::unique_ptr<session::Room> owned = windows->open(hallView.opened.back());
+  ASSERT_NE(owned, nullptr);
   QPointer<RoomWindow> room = windows->find(1001);
   ASSERT_FALSE(room.isNull());
   ASSERT_TRUE(waitFor([&] {
     hall.step();
+    owned->tick();
     return room->roomSession().state() == session::RoomState::Joined;
   }));
   // On a mic: a close of its own would release it.
   room->roomSession().setPublicPanelUser(0, 10001);
 
-  // The hall forgets the room (the window stays) and enters it again from another endpoint.
-  hall.session().onExitRoom(1001);
+  // The same user enters the room again from another endpoint.
   ASSERT_TRUE(enter(2));
   session::RoomView quiet;
   session::RoomDriver second(*program.cipher, base::SystemClock::instance(), quiet);
@@ -724,9 +721,14 @@ TEST(RoomWindow, PutOutByASecondPresenceClosesWithoutSending) {
   ASSERT_TRUE(waitFor([&] {
     hall.step();
     second.step();
-    return room.isNull();
+    owned->tick();
+    return owned->ended();
   }));
-  EXPECT_EQ(ended, (std::vector<std::pair<std::int32_t, QString>>{{1001, "你已在其它地方登录此房间"}}));
+  EXPECT_EQ(owned->exitMessage(), "你已在其它地方登录此房间");
+  EXPECT_FALSE(room->isVisible());
+  windows->close(1001);
+  owned.reset();
+  EXPECT_TRUE(room.isNull());
 
   // The second presence leaves; by then anything the window had sent has arrived too.
   second.close();

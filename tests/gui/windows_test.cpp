@@ -37,6 +37,10 @@
 #include "base/hex.h"
 #include "base/hex_cipher.h"
 #include "config/keys.h"
+#include "net/packet_cipher.h"
+#include "session/room.h"
+#include "proto/commands.h"
+#include "proto/record.h"
 #include "config/saved_logins.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
@@ -335,7 +339,17 @@ struct LoggedInHall {
   QElapsedTimer sinceLastEnter;
 };
 
-TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
+// The room server's put-out of the own user (logged into the room elsewhere), queued on the
+// room's channel as its receive thread would: the window's arrival signal hands it to the room.
+void putOutArrives(const net::PacketCipher& cipher, session::Room& room, std::uint32_t userId) {
+  proto::RecordWriter w(25, proto::cmdRoomKickAck);
+  w.putU8(20, 10).putU32(21, userId);
+  const auto sealed = cipher.encrypt(w.take());
+  ASSERT_TRUE(room.driver().channel().acceptOnRecvThread(room.session().serverIp(), room.session().serverPort(),
+                                                         sealed.data(), sealed.size()));
+}
+
+TEST(HallWindow, EveryWayARoomEndsGoesThroughTheHallSession) {
   application();
   LoggedInHall h;
 
@@ -350,7 +364,8 @@ TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
   // The room ends itself (its server put the user out).
   ASSERT_TRUE(h.enter(1001));
   room = h.hall.roomWindow(1001);
-  qobject_cast<gui::room::RoomWindow*>(room.data())->exitRoom(1001, "您已被请出房间");
+  ASSERT_NE(h.hall.hallSession().room(1001), nullptr);
+  putOutArrives(*h.program.cipher, *h.hall.hallSession().room(1001), 10001);
   ASSERT_TRUE(waitFor([&] { return room.isNull(); }));
   EXPECT_TRUE(h.hall.hallSession().rooms().empty());
   // The user is told why the room went.
@@ -359,7 +374,7 @@ TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
     why = h.hall.findChild<gui::TimedMessage*>();
     return why && why->isVisible();
   }));
-  EXPECT_EQ(why->messageText(), "您已被请出房间");
+  EXPECT_EQ(why->messageText(), "你已在其它地方登录此房间");
   why->close();
 
   // The hall logs out: every room closes, last opened first.
@@ -377,7 +392,7 @@ TEST(HallWindow, EveryWayARoomEndsGoesThroughTheRoomList) {
   EXPECT_EQ(h.restarts, 0);
 }
 
-TEST(HallWindow, KickedHallForgetsItsRoomsWhichCloseWithIt) {
+TEST(HallWindow, KickedHallKeepsItsRoomsWhichCloseWithIt) {
   application();
   LoggedInHall h;
   ASSERT_TRUE(h.enter(1001));
@@ -401,9 +416,9 @@ TEST(HallWindow, KickedHallForgetsItsRoomsWhichCloseWithIt) {
     return question && question->isVisible();
   }));
   EXPECT_EQ(question->text(), "用户在别处登录，被迫下线。是否重新登录？");
-  // The session forgot the room; its window stays until the hall goes.
+  // The room and its window stay until the hall goes.
   EXPECT_TRUE(h.hall.hallSession().ended());
-  EXPECT_TRUE(h.hall.hallSession().rooms().empty());
+  EXPECT_EQ(h.hall.hallSession().rooms(), (std::vector<std::int32_t>{1001}));
   EXPECT_FALSE(room.isNull());
 
   question->button(QMessageBox::No)->click();

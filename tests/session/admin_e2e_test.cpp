@@ -77,9 +77,8 @@ class AdminE2e : public RoomClients {
   // Opens the room with a fresh desk as the window would after the last one closed; true once
   // joined, false when the server refused the entry (its text is among the hall's messages).
   bool enter(AdminClient& c) {
-    // A room that ended is gone from the list already; the hall forgets it either way.
+    // A room that ended is gone from the list already.
     if (c.room()) c.rooms.close(kRoom);
-    c.hall->session().onExitRoom(static_cast<std::int32_t>(kRoom));
     c.desk = std::make_unique<AdminDesk>(c.adminView);
     RoomHooks hooks;
     hooks.admin = c.desk.get();

@@ -43,6 +43,9 @@ struct E2e : ::testing::Test {
     s.typedPassword = password;
     shared.own.userId = userId;
     shared.own.password = password.empty() ? "" : base::digestToHex(base::md5Text(password));
+    // The rooms the hall enters are real ones, owned by its session.
+    view.roomCipher = cipher.get();
+    view.roomClock = &clock;
     driver = std::make_unique<HallDriver>(*cipher, clock, s, shared, view, *store);
     driver->start();
   }

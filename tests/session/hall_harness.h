@@ -1,18 +1,26 @@
 #pragma once
 // A hall session on a fake clock: what it sends is kept as records, what it asks of its
 // window is kept as a list of lines, and records from the server are built with the real
-// builders.
+// builders. Given a cipher and a clock, the view makes real rooms over recording views, as
+// the hall window makes them with their windows; without, the hall keeps no rooms and the
+// test opens them itself from the entries.
 
 #include <arpa/inet.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "config/keys.h"
+#include "net/packet_cipher.h"
 #include "proto/hall_records.h"
 #include "proto/message.h"
+#include "room_fixture.h"
 #include "session/hall_session.h"
+#include "session/room.h"
 
 namespace session::test {
 
@@ -43,6 +51,13 @@ class Outbox {
   std::vector<Sent> sent;
 };
 
+// What one room of the hall draws on; it outlives the room.
+struct RoomViews {
+  session_test::RecordingView room;
+  MicView mics;
+  AdminView admin;
+};
+
 class RecordingView : public HallView {
  public:
   void showStatus(const std::string& text) override {
@@ -68,9 +83,19 @@ class RecordingView : public HallView {
   }
   void showHallPage(const std::string& url) override { page = url; }
   void loadCatalogues() override { ++catalogueLoads; }
-  void openRoomWindow(const RoomEntry& entry) override { opened.push_back(entry); }
+  std::unique_ptr<Room> openRoomWindow(const RoomEntry& entry) override {
+    opened.push_back(entry);
+    if (!roomCipher || !roomClock) return nullptr;
+    RoomViews& views = roomViews[entry.roomId];
+    auto room = std::make_unique<Room>(*roomCipher, *roomClock, RoomParts{views.room, views.mics, views.admin});
+    room->enter(entry);
+    return room;
+  }
   void raiseRoomWindow(std::int32_t roomId) override { raised.push_back(roomId); }
-  void closeRoomWindow(std::int32_t roomId) override { closed.push_back(roomId); }
+  void closeRoomWindow(std::int32_t roomId, const std::string& message) override {
+    closed.push_back(roomId);
+    closeMessages.push_back(message);
+  }
   void kingQueenChanged(std::uint8_t kind, std::int32_t value, double) override {
     castle.push_back(std::to_string(kind) + ":" + std::to_string(value));
   }
@@ -88,6 +113,11 @@ class RecordingView : public HallView {
   std::string caption, appTitle, page;
   std::vector<RoomEntry> opened;
   std::vector<std::int32_t> raised, closed, profileResults;
+  std::vector<std::string> closeMessages;
+  // Set both to make real rooms.
+  const net::PacketCipher* roomCipher = nullptr;
+  const base::Clock* roomClock = nullptr;
+  std::map<std::int32_t, RoomViews> roomViews;
 };
 
 class RecordingStore : public LoginStore {
@@ -121,6 +151,8 @@ struct Hall {
     local = localNow;
     session = std::make_unique<HallSession>(s, shared, view, store, out.sender(),
                                             [this] { return local; });
+    view.roomCipher = &cipher;
+    view.roomClock = &clock;
     session->start(clock.now());
   }
 
@@ -160,6 +192,7 @@ struct Hall {
   }
 
   base::FakeClock clock{1000};
+  net::PacketCipher cipher{config::Keys{}.packetKey};
   HallShared shared;
   RecordingView view;
   RecordingStore store;

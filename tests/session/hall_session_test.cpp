@@ -79,7 +79,7 @@ TEST(HallKeepAlive, SentEvery30SecondsWithTheLatestAnswer) {
   EXPECT_EQ(ka->keepAliveB, 66);
 }
 
-TEST(HallKeepAlive, LossAfter200001msAsksAndForgetsRooms) {
+TEST(HallKeepAlive, LossAfter200001msAsksAndKeepsTheOpenRooms) {
   Hall hall;
   hall.logIn();
   enterRoom(hall, 1001);
@@ -90,8 +90,9 @@ TEST(HallKeepAlive, LossAfter200001msAsksAndForgetsRooms) {
   hall.advance(30000);
   ASSERT_EQ(hall.view.questions.size(), 1u);
   EXPECT_EQ(hall.view.questions[0], "网络连接超时，是否重新登录？");
-  EXPECT_TRUE(hall.session->rooms().empty());
-  EXPECT_TRUE(hall.view.closed.empty());  // the room windows stay
+  // The rooms and their windows stay: their servers are not the hall's.
+  EXPECT_EQ(hall.session->rooms(), (std::vector<std::int32_t>{1001}));
+  EXPECT_TRUE(hall.view.closed.empty());
   EXPECT_TRUE(hall.session->ended());
   // Timers stop: nothing more is sent and no second question comes.
   hall.out.sent.clear();
@@ -356,7 +357,7 @@ TEST(HallRooms, MaxRoomsRefusesFromThePageAndAsksFromARoom) {
   EXPECT_EQ(hall.out.take(proto::cmdHallFindRoom).size(), 1u);
 
   // A room closing makes room for the next.
-  hall.session->onExitRoom(1001);
+  hall.session->closeRoom(1001);
   EXPECT_EQ(hall.view.closed, (std::vector<std::int32_t>{1001}));
   hall.advance(2000);
   hall.session->onPageLink(hall.clock.now(), "lumroomid:1002,0");
@@ -445,6 +446,58 @@ TEST(HallRooms, YesToTheRoomLimitLeavesTheRoomTheLinkWasClickedIn) {
   ASSERT_EQ(hall.view.opened.size(), 2u);
   EXPECT_EQ(hall.view.opened[1].roomId, 1002);
   EXPECT_EQ(hall.session->rooms(), (std::vector<std::int32_t>{1002}));
+}
+
+// The room server's put-out of the own user: logged into the room elsewhere.
+proto::Bytes putOut(std::uint32_t userId) {
+  proto::RecordWriter w(25, proto::cmdRoomKickAck);
+  w.putU8(20, 10).putU32(21, userId);
+  return w.take();
+}
+
+// A message as the room's channel would queue it from its server.
+void arrive(const net::PacketCipher& cipher, Room& room, const proto::Bytes& message) {
+  const auto sealed = cipher.encrypt(message);
+  ASSERT_TRUE(room.driver().channel().acceptOnRecvThread(room.session().serverIp(), room.session().serverPort(),
+                                                         sealed.data(), sealed.size()));
+}
+
+TEST(HallRooms, ARoomPutOutIsDroppedWithOneCloseWhileTheOtherStaysOpen) {
+  Hall hall;
+  hall.logIn();
+  enterRoom(hall, 1001);
+  enterRoom(hall, 1002);
+  ASSERT_EQ(hall.session->rooms(), (std::vector<std::int32_t>{1001, 1002}));
+  Room* first = hall.session->room(1001);
+  Room* second = hall.session->room(1002);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->driver().channel().boundPort(), second->driver().channel().boundPort());
+
+  arrive(hall.cipher, *first, putOut(1234));
+  first->handleMessages();  // as the window does when the room's channel signals
+  EXPECT_TRUE(first->ended());
+  // Nothing is dropped inside the room's own call.
+  EXPECT_TRUE(hall.view.closed.empty());
+
+  hall.clock.advance(30);
+  hall.session->tickRooms();
+  EXPECT_EQ(hall.view.closed, (std::vector<std::int32_t>{1001}));
+  EXPECT_EQ(hall.view.closeMessages, (std::vector<std::string>{"你已在其它地方登录此房间"}));
+  EXPECT_EQ(hall.session->rooms(), (std::vector<std::int32_t>{1002}));
+  EXPECT_EQ(hall.session->room(1001), nullptr);
+  EXPECT_EQ(hall.session->room(1002), second);
+  EXPECT_FALSE(second->ended());
+
+  // The dropped room is not closed twice; the other one goes when the hall closes, with no
+  // text, as its user's close.
+  hall.session->tickRooms();
+  EXPECT_EQ(hall.view.closed.size(), 1u);
+  hall.session->close();
+  EXPECT_EQ(hall.view.closed, (std::vector<std::int32_t>{1001, 1002}));
+  EXPECT_EQ(hall.view.closeMessages.back(), "");
+  EXPECT_EQ(hall.view.roomViews[1002].room.exits, std::vector<std::string>{""});
+  EXPECT_TRUE(hall.session->rooms().empty());
 }
 
 TEST(HallLinks, SchemesAreTakenAndOthersLoad) {

@@ -1,6 +1,6 @@
 #pragma once
 // Headless users against the reference server, for the end-to-end room tests: each logs in
-// to the hall and enters rooms the way the hall's room list does; the fixture starts the
+// to the hall and opens room drivers from the hall's entries; the fixture starts the
 // server in a scratch folder and steps everybody along with real time.
 
 #include <gtest/gtest.h>
@@ -19,9 +19,50 @@
 #include "server_test_env.h"
 #include "session/chat_cfg_login_store.h"
 #include "session/hall_driver.h"
-#include "session/room_list.h"
+#include "session/room_driver.h"
 
 namespace session::test {
+
+// The room drivers a headless user opened from the hall's entries, with the hooks its test
+// gives them (the program's rooms are the hall session's; these tests watch one topic's
+// records at a time). A room that ended is destroyed after the step that ended it.
+class OpenDrivers {
+ public:
+  bool add(std::uint32_t roomId, std::unique_ptr<RoomDriver> room) {
+    removeEnded();
+    if (!room || rooms_.contains(roomId)) return false;
+    rooms_.emplace(roomId, std::move(room));
+    return true;
+  }
+  RoomDriver* find(std::uint32_t roomId) {
+    auto it = rooms_.find(roomId);
+    return it == rooms_.end() ? nullptr : it->second.get();
+  }
+  std::size_t size() const { return rooms_.size(); }
+  std::vector<std::uint32_t> ids() const {
+    std::vector<std::uint32_t> out;
+    for (const auto& entry : rooms_) out.push_back(entry.first);
+    return out;
+  }
+  void stepAll() {
+    for (auto& entry : rooms_) entry.second->step();
+    removeEnded();
+  }
+  void close(std::uint32_t roomId) {
+    if (RoomDriver* room = find(roomId)) room->close();
+    removeEnded();
+  }
+  void closeAll() {
+    for (auto& entry : rooms_) entry.second->close();
+    removeEnded();
+  }
+
+ private:
+  void removeEnded() {
+    std::erase_if(rooms_, [](const auto& entry) { return entry.second->ended(); });
+  }
+  std::map<std::uint32_t, std::unique_ptr<RoomDriver>> rooms_;
+};
 
 // One user: a hall session and the rooms it opened. Every demo user's password is "demo123".
 struct HeadlessUser {
@@ -47,7 +88,7 @@ struct HeadlessUser {
   RecordingView hallView;
   std::unique_ptr<HallDriver> hall;
   std::map<std::uint32_t, session_test::RecordingView> roomViews;
-  RoomList rooms;
+  OpenDrivers rooms;
 };
 
 class RoomClients : public ::testing::Test {
@@ -72,8 +113,7 @@ class RoomClients : public ::testing::Test {
     EXPECT_TRUE(runUntil([&] { return !c.hallView.page.empty() || !c.hallView.messages.empty(); }));
     return c;
   }
-  // Finds the room in the hall, then opens its room session with `hooks` like the hall's
-  // room list does; null when the hall did not answer or said why not (a refused entry).
+  // Finds the room in the hall, then opens its room session with `hooks`; null when the hall did not answer or said why not (a refused entry).
   RoomDriver* openRoom(HeadlessUser& c, std::uint32_t roomId, RoomHooks hooks = {}) {
     clock.clock.advance(2100);
     const std::size_t opened = c.hallView.opened.size();

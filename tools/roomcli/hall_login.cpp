@@ -13,6 +13,7 @@
 #include "base/hex.h"
 #include "base/net_address.h"
 #include "config/keys_file.h"
+#include "session/room.h"
 #include "output.h"
 
 namespace roomcli {
@@ -46,14 +47,18 @@ class PrintingHallView : public session::HallView {
     loggedIn = true;
   }
   void loadCatalogues() override {}
-  void openRoomWindow(const session::RoomEntry& e) override {
+  // roomcli's client makes its own room from the entry: the hall keeps none.
+  std::unique_ptr<session::Room> openRoomWindow(const session::RoomEntry& e) override {
     say("room " + std::to_string(e.roomId) + " entered: " + e.room.name + " at " +
         base::ipToText(e.room.serverIP) + ":" + std::to_string(e.room.serverPort) + ", public mics " +
         std::to_string(e.room.publicMics) + ", own level " + std::to_string(e.self.level));
     entry = e;
+    return nullptr;
   }
   void raiseRoomWindow(std::int32_t roomId) override { say("room " + std::to_string(roomId) + " is open"); }
-  void closeRoomWindow(std::int32_t roomId) override { say("room " + std::to_string(roomId) + " closed"); }
+  void closeRoomWindow(std::int32_t roomId, const std::string&) override {
+    say("room " + std::to_string(roomId) + " closed");
+  }
   void kingQueenChanged(std::uint8_t kind, std::int32_t value, double) override {
     say("castle: kind " + std::to_string(kind) + " value " + std::to_string(value));
   }

@@ -131,8 +131,9 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   }
   if (ctx_.cfg) parts.chat.siteName = ctx_.cfg->siteName;
   parts.chat.timeOfDay = timeOfDayNow;
-  room_ = std::make_unique<session::Room>(*ctx_.cipher, base::SystemClock::instance(), std::move(parts),
-                                          sessionOptions(ctx_));
+  ownRoom_ = std::make_unique<session::Room>(*ctx_.cipher, base::SystemClock::instance(), std::move(parts),
+                                             sessionOptions(ctx_));
+  room_ = ownRoom_.get();
   adminWindows_->setDesk(room_->admin());
   setupMics();
   wireControlStrip();
@@ -140,7 +141,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupPublicBackground();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
-  connect(timer_, &QTimer::timeout, this, [this] { room_->tick(); });
+  tickConnection_ = connect(timer_, &QTimer::timeout, this, [this] { room_->tick(); });
   room_->enter(entry);
   if (room_->wakeFd() >= 0) {
     arrivals_ = new QSocketNotifier(room_->wakeFd(), QSocketNotifier::Read, this);
@@ -158,11 +159,16 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
 RoomWindow::~RoomWindow() {
   timer_->stop();
   if (arrivals_) arrivals_->setEnabled(false);
-  // The hall closes with this room still open: leave it as a user's close would, but the
-  // owner is already destroying this window and needs no word of it.
-  callbacks_.exitRoom = nullptr;
-  room_->close();
+  if (ownRoom_) ownRoom_->close();
   micPublisher_->stop();
+}
+
+std::unique_ptr<session::Room> RoomWindow::takeRoom() {
+  // The new owner ticks the room from now on; the timer stays only to take what arrives when
+  // the channel raises no arrival signal.
+  disconnect(tickConnection_);
+  if (arrivals_) timer_->stop();
+  return std::move(ownRoom_);
 }
 
 void RoomWindow::buildTitleStrip() {
@@ -634,12 +640,12 @@ void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
 
 void RoomWindow::showUserProfile(const proto::UserProfile& profile) { profiles_.show(profile); }
 
-void RoomWindow::exitRoom(std::uint32_t, const std::string& message) {
+void RoomWindow::exitRoom(std::uint32_t, const std::string&) {
+  // The owner says why when it drops the room; the window only stops drawing.
   timer_->stop();
   if (arrivals_) arrivals_->setEnabled(false);
   micPublisher_->stop();
   hide();
-  if (callbacks_.exitRoom) callbacks_.exitRoom(roomId_, q(message));
 }
 
 }  // namespace gui::room

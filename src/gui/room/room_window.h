@@ -9,10 +9,14 @@
 // setupPictureButtons()), each handed only the slice of the room it draws. As the session's
 // RoomView it forwards each call to the frame that draws it.
 //
-// Ending: closing the window asks the session to close (it releases the own mic, leaves
-// and reports the exit); a room that ends itself (put out, time-out) reports the exit and
-// sends nothing. Either way the owner hears `onExitRoom` and destroys the window later,
-// never inside one of its own handlers.
+// The window makes the room (its parts draw on the window's views) and hands it to the hall
+// session (takeRoom()), which ticks it and drops it when it ends; until then, and for a window
+// made on its own, the window ticks the room itself.
+//
+// Ending: closing the window closes the room (it releases the own mic, leaves and reports
+// the exit); a room that ends itself (put out, time-out) reports the exit and sends nothing.
+// Either way the window only hides: the hall session sees the room ended on its next tick
+// and has the window destroyed, never inside one of the window's own handlers.
 
 #include <QPoint>
 #include <QWidget>
@@ -51,8 +55,6 @@ class RoomWindow : public QWidget, public session::RoomView {
   static constexpr int kNickCutAt = 16;  // nicknames this long or longer are cut
 
   struct Callbacks {
-    // `OnExitRoom`: the room ended; the owner destroys the window after this call returns.
-    std::function<void(std::int32_t roomId, const QString& message)> exitRoom;
     // `OnOpenRoom`: a link in this room names another room.
     std::function<void(std::int32_t roomId, std::uint8_t param)> openRoom;
   };
@@ -60,8 +62,12 @@ class RoomWindow : public QWidget, public session::RoomView {
   // Creates the window and enters the room (`EnterRoom`): caption, labels, panels, the
   // endpoint, the 30 ms timer and the join request.
   RoomWindow(const RoomContext& context, const session::RoomEntry& entry, Callbacks callbacks);
-  // A window still in its room (the hall closes) leaves it like a user's close.
+  // A window still owning its room leaves it like a user's close; a room handed over is
+  // its owner's to close.
   ~RoomWindow() override;
+  // The room, for the owner that ticks it and drops it when it ended (the hall session);
+  // from here on the window only draws it and hands it what arrives.
+  std::unique_ptr<session::Room> takeRoom();
 
   std::int32_t roomId() const { return roomId_; }
   // The public AV panels ("AVRecv" + index) and the microphone control strip.
@@ -165,6 +171,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   PictureButton* btnGameCentre_ = nullptr;
   PictureButton* btnRecharge_ = nullptr;
   QTimer* timer_ = nullptr;
+  QMetaObject::Connection tickConnection_;
   // Readable when the room's channel has messages: they are handled at once.
   QSocketNotifier* arrivals_ = nullptr;
   UserInfoWindows profiles_{*this};
@@ -174,7 +181,9 @@ class RoomWindow : public QWidget, public session::RoomView {
   std::unique_ptr<OwnMicPublisher> micPublisher_;
   std::unique_ptr<MicPanels> micPanels_;
   std::unique_ptr<AdminWindows> adminWindows_;
-  std::unique_ptr<session::Room> room_;
+  // The room while the window owns it (until takeRoom()); room_ is the room drawn either way.
+  std::unique_ptr<session::Room> ownRoom_;
+  session::Room* room_ = nullptr;
   std::unique_ptr<QWidget> body_;
   // First to go: its worker must not report to a window being taken apart.
   std::unique_ptr<net::PictureCache> backgrounds_;
