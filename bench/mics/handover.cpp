@@ -31,7 +31,7 @@
 #include "media/video/synthetic_camera.h"
 #include "mic_media_clients.h"
 #include "proc_stats.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/store.h"
 
 namespace bench {

@@ -40,9 +40,9 @@
 #include "proto/room_chat_records.h"
 #include "proto/room_entry_records.h"
 #include "proto/room_mic_records.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/dispatcher.h"
-#include "server/room_mic_handlers.h"
+#include "server/mic/mic_requests.h"
 #include "server/store.h"
 
 #if RC_HANDOVER_BENCH

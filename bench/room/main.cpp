@@ -40,7 +40,7 @@
 #include "proto/hall_records.h"
 #include "proto/room_chat_records.h"
 #include "proto/room_entry_records.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/store.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include "gui/login_dialog.h"
 #include "gui/room/chat_screen.h"
 #include "media/video/camera_choice.h"
-#include "session/launcher_args.h"
+#include "session/hall/launcher_args.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "session/chat_cfg_login_store.h"
+#include "session/hall/chat_cfg_login_store.h"
 #include "chat/catalogues.h"
 #include "config/chat_cfg.h"
 #include "config/skin_settings.h"
@@ -16,8 +16,8 @@
 #include "media/audio/audio_play_manage.h"
 #include "media/audio/audio_set.h"
 #include "net/packet_cipher.h"
-#include "session/hall_shared.h"
-#include "session/ip_location.h"
+#include "session/hall/hall_shared.h"
+#include "session/users/ip_location.h"
 
 namespace app {
 

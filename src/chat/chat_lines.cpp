@@ -174,8 +174,8 @@ Line ChatLines::showHornLine(const Horn& h) const {
 }
 
 Line ChatLines::giftLine(const GiftEvent& e, std::string part5, std::string part7) const {
-  const bool ownSent = e.fromId == ownUserId_;
-  const bool ownReceived = e.toId == ownUserId_;
+  const bool ownSent = e.fromId == ownUserId();
+  const bool ownReceived = e.toId == ownUserId();
   LineParts p;
   p.part[0] = "★礼物★：";
   if (ownSent) {
@@ -218,7 +218,7 @@ Line ChatLines::showGiftElsewhere(const GiftEvent& e, std::int32_t room) const {
 
 Line ChatLines::showGiftProgress(const GiftEvent& e, std::int32_t pictureRepeat,
                                  std::int32_t runningTotal) const {
-  const bool involved = e.fromId == ownUserId_ || e.toId == ownUserId_;
+  const bool involved = e.fromId == ownUserId() || e.toId == ownUserId();
   LineParts p;
   p.part[0] = "★礼物★：";
   if (e.anonymous && !involved) {
@@ -263,7 +263,7 @@ Line ChatLines::showGiftNotice(std::string_view pictureFile, std::string_view te
 Line ChatLines::showLuckyGift(std::int32_t winnerId, std::string_view winnerNick,
                               const gifts::GiftItem& gift, std::int32_t multiple,
                               std::int32_t coins, bool anonymous) const {
-  const bool own = winnerId == ownUserId_;
+  const bool own = winnerId == ownUserId();
   LineParts p;
   p.part[0] = "★幸运礼物★：";
   p.part[2] = "恭喜 ";
@@ -299,7 +299,7 @@ Line ChatLines::showLuckyGiftBroadcast(std::string_view pictureFile, std::int32_
 
 Line ChatLines::showFireworks(std::int32_t senderId, std::string_view senderNick, std::int32_t count,
                               std::int32_t bonus, const gifts::GiftItem& gift, bool anonymous) const {
-  const bool own = senderId == ownUserId_;
+  const bool own = senderId == ownUserId();
   LineParts p;
   p.part[0] = "★烟花★：";
   if (own) {
@@ -421,8 +421,8 @@ Line ChatLines::showMicChange(std::int32_t id, std::string_view nick, std::uint8
                               std::uint8_t newState) const {
   LineParts p;
   p.part[0] = "【提示】：";
-  if (id == ownUserId_ || !isPrivateMic(newState)) {
-    if (id == ownUserId_) {
+  if (id == ownUserId() || !isPrivateMic(newState)) {
+    if (id == ownUserId()) {
       p.part[1] = kYou;
     } else {
       p.part[1] = personText(nick, id);

@@ -5,6 +5,7 @@
 // which screen shows it is ChatRouter's business.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,13 @@ class ChatLines {
   ChatLines(std::string programFolder, const EmotionTable& emotions,
             FileCheck exists = cachingFileCheck(diskFileCheck()));
 
-  void setOwnUserId(std::int32_t id) { ownUserId_ = id; }
-  std::int32_t ownUserId() const { return ownUserId_; }
+  // The own user id is the room's to hold: the lines read it from there when they need it.
+  void readOwnUserIdFrom(std::function<std::int32_t()> source) { ownUserId_ = std::move(source); }
+  // A fixed id, for tables and tools that have no room.
+  void setOwnUserId(std::int32_t id) {
+    readOwnUserIdFrom([id] { return id; });
+  }
+  std::int32_t ownUserId() const { return ownUserId_ ? ownUserId_() : 0; }
   const HtmlSanitizer& sanitizer() const { return sanitizer_; }
   std::string giftPicturePath() const { return programFolder_ + "Picture/Gift/"; }
 
@@ -159,7 +165,7 @@ class ChatLines {
   const EmotionTable& emotions_;
   FileCheck exists_;
   HtmlSanitizer sanitizer_;
-  std::int32_t ownUserId_ = 0;
+  std::function<std::int32_t()> ownUserId_;
 };
 
 }  // namespace chat

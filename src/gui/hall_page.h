@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-#include "session/hall_link_gate.h"
+#include "session/hall/hall_link_gate.h"
 
 namespace gui {
 

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "gui/room/room_context.h"
-#include "session/hall_driver.h"
-#include "session/hall_view.h"
+#include "session/hall/hall_driver.h"
+#include "session/hall/hall_view.h"
 
 class QLabel;
 class QMenu;

@@ -26,8 +26,8 @@
 #include "config/skin_settings.h"
 #include "gui/plain_label.h"
 #include "gui/register_dialog.h"
-#include "session/login_form.h"
-#include "session/saved_login_removal.h"
+#include "session/hall/login_form.h"
+#include "session/hall/saved_login_removal.h"
 
 namespace gui {
 namespace {

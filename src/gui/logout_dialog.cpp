@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "gui/plain_label.h"
-#include "session/logout_layout.h"
+#include "session/hall/logout_layout.h"
 
 namespace gui {
 namespace {

@@ -26,7 +26,7 @@
 #include "gui/plain_label.h"
 #include "gui/tick.h"
 #include "net/packet_cipher.h"
-#include "session/login_form.h"
+#include "session/hall/login_form.h"
 
 namespace gui {
 namespace {

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "session/register_exchange.h"
+#include "session/hall/register_exchange.h"
 #include "session/session_driver.h"
 
 class QComboBox;

@@ -1,7 +1,7 @@
 #include "gui/room_windows.h"
 
 #include "gui/room/room_window.h"
-#include "session/room.h"
+#include "session/room/room.h"
 
 namespace gui {
 

@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "gui/room/room_context.h"
-#include "session/hall_view.h"
-#include "session/room_view.h"
+#include "session/hall/hall_view.h"
+#include "session/room/room_view.h"
 
 class QWidget;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "session/skin_selection.h"
+#include "session/hall/skin_selection.h"
 
 class QWidget;
 

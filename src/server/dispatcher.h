@@ -3,8 +3,8 @@
 // arrived on, its sender and the clock go in; the messages to send come out. The
 // dispatcher only routes: the hall port's commands go through the hall set and the room
 // ports' through the room set generated from the command table (proto/dispatch.h), each
-// decoded, to the handler of its row's topic (login_handlers, hall_handlers, room_handlers
-// for the Session topic, and the room_*_handlers), and each message is handled inside its
+// decoded, to the handler of its row's topic (hall/login_handlers, hall/hall_handlers,
+// room/room_presence for the Session topic, and each topic folder's *_requests), and each message is handled inside its
 // own failure boundary, so a handler that throws costs that one request and nothing else.
 // Every hall and room request must carry the session key (or session value) and
 // user id of a live session, from that session's address; anything else is dropped and
@@ -18,16 +18,16 @@
 
 #include "base/clock.h"
 #include "proto/dispatch.h"
-#include "server/hall_handlers.h"
-#include "server/login_handlers.h"
-#include "server/password_work.h"
+#include "server/hall/hall_handlers.h"
+#include "server/hall/login_handlers.h"
+#include "server/hall/password_work.h"
 #include "server/rate_limits.h"
 #include "server/request.h"
-#include "server/room_admin_handlers.h"
-#include "server/room_chat_handlers.h"
-#include "server/room_gift_handlers.h"
-#include "server/room_handlers.h"
-#include "server/room_mic_handlers.h"
+#include "server/admin/admin_requests.h"
+#include "server/chat/chat_requests.h"
+#include "server/gifts/gift_requests.h"
+#include "server/room/room_presence.h"
+#include "server/mic/mic_requests.h"
 #include "server/server_config.h"
 #include "server/server_log.h"
 #include "server/sessions.h"

@@ -12,7 +12,7 @@
 #include "base/ini_file.h"
 #include "config/keys.h"
 #include "net/packet_cipher.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/control_socket.h"
 #include "server/server_loop.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "server/request.h"
-#include "server/room_registry.h"
+#include "server/room/room_registry.h"
 #include "server/sessions.h"
 
 namespace server {

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "base/clock.h"
-#include "server/mic_board.h"
-#include "server/password_work.h"
+#include "server/mic/mic_board.h"
+#include "server/hall/password_work.h"
 #include "server/rate_limits.h"
 #include "server/request.h"
-#include "server/room_registry.h"
+#include "server/room/room_registry.h"
 #include "server/server_config.h"
 #include "server/server_log.h"
 #include "server/sessions.h"

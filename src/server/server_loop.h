@@ -19,10 +19,10 @@
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
 #include "server/control_socket.h"
-#include "server/media_gate.h"
+#include "server/mic/media_gate.h"
 #include "server/dispatcher.h"
 #include "server/inbound_queue.h"
-#include "server/password_pool.h"
+#include "server/hall/password_pool.h"
 
 namespace server {
 

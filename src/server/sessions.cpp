@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/net_address.h"
-#include "server/password_hash.h"
+#include "server/hall/password_hash.h"
 
 namespace server {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "proto/room_types.h"
-#include "server/password_hash.h"
+#include "server/hall/password_hash.h"
 
 struct sqlite3;
 

@@ -15,7 +15,7 @@
 #include "base/clock.h"
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
-#include "session/login_exchange.h"
+#include "session/hall/login_exchange.h"
 
 namespace session {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/dispatcher.h"
 
 namespace {

@@ -34,7 +34,7 @@
 #include "base/clock.h"
 #include "base/gbk.h"
 #include "base/ini_file.h"
-#include "chat/chat_controller.h"
+#include "session/room/chat_controller.h"
 #include "chat/emotion_table.h"
 #include "chat/phrase_list.h"
 #include "gifts/gift_item.h"
@@ -121,13 +121,13 @@ struct FrameRoom {
     flowers = chat::CustomWord((home + "Picture/CustomWord/").toStdString());
     flowers.loadWords((home + "Picture/CustomWord/ColorWord.dat").toStdString());
     funWords.loadWords((home + "Picture/CustomWord/FunnyWord.dat").toStdString());
-    chat::ChatControllerSetup setup;
+    session::ChatControllerSetup setup;
     setup.programFolder = home.toStdString();
     setup.emotions = &emotions;
     setup.flowerWords = &flowers;
     setup.funWords = &funWords;
     setup.timeOfDay = [] { return chat::TimeOfDay{21, 4, 5}; };
-    controller = std::make_unique<chat::ChatController>(clock, setup);
+    controller = std::make_unique<session::ChatController>(clock, setup);
     h = std::make_unique<session_test::RoomHarness>(
         clock, session::RoomHooks{controller.get(), nullptr, nullptr, nullptr});
     controller->attach(h->room());
@@ -140,7 +140,6 @@ struct FrameRoom {
     receive(proto::build(list));
     h->sent.clear();
     frame = std::make_unique<gui::room::ChatFrame>(nullptr, *controller, options);
-    frame->setOwnUserId(static_cast<int>(kOwnId));
     frame->move(40, 40);
     frame->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
@@ -169,7 +168,7 @@ struct FrameRoom {
   chat::EmotionTable emotions;
   chat::CustomWord flowers;
   chat::CustomWord funWords;
-  std::unique_ptr<chat::ChatController> controller;
+  std::unique_ptr<session::ChatController> controller;
   std::unique_ptr<session_test::RoomHarness> h;
   std::unique_ptr<gui::room::ChatFrame> frame;
 };

@@ -66,7 +66,7 @@
 #include "hall_harness.h"
 #include "mic_clients.h"
 #include "server_process.h"
-#include "session/hall_driver.h"
+#include "session/hall/hall_driver.h"
 #include "gui_test_support.h"
 
 namespace {

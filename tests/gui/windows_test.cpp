@@ -38,7 +38,7 @@
 #include "base/hex_cipher.h"
 #include "config/keys.h"
 #include "net/packet_cipher.h"
-#include "session/room.h"
+#include "session/room/room.h"
 #include "proto/commands.h"
 #include "proto/record.h"
 #include "config/saved_logins.h"
@@ -49,7 +49,7 @@
 #include "gui/timed_message.h"
 #include "hall_harness.h"
 #include "server_process.h"
-#include "session/hall_driver.h"
+#include "session/hall/hall_driver.h"
 #include "gui_test_support.h"
 
 namespace {

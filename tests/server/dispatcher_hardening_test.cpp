@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/dispatcher.h"
 #include "server/server_texts.h"
 

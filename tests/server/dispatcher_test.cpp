@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "server/admin.h"
+#include "server/store_admin.h"
 
 namespace server {
 namespace {

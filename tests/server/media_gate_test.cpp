@@ -4,12 +4,12 @@
 // plays only with a viewer's ticket from the address it was issued for; the updates sent
 // while a stream runs are judged the same way.
 
-#include "server/media_gate.h"
+#include "server/mic/media_gate.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "server/stream_grants.h"
+#include "server/mic/stream_grants.h"
 
 namespace server {
 namespace {

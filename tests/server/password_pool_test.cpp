@@ -1,7 +1,7 @@
 // The password workers: jobs run off the caller's thread, the queue refuses beyond its
 // bound, and every outcome comes back with its id and a wake-up.
 
-#include "server/password_pool.h"
+#include "server/hall/password_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "proto/rights_rules.h"
-#include "room_fixture.h"
-#include "server/room_rights.h"
+#include "server_room_fixture.h"
+#include "server/admin/room_rights.h"
 
 namespace server_test {
 namespace {

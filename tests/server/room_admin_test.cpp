@@ -8,9 +8,9 @@
 
 #include <map>
 
-#include "room_fixture.h"
-#include "server/password_hash.h"
-#include "server/room_admin_handlers.h"
+#include "server_room_fixture.h"
+#include "server/hall/password_hash.h"
+#include "server/admin/admin_requests.h"
 #include "server/server_texts.h"
 
 namespace server_test {

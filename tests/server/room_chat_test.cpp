@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "room_fixture.h"
-#include "server/room_chat_handlers.h"
+#include "server_room_fixture.h"
+#include "server/chat/chat_requests.h"
 
 namespace server_test {
 namespace {

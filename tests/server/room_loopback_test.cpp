@@ -12,7 +12,7 @@
 #include "config/keys.h"
 #include "proto/room_admin_records.h"
 #include "proto/room_session_records.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/control_socket.h"
 #include "server/server_loop.h"
 #include "loopback_client.h"

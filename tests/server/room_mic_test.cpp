@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "room_fixture.h"
+#include "server_room_fixture.h"
 
 namespace server_test {
 namespace {

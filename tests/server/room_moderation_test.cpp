@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "room_fixture.h"
-#include "server/room_admin_handlers.h"
-#include "server/room_broadcast.h"
-#include "server/room_chat_handlers.h"
+#include "server_room_fixture.h"
+#include "server/admin/admin_requests.h"
+#include "server/room/room_broadcast.h"
+#include "server/chat/chat_requests.h"
 
 namespace server_test {
 namespace {

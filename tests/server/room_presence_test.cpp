@@ -9,8 +9,8 @@
 #include <string>
 
 #include "proto/room_admin_records.h"
-#include "server/admin.h"
-#include "server/room_admin_handlers.h"
+#include "server/store_admin.h"
+#include "server/admin/admin_requests.h"
 #include "server/dispatcher.h"
 
 namespace server {

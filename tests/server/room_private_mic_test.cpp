@@ -3,7 +3,7 @@
 // and never below zero, friends kept in the store, stopping and forbidding, and recording
 // consent relayed only from the recorded user.
 
-#include "room_fixture.h"
+#include "server_room_fixture.h"
 
 namespace server_test {
 namespace {

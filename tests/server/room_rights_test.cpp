@@ -1,10 +1,10 @@
 // The server's reading of a member's rights, against the demo templates.
 
-#include "server/room_rights.h"
+#include "server/admin/room_rights.h"
 
 #include <gtest/gtest.h>
 
-#include "server/admin.h"
+#include "server/store_admin.h"
 
 namespace server {
 namespace {

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "server/admin.h"
-#include "server/room_registry.h"
+#include "server/store_admin.h"
+#include "server/room/room_registry.h"
 #include "server/store.h"
 
 namespace server {

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "config/keys.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/server_loop.h"
 #include "server/server_texts.h"
 #include "loopback_client.h"

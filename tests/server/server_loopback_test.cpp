@@ -11,7 +11,7 @@
 
 #include "config/keys.h"
 #include "net/message_channel.h"
-#include "server/admin.h"
+#include "server/store_admin.h"
 #include "server/server_loop.h"
 #include "loopback_client.h"
 

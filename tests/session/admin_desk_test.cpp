@@ -8,8 +8,8 @@
 
 #include "proto/record.h"
 #include "room_fixture.h"
-#include "session/admin_desk.h"
-#include "session/admin_forms.h"
+#include "session/admin/admin_desk.h"
+#include "session/admin/admin_forms.h"
 #include "user_fixtures.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "room_clients.h"
-#include "session/admin_desk.h"
-#include "session/admin_texts.h"
+#include "session/admin/admin_desk.h"
+#include "session/admin/admin_texts.h"
 
 namespace session::test {
 namespace {

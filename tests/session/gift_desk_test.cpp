@@ -13,7 +13,7 @@
 #include "proto/record.h"
 #include "proto/records.h"
 #include "room_fixture.h"
-#include "session/gift_desk.h"
+#include "session/gifts/gift_desk.h"
 #include "user_fixtures.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "proto/record.h"
 #include "server_process.h"
 #include "server_test_env.h"
-#include "session/hall_driver.h"
+#include "session/hall/hall_driver.h"
 
 namespace session::test {
 namespace {

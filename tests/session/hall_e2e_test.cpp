@@ -14,8 +14,8 @@
 #include "hall_harness.h"
 #include "server_process.h"
 #include "server_test_env.h"
-#include "session/chat_cfg_login_store.h"
-#include "session/hall_driver.h"
+#include "session/hall/chat_cfg_login_store.h"
+#include "session/hall/hall_driver.h"
 
 namespace session::test {
 namespace {

@@ -19,8 +19,8 @@
 #include "proto/hall_records.h"
 #include "proto/message.h"
 #include "room_fixture.h"
-#include "session/hall_session.h"
-#include "session/room.h"
+#include "session/hall/hall_session.h"
+#include "session/room/room.h"
 
 namespace session::test {
 

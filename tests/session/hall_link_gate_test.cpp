@@ -1,7 +1,7 @@
 // What the hall page may make the program do: its own main frame, its own origin, a click
 // where one is implied, one games centre, web-game reports rate-limited.
 
-#include "session/hall_link_gate.h"
+#include "session/hall/hall_link_gate.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "hall_harness.h"
-#include "session/hall_driver.h"
-#include "session/register_exchange.h"
+#include "session/hall/hall_driver.h"
+#include "session/hall/register_exchange.h"
 
 namespace session::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "session/ip_location.h"
+#include "session/users/ip_location.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

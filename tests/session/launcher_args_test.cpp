@@ -4,7 +4,7 @@
 #include "base/hex_cipher.h"
 #include "base/ini_file.h"
 #include "config/keys.h"
-#include "session/launcher_args.h"
+#include "session/hall/launcher_args.h"
 
 namespace session {
 namespace {

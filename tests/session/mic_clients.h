@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "room_clients.h"
-#include "session/mic_desk.h"
+#include "session/mic/mic_desk.h"
 
 namespace session::test {
 

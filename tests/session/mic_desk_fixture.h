@@ -11,7 +11,7 @@
 
 #include "proto/record.h"
 #include "room_fixture.h"
-#include "session/mic_desk.h"
+#include "session/mic/mic_desk.h"
 #include "user_fixtures.h"
 
 namespace session_test {

@@ -3,7 +3,7 @@
 // prompt's countdown, recording consent and the automatic watch after a large gift.
 
 #include "mic_desk_fixture.h"
-#include "session/mic_texts.h"
+#include "session/mic/mic_texts.h"
 
 namespace {
 

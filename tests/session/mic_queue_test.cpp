@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/mic_queue.h"
+#include "session/mic/mic_queue.h"
 
 namespace {
 

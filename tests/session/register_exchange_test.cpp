@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hall_harness.h"
-#include "session/register_exchange.h"
+#include "session/hall/register_exchange.h"
 
 namespace session::test {
 namespace {

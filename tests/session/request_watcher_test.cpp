@@ -1,4 +1,4 @@
-#include "session/request_watcher.h"
+#include "session/room/request_watcher.h"
 
 #include <gtest/gtest.h>
 

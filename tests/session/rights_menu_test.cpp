@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "proto/commands.h"
-#include "session/user_menu.h"
-#include "session/user_rules.h"
+#include "session/users/user_menu.h"
+#include "session/users/user_rules.h"
 #include "user_fixtures.h"
 
 namespace session {

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "proto/commands.h"
-#include "session/role_change.h"
-#include "session/room_users.h"
-#include "session/seal_clock.h"
-#include "session/user_rules.h"
+#include "session/admin/role_change.h"
+#include "session/users/room_users.h"
+#include "session/users/seal_clock.h"
+#include "session/users/user_rules.h"
 #include "user_fixtures.h"
 
 namespace session {

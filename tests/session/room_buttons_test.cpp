@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "session/room_buttons.h"
+#include "session/room/room_buttons.h"
 
 namespace session {
 namespace {

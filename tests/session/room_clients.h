@@ -17,9 +17,9 @@
 #include "room_fixture.h"
 #include "server_process.h"
 #include "server_test_env.h"
-#include "session/chat_cfg_login_store.h"
-#include "session/hall_driver.h"
-#include "session/room_driver.h"
+#include "session/hall/chat_cfg_login_store.h"
+#include "session/hall/hall_driver.h"
+#include "session/room/room_driver.h"
 
 namespace session::test {
 

@@ -1,7 +1,7 @@
 // A room on its real message channel: the session driver drains the queue within the room's
 // dispatch budget, in arrival order, and the session's timers run on every step.
 
-#include "session/room_driver.h"
+#include "session/room/room_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "proto/commands.h"
 #include "proto/record.h"
 #include "proto/room_entry_records.h"
-#include "session/room_session.h"
+#include "session/room/room_session.h"
 #include "session/session_driver.h"
 
 namespace session_test {

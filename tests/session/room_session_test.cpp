@@ -1,10 +1,10 @@
-#include "session/room_session.h"
+#include "session/room/room_session.h"
 
 #include <gtest/gtest.h>
 
 #include "base/clock.h"
 #include "proto/record.h"
-#include "session/hall_shared.h"
+#include "session/hall/hall_shared.h"
 #include "room_fixture.h"
 #include "user_fixtures.h"
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "session/login_form.h"
-#include "session/logout_layout.h"
+#include "session/hall/login_form.h"
+#include "session/hall/logout_layout.h"
 #include "session/message_countdown.h"
-#include "session/page_link.h"
-#include "session/skin_selection.h"
+#include "session/hall/page_link.h"
+#include "session/hall/skin_selection.h"
 
 namespace session {
 namespace {

@@ -9,10 +9,10 @@
 #include "proto/commands.h"
 #include "proto/records.h"
 #include "room_fixture.h"
-#include "session/user_command_checks.h"
-#include "session/room_users.h"
-#include "session/user_menu.h"
-#include "session/user_row_look.h"
+#include "session/users/user_command_checks.h"
+#include "session/users/room_users.h"
+#include "session/users/user_menu.h"
+#include "session/users/user_row_look.h"
 #include "user_fixtures.h"
 
 namespace session {

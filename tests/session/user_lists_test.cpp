@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "session/room_users.h"
-#include "session/user_rules.h"
+#include "session/users/room_users.h"
+#include "session/users/user_rules.h"
 #include "user_fixtures.h"
 
 namespace session {

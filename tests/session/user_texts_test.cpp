@@ -1,4 +1,4 @@
-#include "session/user_texts.h"
+#include "session/users/user_texts.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

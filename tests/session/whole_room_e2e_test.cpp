@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "mic_clients.h"
-#include "session/room.h"
+#include "session/room/room.h"
 
 namespace session::test {
 namespace {

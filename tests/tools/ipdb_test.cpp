@@ -9,7 +9,7 @@
 
 #include "country_names.h"
 #include "ip_ranges.h"
-#include "session/ip_location.h"
+#include "session/users/ip_location.h"
 
 namespace ipdb {
 namespace {

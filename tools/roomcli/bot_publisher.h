@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "session/mic_view.h"
+#include "session/mic/mic_view.h"
 
 namespace media {
 class RtmpPublish;

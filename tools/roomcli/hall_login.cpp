@@ -13,7 +13,7 @@
 #include "base/hex.h"
 #include "base/net_address.h"
 #include "config/keys_file.h"
-#include "session/room.h"
+#include "session/room/room.h"
 #include "output.h"
 
 namespace roomcli {

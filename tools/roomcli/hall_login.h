@@ -9,9 +9,9 @@
 
 #include "config/chat_cfg.h"
 #include "net/packet_cipher.h"
-#include "session/chat_cfg_login_store.h"
-#include "session/hall_driver.h"
-#include "session/hall_view.h"
+#include "session/hall/chat_cfg_login_store.h"
+#include "session/hall/hall_driver.h"
+#include "session/hall/hall_view.h"
 
 namespace roomcli {
 

@@ -9,7 +9,7 @@
 #include "output.h"
 #include "proto/commands.h"
 #include "proto/room_chat_records.h"
-#include "session/own_user.h"
+#include "session/hall/own_user.h"
 
 namespace roomcli {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "session/hall_view.h"
-#include "session/room.h"
+#include "session/hall/hall_view.h"
+#include "session/room/room.h"
 
 namespace roomcli {
 

@@ -20,7 +20,7 @@
 #include "base/text.h"
 #include "chat/welcome_style.h"
 #include "gui/plain_label.h"
-#include "session/admin_forms.h"
+#include "session/admin/admin_forms.h"
 
 namespace gui::room {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "session/admin_desk.h"
-#include "session/admin_view.h"
+#include "session/admin/admin_desk.h"
+#include "session/admin/admin_view.h"
 
 class QWidget;
 

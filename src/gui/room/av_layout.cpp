@@ -1,6 +1,6 @@
 #include "gui/room/av_layout.h"
 
-#include "session/user_rules.h"
+#include "session/users/user_rules.h"
 
 namespace gui::room {
 

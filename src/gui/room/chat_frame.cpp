@@ -51,7 +51,7 @@ constexpr int kFloatingCheckMs = 500;
 
 }  // namespace
 
-ChatFrame::ChatFrame(QWidget* parent, chat::ChatController& chat, Options options)
+ChatFrame::ChatFrame(QWidget* parent, session::ChatController& chat, Options options)
     : QWidget(parent), chat_(chat), options_(std::move(options)) {
   resize(651, 535);
   auto* layout = new QVBoxLayout(this);
@@ -63,6 +63,7 @@ ChatFrame::ChatFrame(QWidget* parent, chat::ChatController& chat, Options option
   public_ = new ChatScreen(splitter, chat_.router().publicScreen(), options_.programFolder);
   public_->setObjectName("publicScreen");
   private_ = new ChatScreen(splitter, chat_.router().privateScreen(), options_.programFolder);
+  for (ChatScreen* screen : {public_, private_}) screen->readOwnUserIdFrom([this] { return chat_.ownUserId(); });
   private_->setObjectName("privateScreen");
   public_->setMinimumHeight(100);
   private_->setMinimumHeight(60);
@@ -250,10 +251,6 @@ void ChatFrame::selectRecipient(std::int32_t userId, const QString& nick) {
   refreshRecipients();
 }
 
-void ChatFrame::setOwnUserId(std::int32_t id) {
-  public_->setOwnUserId(id);
-  private_->setOwnUserId(id);
-}
 
 void ChatFrame::setRoomNumber(std::int32_t number) {
   roomNumber_ = number;

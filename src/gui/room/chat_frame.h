@@ -6,19 +6,19 @@
 // the signals.
 //
 // How the window sets it up:
-//   chat::ChatController chat(clock, setup);      // made before the RoomSession
+//   session::ChatController chat(clock, setup);      // made before the RoomSession
 //   session::RoomSession room(clock, send, view, session::RoomHooks{&chat, ...});
 //   chat.attach(room);
 //   auto* frame = new gui::room::ChatFrame(parent, chat, options);
 //   RoomView::showSystemLine / showHtmlLine / userEntered / userLeft / clearChatScreens
 //     -> chat.showSystemLine(...) and so on; a user chosen in a list -> frame->selectRecipient.
-//   frame->setOwnUserId(id) once the room knows the own user; frame->setRoomNumber(n).
+//   frame->setRoomNumber(n).
 
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
-#include "chat/chat_controller.h"
+#include "session/room/chat_controller.h"
 #include "gui/room/chat_role_window.h"
 
 class QCheckBox;
@@ -54,7 +54,7 @@ class ChatFrame : public QWidget {
     std::string roomPictureBase;          // prefix of the public screen's background
   };
 
-  ChatFrame(QWidget* parent, chat::ChatController& chat, Options options);
+  ChatFrame(QWidget* parent, session::ChatController& chat, Options options);
   ~ChatFrame() override;
 
   ChatScreen* publicScreen() const { return public_; }
@@ -79,7 +79,6 @@ class ChatFrame : public QWidget {
 
   // A user chosen elsewhere (user list, video panel) becomes the recipient.
   void selectRecipient(std::int32_t userId, const QString& nick);
-  void setOwnUserId(std::int32_t id);
   // The room number names the public screen's background picture.
   void setRoomNumber(std::int32_t number);
   // The hidden buttons "积分兑换", "充值" and "礼品详情" appear when the user's rights allow.
@@ -129,7 +128,7 @@ class ChatFrame : public QWidget {
   void showPhraseMenu(const QPoint& at);
   void openRoomNotice();
 
-  chat::ChatController& chat_;
+  session::ChatController& chat_;
   Options options_;
   std::unique_ptr<chat::ChatSettings> settings_;
   ChatScreen* public_ = nullptr;

@@ -213,7 +213,7 @@ void ChatScreen::backgroundChanged(const std::string& file) {
 }
 
 void ChatScreen::onLinkValue(const QString& value) {
-  const chat::LinkAction action = chat::dispatchLink(value.toStdString(), ownUserId_);
+  const chat::LinkAction action = chat::dispatchLink(value.toStdString(), ownUserId_ ? ownUserId_() : 0);
   switch (action.kind) {
     case chat::LinkAction::Kind::kSelectUser: Q_EMIT userLinkClicked(action.id, action.openUserMenu); break;
     case chat::LinkAction::Kind::kEnterRoom: Q_EMIT roomLinkClicked(action.id); break;

@@ -58,8 +58,8 @@ class ChatScreen : public QWebEngineView, public chat::ScreenSink {
 
   chat::ScreenModel& model() { return model_; }
   bool pageLoaded() const { return loaded_; }
-  // The own user id: clicks on the own name do nothing.
-  void setOwnUserId(std::int32_t id) { ownUserId_ = id; }
+  // Where the own user id is held: clicks on the own name do nothing.
+  void readOwnUserIdFrom(std::function<std::int32_t()> source) { ownUserId_ = std::move(source); }
   // Requests the interceptor refused since the screen was made.
   int refusedRequests() const;
 
@@ -99,7 +99,7 @@ class ChatScreen : public QWebEngineView, public chat::ScreenSink {
   std::unique_ptr<ChatProfile> profile_;
   std::unique_ptr<ChatPage> page_;
   bool loaded_ = false;
-  std::int32_t ownUserId_ = 0;
+  std::function<std::int32_t()> ownUserId_;
 };
 
 }  // namespace gui::room

@@ -10,9 +10,9 @@
 #include "gui/room/mic_prompts.h"
 #include "gui/room/mic_publisher.h"
 #include "proto/room_mic_records.h"
-#include "session/mic_desk.h"
-#include "session/mic_texts.h"
-#include "session/room_session.h"
+#include "session/mic/mic_desk.h"
+#include "session/mic/mic_texts.h"
+#include "session/room/room_session.h"
 
 namespace gui::room {
 

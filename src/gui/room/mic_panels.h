@@ -24,7 +24,7 @@
 
 #include "gui/room/mic_private_manager.h"
 #include "gui/room/mic_prompts.h"
-#include "session/mic_view.h"
+#include "session/mic/mic_view.h"
 
 class QWidget;
 

@@ -20,7 +20,7 @@
 #include "gui/room/av_own_stream.h"
 #include "media/core/capture_source.h"
 #include "media/core/media_callback.h"
-#include "session/mic_view.h"
+#include "session/mic/mic_view.h"
 
 namespace media {
 class RtmpPublish;

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <array>
 
-#include "session/admin_desk.h"
+#include "session/admin/admin_desk.h"
 
 class QCheckBox;
 class QComboBox;

@@ -18,7 +18,7 @@
 #include "base/clock.h"
 #include "base/ole_date.h"
 #include "chat/catalogues.h"
-#include "chat/chat_controller.h"
+#include "session/room/chat_controller.h"
 #include "chat/room_background.h"
 #include "config/chat_cfg.h"
 #include "gui/plain_label.h"
@@ -34,9 +34,9 @@
 #include "gui/room/user_list_frame.h"
 #include "media/capture/device_capture.h"
 #include "media/log/media_log.h"
-#include "session/hall_shared.h"
-#include "session/ip_location.h"
-#include "session/room_buttons.h"
+#include "session/hall/hall_shared.h"
+#include "session/users/ip_location.h"
+#include "session/room/room_buttons.h"
 
 namespace gui::room {
 namespace {
@@ -93,8 +93,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint),
       ctx_(context),
       callbacks_(std::move(callbacks)),
-      roomId_(entry.roomId),
-      self_(entry.self) {
+      roomId_(entry.roomId) {
   setObjectName("frmChatMulti");
   setWindowTitle("房间");
   setToolTipDuration(-1);
@@ -137,7 +136,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   adminWindows_->setDesk(room_->admin());
   setupMics();
   wireControlStrip();
-  setupChatFrame();
+  setupChatFrame(entry.self);
   setupPublicBackground();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
@@ -351,20 +350,19 @@ void RoomWindow::wireControlStrip() {
           [this](bool allowed) { room_->mics().setRecordingAllowed(allowed); });
 }
 
-void RoomWindow::setupChatFrame() {
+void RoomWindow::setupChatFrame(const proto::SelfInfo& self) {
   ChatFrame::Options options;
   options.programFolder = ctx_.appPath;
-  options.guest = self_.level == session::kGuestLevel;
+  options.guest = self.level == session::kGuestLevel;
   if (ctx_.cfg) {
     options.settings = ctx_.cfg;
     // A guest's own files live in the folder "0".
-    options.userConfigPath = q(ctx_.cfg->userFolder(options.guest ? 0 : static_cast<std::int32_t>(self_.userId)) +
+    options.userConfigPath = q(ctx_.cfg->userFolder(options.guest ? 0 : static_cast<std::int32_t>(self.userId)) +
                                "Config.ini");
     options.roomPictureBase = ctx_.cfg->roomPictureBase;
   }
   chatFrame_ = new ChatFrame(pnlChat_, room_->chat(), options);
   chatFrame_->setObjectName("frmChat");
-  chatFrame_->setOwnUserId(static_cast<std::int32_t>(self_.userId));
   chatFrame_->setRoomNumber(roomId_);
   pnlChat_->layout()->addWidget(chatFrame_);
   connect(chatFrame_, &ChatFrame::enterRoomRequested, this, [this](int roomId) {
@@ -492,10 +490,10 @@ void RoomWindow::placeTitleButtons() {
 
 void RoomWindow::openRecharge() {
   if (!ctx_.cfg) return;
-  QDesktopServices::openUrl(QUrl(q(ctx_.cfg->rechargePageUrl(static_cast<std::int32_t>(self_.userId), roomId_))));
+  QDesktopServices::openUrl(QUrl(q(ctx_.cfg->rechargePageUrl(static_cast<std::int32_t>(room_->self().userId), roomId_))));
 }
 
-void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(self_.level)); }
+void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(room_->self().level)); }
 
 void RoomWindow::collect() { room_->session().collect(); }
 
@@ -545,9 +543,9 @@ void RoomWindow::resizeEvent(QResizeEvent* event) {
 
 void RoomWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  const QString nick = q(self_.nick);
+  const QString nick = q(room_->self().nick);
   lblMyName_->setText(nick.size() >= kNickCutAt ? nick.left(14) + "…" : nick);
-  lblMyId_->setText(QString::number(self_.userId));
+  lblMyId_->setText(QString::number(room_->self().userId));
   chatFrame_->focusEditor();
   placeTitleButtons();
   // The caption starts at the right edge, so the label needs its width first.

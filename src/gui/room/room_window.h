@@ -28,9 +28,9 @@
 #include "gui/room/room_context.h"
 #include "gui/room/user_info_window.h"
 #include "net/picture_cache.h"
-#include "session/hall_view.h"
-#include "session/room.h"
-#include "session/room_view.h"
+#include "session/hall/hall_view.h"
+#include "session/room/room.h"
+#include "session/room/room_view.h"
 
 class QLabel;
 class QSocketNotifier;
@@ -125,7 +125,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void setupMics();
   void wireGifts();
   void wireControlStrip();
-  void setupChatFrame();
+  void setupChatFrame(const proto::SelfInfo& self);
   void setupUserListFrame();
   void setupPictureButtons();
   void placeTitleButtons();
@@ -143,7 +143,6 @@ class RoomWindow : public QWidget, public session::RoomView {
   RoomContext ctx_;
   Callbacks callbacks_;
   std::int32_t roomId_ = 0;
-  proto::SelfInfo self_;
   QPoint dragFrom_;
 
   QWidget* imgTop_ = nullptr;

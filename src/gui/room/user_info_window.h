@@ -9,7 +9,7 @@
 #include <map>
 
 #include "proto/room_admin_records.h"
-#include "session/user_texts.h"
+#include "session/users/user_texts.h"
 
 class QTabWidget;
 

@@ -15,8 +15,8 @@
 #include "gui/room/user_pictures.h"
 #include "gui/room/user_row_painter.h"
 #include "gui/room/user_tip.h"
-#include "session/room_session.h"
-#include "session/user_texts.h"
+#include "session/room/room_session.h"
+#include "session/users/user_texts.h"
 
 namespace gui::room {
 

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "base/clock.h"
-#include "session/room_users.h"
-#include "session/user_menu.h"
+#include "session/users/room_users.h"
+#include "session/users/user_menu.h"
 
 class QLabel;
 class QLineEdit;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <utility>
 
-#include "session/user_rules.h"
+#include "session/users/user_rules.h"
 
 namespace gui::room {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "proto/room_types.h"
-#include "session/user_view_model.h"
+#include "session/users/user_view_model.h"
 
 namespace gui::room {
 

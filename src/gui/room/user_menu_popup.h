@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "session/user_menu.h"
+#include "session/users/user_menu.h"
 
 namespace gui::room {
 

@@ -7,7 +7,7 @@
 #include "gui/room/user_list_model.h"
 #include "gui/room/user_pictures.h"
 #include "proto/room_types.h"
-#include "session/user_row_look.h"
+#include "session/users/user_row_look.h"
 
 namespace gui::room {
 

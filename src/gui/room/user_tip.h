@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <string>
 
-#include "session/user_texts.h"
+#include "session/users/user_texts.h"
 
 class QLabel;
 
