@@ -48,7 +48,7 @@ std::string ChatLines::personText(std::string_view nick, std::int32_t id) {
   return escapeHtml(nick) + "(" + num(id) + ")";
 }
 
-std::string ChatLines::formatRoomLink(std::int32_t room) {
+std::string ChatLines::formatRoomLink(proto::RoomId room) {
   return "<a href=\"link[" + std::string(kLinkKinds[2]) + num(room) + "]\">【" + num(room) +
          "房间】</a>";
 }
@@ -211,7 +211,7 @@ Line ChatLines::showGiftPicture(const GiftEvent& e) const {
                   "");
 }
 
-Line ChatLines::showGiftElsewhere(const GiftEvent& e, std::int32_t room) const {
+Line ChatLines::showGiftElsewhere(const GiftEvent& e, proto::RoomId room) const {
   return giftLine(e, " 送 " + num(e.count) + escapeHtml(e.gift->unitName) + " " + escapeHtml(e.gift->giftName),
                   formatRoomLink(room));
 }
@@ -240,7 +240,7 @@ Line ChatLines::showGiftProgress(const GiftEvent& e, std::int32_t pictureRepeat,
 }
 
 Line ChatLines::showGiftBroadcast(std::string_view pictureFile, const GiftEvent& e,
-                                  std::int32_t room) const {
+                                  proto::RoomId room) const {
   LineParts p;
   p.part[0] = picture(pictureFile) + "★礼物★：";
   p.part[1] = e.anonymous ? kMystery : personText(base::trimBlanks(e.fromNick), e.fromId);
@@ -285,7 +285,7 @@ Line ChatLines::showLuckyGift(std::int32_t winnerId, std::string_view winnerNick
 Line ChatLines::showLuckyGiftBroadcast(std::string_view pictureFile, std::int32_t winnerId,
                                        std::string_view winnerNick, std::string_view giftName,
                                        std::int32_t multiple, std::int32_t coins, bool anonymous,
-                                       std::int32_t room, TimeOfDay time) const {
+                                       proto::RoomId room, TimeOfDay time) const {
   LineParts p;
   p.part[0] = picture(pictureFile) + "★幸运礼物★：<br>";
   p.part[1] = "恭喜 ";
@@ -318,7 +318,7 @@ Line ChatLines::showFireworks(std::int32_t senderId, std::string_view senderNick
 }
 
 Line ChatLines::showFireworksBroadcast(std::string_view pictureFile, std::int32_t senderId,
-                                       std::string_view senderNick, std::int32_t room,
+                                       std::string_view senderNick, proto::RoomId room,
                                        std::string_view roomName, std::int32_t count,
                                        const gifts::GiftItem& gift, bool anonymous,
                                        TimeOfDay time) const {

@@ -15,6 +15,7 @@
 #include "chat/font_desc.h"
 #include "chat/html_sanitizer.h"
 #include "gifts/gift_item.h"
+#include "proto/room_id.h"
 
 namespace chat {
 
@@ -107,19 +108,19 @@ class ChatLines {
   Line showGiftProgress(const GiftEvent& e, std::int32_t pictureRepeat, std::int32_t runningTotal) const;
   Line showGift(const GiftEvent& e) const;
   Line showGiftPicture(const GiftEvent& e) const;
-  Line showGiftElsewhere(const GiftEvent& e, std::int32_t room) const;
-  Line showGiftBroadcast(std::string_view pictureFile, const GiftEvent& e, std::int32_t room) const;
+  Line showGiftElsewhere(const GiftEvent& e, proto::RoomId room) const;
+  Line showGiftBroadcast(std::string_view pictureFile, const GiftEvent& e, proto::RoomId room) const;
   Line showGiftNotice(std::string_view pictureFile, std::string_view text) const;
   Line showLuckyGift(std::int32_t winnerId, std::string_view winnerNick, const gifts::GiftItem& gift,
                      std::int32_t multiple, std::int32_t coins, bool anonymous) const;
   Line showLuckyGiftBroadcast(std::string_view pictureFile, std::int32_t winnerId,
                               std::string_view winnerNick, std::string_view giftName,
                               std::int32_t multiple, std::int32_t coins, bool anonymous,
-                              std::int32_t room, TimeOfDay time) const;
+                              proto::RoomId room, TimeOfDay time) const;
   Line showFireworks(std::int32_t senderId, std::string_view senderNick, std::int32_t count,
                      std::int32_t bonus, const gifts::GiftItem& gift, bool anonymous) const;
   Line showFireworksBroadcast(std::string_view pictureFile, std::int32_t senderId,
-                              std::string_view senderNick, std::int32_t room,
+                              std::string_view senderNick, proto::RoomId room,
                               std::string_view roomName, std::int32_t count,
                               const gifts::GiftItem& gift, bool anonymous, TimeOfDay time) const;
   Line showKingEnter(std::int32_t id, std::string_view nick, std::string_view pictureFile) const;
@@ -146,7 +147,7 @@ class ChatLines {
   Line diceLine(std::int32_t id, std::string_view nick, int value1, int value2) const;
 
   // <a href="link[RoomID:n]">【n房间】</a>
-  static std::string formatRoomLink(std::int32_t room);
+  static std::string formatRoomLink(proto::RoomId room);
   // escaped nick + "(" + id + ")"
   static std::string personText(std::string_view nick, std::int32_t id);
 

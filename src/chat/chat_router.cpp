@@ -64,7 +64,7 @@ std::optional<Screen> ChatRouter::gift(Screen s, GiftLine how, const GiftEvent& 
   return show(s, how == GiftLine::kPicture ? lines_.showGiftPicture(e) : lines_.showGift(e));
 }
 
-std::optional<Screen> ChatRouter::giftElsewhere(Screen s, const GiftEvent& e, std::int32_t room) {
+std::optional<Screen> ChatRouter::giftElsewhere(Screen s, const GiftEvent& e, proto::RoomId room) {
   if (hideGiftMessages && !isOwn(e.toId)) return std::nullopt;
   return show(s, lines_.showGiftElsewhere(e, room));
 }

@@ -10,6 +10,7 @@
 
 #include "chat/chat_lines.h"
 #include "chat/screen_model.h"
+#include "proto/room_id.h"
 
 namespace chat {
 
@@ -45,7 +46,7 @@ class ChatRouter {
   std::optional<Screen> userEntered(std::int32_t id, std::string_view entryHtml);
   enum class GiftLine { kPlain, kPicture };
   std::optional<Screen> gift(Screen s, GiftLine how, const GiftEvent& e);
-  std::optional<Screen> giftElsewhere(Screen s, const GiftEvent& e, std::int32_t room);
+  std::optional<Screen> giftElsewhere(Screen s, const GiftEvent& e, proto::RoomId room);
   std::optional<Screen> giftProgress(Screen s, const GiftEvent& e, std::int32_t pictureRepeat,
                                      std::int32_t runningTotal);
   std::optional<Screen> fireworks(Screen s, std::int32_t senderId, std::string_view senderNick,

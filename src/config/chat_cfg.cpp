@@ -155,7 +155,7 @@ void ChatCfg::setIsFlash(bool value) {
   store(isFlash_, "IsFlash", value);
 }
 
-std::string ChatCfg::rechargePageUrl(std::int32_t userId, std::int32_t roomId) const {
+std::string ChatCfg::rechargePageUrl(std::int32_t userId, std::uint32_t roomId) const {
   std::string url = base::replaceAll(rechargeUrl, "[UserID]", std::to_string(userId));
   return base::replaceAll(url, "[RoomID]", std::to_string(roomId));
 }

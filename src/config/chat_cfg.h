@@ -55,7 +55,7 @@ class ChatCfg {
   void setIsFlash(bool value);
 
   // The recharge page's address for a user in a room (opening it is the caller's part).
-  std::string rechargePageUrl(std::int32_t userId, std::int32_t roomId) const;
+  std::string rechargePageUrl(std::int32_t userId, std::uint32_t roomId) const;
 
   // The folder of a user's own files: appPath + id + "/".
   std::string userFolder(std::int32_t userId) const;

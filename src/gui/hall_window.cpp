@@ -78,7 +78,7 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   qApp->installEventFilter(this);
 
   RoomWindows::Callbacks roomCalls;
-  roomCalls.openRoom = [this](std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId) {
+  roomCalls.openRoom = [this](proto::RoomId roomId, std::uint8_t param, proto::RoomId fromRoomId) {
     if (driver_) driver_->session().onOpenRoom(roomId, param, fromRoomId);
   };
   room::RoomContext roomContext = ctx_.room;
@@ -186,7 +186,7 @@ void HallWindow::pageLoaded(bool ok) {
 QString HallWindow::statusText() const { return pnlLogin_->text(); }
 bool HallWindow::statusVisible() const { return pnlLogin_->isVisible(); }
 
-QWidget* HallWindow::roomWindow(std::int32_t roomId) const { return rooms_->find(roomId); }
+QWidget* HallWindow::roomWindow(proto::RoomId roomId) const { return rooms_->find(roomId); }
 
 void HallWindow::placeStatus() {
   pnlLogin_->adjustSize();
@@ -279,9 +279,9 @@ std::unique_ptr<session::Room> HallWindow::openRoomWindow(const session::RoomEnt
   return rooms_->open(entry);
 }
 
-void HallWindow::raiseRoomWindow(std::int32_t roomId) { rooms_->raise(roomId); }
+void HallWindow::raiseRoomWindow(proto::RoomId roomId) { rooms_->raise(roomId); }
 
-void HallWindow::closeRoomWindow(std::int32_t roomId, const std::string& message) {
+void HallWindow::closeRoomWindow(proto::RoomId roomId, const std::string& message) {
   // A room that ended itself says why (put out, lost, closed): the user must not be left
   // wondering where the window went.
   if (!message.empty()) TimedMessage::showMessage(this, "房间", q(message));

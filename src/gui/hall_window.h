@@ -12,6 +12,7 @@
 #include "gui/room/room_context.h"
 #include "session/hall/hall_driver.h"
 #include "session/hall/hall_view.h"
+#include "proto/room_id.h"
 
 class QLabel;
 class QMenu;
@@ -67,8 +68,8 @@ class HallWindow : public QMainWindow, public session::HallView {
   void showHallPage(const std::string& url) override;
   void loadCatalogues() override;
   std::unique_ptr<session::Room> openRoomWindow(const session::RoomEntry& entry) override;
-  void raiseRoomWindow(std::int32_t roomId) override;
-  void closeRoomWindow(std::int32_t roomId, const std::string& message) override;
+  void raiseRoomWindow(proto::RoomId roomId) override;
+  void closeRoomWindow(proto::RoomId roomId, const std::string& message) override;
   void kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) override;
   void profileSaved(std::int32_t result) override;
   void startGameCentre() override;
@@ -81,7 +82,7 @@ class HallWindow : public QMainWindow, public session::HallView {
   QWebEngineView* webView() const { return wbHall_; }
   QString statusText() const;
   bool statusVisible() const;
-  QWidget* roomWindow(std::int32_t roomId) const;
+  QWidget* roomWindow(proto::RoomId roomId) const;
   QMenu* skinMenu() const { return pmnSkin_; }
   // The logout dialog is created here; tests reach it while it is open.
   static constexpr const char* kLogoutDialogName = "frmLogout";

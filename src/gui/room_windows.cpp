@@ -26,12 +26,12 @@ std::unique_ptr<session::Room> RoomWindows::open(const session::RoomEntry& entry
   return room;
 }
 
-room::RoomWindow* RoomWindows::find(std::int32_t roomId) const {
+room::RoomWindow* RoomWindows::find(proto::RoomId roomId) const {
   auto it = windows_.find(roomId);
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-void RoomWindows::raise(std::int32_t roomId) {
+void RoomWindows::raise(proto::RoomId roomId) {
   if (QWidget* w = find(roomId)) {
     w->showNormal();
     w->raise();
@@ -39,7 +39,7 @@ void RoomWindows::raise(std::int32_t roomId) {
   }
 }
 
-void RoomWindows::close(std::int32_t roomId) {
+void RoomWindows::close(proto::RoomId roomId) {
   auto it = windows_.find(roomId);
   if (it == windows_.end()) return;
   // Out of the map before it goes, so nothing reaches it while it is destroyed.

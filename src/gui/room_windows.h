@@ -13,6 +13,7 @@
 #include "gui/room/room_context.h"
 #include "session/hall/hall_view.h"
 #include "session/room/room_view.h"
+#include "proto/room_id.h"
 
 class QWidget;
 
@@ -31,7 +32,7 @@ class RoomWindows : public QObject {
  public:
   struct Callbacks {
     // A link inside a room names another room.
-    std::function<void(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId)> openRoom;
+    std::function<void(proto::RoomId roomId, std::uint8_t param, proto::RoomId fromRoomId)> openRoom;
   };
 
   RoomWindows(room::RoomContext context, Callbacks callbacks);
@@ -41,14 +42,14 @@ class RoomWindows : public QObject {
   // Creates the room's window, which makes and enters the room, shows the window and
   // returns the room for the hall session to own.
   std::unique_ptr<session::Room> open(const session::RoomEntry& entry);
-  void raise(std::int32_t roomId);
+  void raise(proto::RoomId roomId);
   // Destroys the room's window; an unknown id does nothing.
-  void close(std::int32_t roomId);
+  void close(proto::RoomId roomId);
   void closeAll();
   // A castle notice of the hall, to every open room.
   void castleNotice(const session::CastleNotice& notice, const proto::HallKingQueenRights* rights);
 
-  room::RoomWindow* find(std::int32_t roomId) const;
+  room::RoomWindow* find(proto::RoomId roomId) const;
   std::size_t count() const { return windows_.size(); }
 
  private:

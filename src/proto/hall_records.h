@@ -13,6 +13,7 @@
 #include "proto/codec.h"
 #include "proto/commands.h"
 #include "proto/room_types.h"
+#include "proto/room_id.h"
 
 namespace proto {
 
@@ -278,7 +279,7 @@ struct HallProfileSaved {
 struct HallFindRoom {
   std::int32_t sessionKey = 0;
   std::int32_t userId = 0;
-  std::int32_t roomId = 0;
+  RoomId roomId = 0;
   std::int32_t keepAliveA = 0;
   std::int16_t keepAliveB = 0;
   bool operator==(const HallFindRoom&) const = default;
@@ -300,7 +301,7 @@ enum FindRoomResult : std::int32_t {
   kFindRoomPopularOnly = 4,   // "您的号码只能进人气房间！"
 };
 struct HallFindRoomAck {
-  std::int32_t roomId = 0;
+  RoomId roomId = 0;
   std::int32_t result = 0;
   std::int32_t selector = 0;  // 1, 2, 3 -> port 20011, 20022, 20033
   bool operator==(const HallFindRoomAck&) const = default;
@@ -318,7 +319,7 @@ std::uint16_t roomPortForLine(std::int32_t line);
 // 20010 cmdHallEnterRoom, 96 bytes.
 struct HallEnterRoom {
   std::int32_t userId = 0;
-  std::int32_t roomId = 0;
+  RoomId roomId = 0;
   std::int32_t sessionKey = 0;
   std::int32_t version = 2;
   std::string password;
@@ -343,7 +344,7 @@ struct HallEnterRoom {
 // 20011 cmdHallEnterRoomAck, 2460 bytes.
 inline constexpr std::string_view kRoomPasswordWrongText = "房间密码错误";
 struct HallEnterRoomAck {
-  std::int32_t roomId = 0;
+  RoomId roomId = 0;
   std::string errorText;  // empty on success
   SelfInfo self;
   RoomInfo room;

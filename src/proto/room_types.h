@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "proto/codec.h"
+#include "proto/room_id.h"
 
 namespace proto {
 
@@ -166,7 +167,7 @@ struct SelfInfo {
 // ---------------------------------------------------------------------------------------
 // TRoomInfo: 1492 bytes.
 struct RoomInfo {
-  std::uint32_t roomId = 0;
+  RoomId roomId = 0;
   std::string name;
   std::int16_t roomType = 0;
   std::uint32_t ownerId = 0;

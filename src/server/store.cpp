@@ -374,7 +374,7 @@ std::optional<Room> Store::room(std::int32_t id) {
   return room;
 }
 
-void Store::setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t role) {
+void Store::setRoomRole(proto::RoomId roomId, std::int32_t userId, std::uint8_t role) {
   if (role == kRoleNone) {
     Statement s(*this, "DELETE FROM room_roles WHERE room_id = ? AND user_id = ?");
     s.bind(roomId).bind(userId).run();
@@ -384,24 +384,24 @@ void Store::setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t r
   s.bind(roomId).bind(userId).bind(role).run();
 }
 
-std::uint8_t Store::roomRole(std::int32_t roomId, std::int32_t userId) {
+std::uint8_t Store::roomRole(proto::RoomId roomId, std::int32_t userId) {
   Statement s(*this, "SELECT role FROM room_roles WHERE room_id = ? AND user_id = ?");
   s.bind(roomId).bind(userId);
   return s.step() ? static_cast<std::uint8_t>(s.integer(0)) : kRoleNone;
 }
 
-void Store::addBlackUser(std::int32_t roomId, std::int32_t userId) {
+void Store::addBlackUser(proto::RoomId roomId, std::int32_t userId) {
   Statement s(*this, "INSERT OR IGNORE INTO black_users(room_id, user_id) VALUES(?,?)");
   s.bind(roomId).bind(userId).run();
 }
 
-bool Store::removeBlackUser(std::int32_t roomId, std::int32_t userId) {
+bool Store::removeBlackUser(proto::RoomId roomId, std::int32_t userId) {
   Statement s(*this, "DELETE FROM black_users WHERE room_id = ? AND user_id = ?");
   s.bind(roomId).bind(userId).run();
   return sqlite3_changes(db_) == 1;
 }
 
-std::vector<std::int32_t> Store::blackUsers(std::int32_t roomId) {
+std::vector<std::int32_t> Store::blackUsers(proto::RoomId roomId) {
   Statement s(*this, "SELECT user_id FROM black_users WHERE room_id = ? ORDER BY user_id");
   s.bind(roomId);
   std::vector<std::int32_t> users;
@@ -409,19 +409,19 @@ std::vector<std::int32_t> Store::blackUsers(std::int32_t roomId) {
   return users;
 }
 
-std::uint32_t Store::addBlackIP(std::int32_t roomId, std::uint32_t first, std::uint32_t last) {
+std::uint32_t Store::addBlackIP(proto::RoomId roomId, std::uint32_t first, std::uint32_t last) {
   Statement s(*this, "INSERT INTO black_ips(room_id, first_ip, last_ip) VALUES(?,?,?)");
   s.bind(roomId).bind(first).bind(last).run();
   return static_cast<std::uint32_t>(sqlite3_last_insert_rowid(db_));
 }
 
-bool Store::removeBlackIP(std::int32_t roomId, std::uint32_t entryId) {
+bool Store::removeBlackIP(proto::RoomId roomId, std::uint32_t entryId) {
   Statement s(*this, "DELETE FROM black_ips WHERE room_id = ? AND id = ?");
   s.bind(roomId).bind(entryId).run();
   return sqlite3_changes(db_) == 1;
 }
 
-std::vector<BlackIPRange> Store::blackIPs(std::int32_t roomId) {
+std::vector<BlackIPRange> Store::blackIPs(proto::RoomId roomId) {
   Statement s(*this,
               "SELECT id, first_ip, last_ip FROM black_ips WHERE room_id = ? ORDER BY id");
   s.bind(roomId);
@@ -434,7 +434,7 @@ std::vector<BlackIPRange> Store::blackIPs(std::int32_t roomId) {
   return ranges;
 }
 
-std::vector<std::pair<std::int32_t, std::uint8_t>> Store::roomRoles(std::int32_t roomId) {
+std::vector<std::pair<std::int32_t, std::uint8_t>> Store::roomRoles(proto::RoomId roomId) {
   Statement s(*this, "SELECT user_id, role FROM room_roles WHERE room_id = ? ORDER BY user_id");
   s.bind(roomId);
   std::vector<std::pair<std::int32_t, std::uint8_t>> roles;
@@ -445,7 +445,7 @@ std::vector<std::pair<std::int32_t, std::uint8_t>> Store::roomRoles(std::int32_t
   return roles;
 }
 
-bool Store::addFavouriteRoom(std::int32_t userId, std::int32_t roomId) {
+bool Store::addFavouriteRoom(std::int32_t userId, proto::RoomId roomId) {
   Statement s(*this, "INSERT OR IGNORE INTO favourite_rooms(user_id, room_id) VALUES(?,?)");
   s.bind(userId).bind(roomId).run();
   return sqlite3_changes(db_) == 1;
@@ -517,7 +517,7 @@ bool Store::pay(std::int32_t payer, std::int32_t payee, std::int64_t coins) {
   return paid;
 }
 
-bool Store::isBlackUser(std::int32_t roomId, std::int32_t userId) {
+bool Store::isBlackUser(proto::RoomId roomId, std::int32_t userId) {
   Statement s(*this, "SELECT 1 FROM black_users WHERE room_id = ? AND user_id = ?");
   s.bind(roomId).bind(userId);
   return s.step();

@@ -16,6 +16,7 @@
 
 #include "proto/room_types.h"
 #include "server/hall/password_hash.h"
+#include "proto/room_id.h"
 
 struct sqlite3;
 
@@ -121,23 +122,23 @@ class Store {
   std::optional<Room> room(std::int32_t id);
 
   // The room role of a user named as manager or vice owner (kRoleNone when none).
-  void setRoomRole(std::int32_t roomId, std::int32_t userId, std::uint8_t role);
-  std::uint8_t roomRole(std::int32_t roomId, std::int32_t userId);
+  void setRoomRole(proto::RoomId roomId, std::int32_t userId, std::uint8_t role);
+  std::uint8_t roomRole(proto::RoomId roomId, std::int32_t userId);
 
   // Managers and the other named roles of a room, by user id.
-  std::vector<std::pair<std::int32_t, std::uint8_t>> roomRoles(std::int32_t roomId);
+  std::vector<std::pair<std::int32_t, std::uint8_t>> roomRoles(proto::RoomId roomId);
 
-  void addBlackUser(std::int32_t roomId, std::int32_t userId);
-  bool isBlackUser(std::int32_t roomId, std::int32_t userId);
-  bool removeBlackUser(std::int32_t roomId, std::int32_t userId);
-  std::vector<std::int32_t> blackUsers(std::int32_t roomId);
+  void addBlackUser(proto::RoomId roomId, std::int32_t userId);
+  bool isBlackUser(proto::RoomId roomId, std::int32_t userId);
+  bool removeBlackUser(proto::RoomId roomId, std::int32_t userId);
+  std::vector<std::int32_t> blackUsers(proto::RoomId roomId);
   // Returns the new entry's id.
-  std::uint32_t addBlackIP(std::int32_t roomId, std::uint32_t first, std::uint32_t last);
-  bool removeBlackIP(std::int32_t roomId, std::uint32_t entryId);
-  std::vector<BlackIPRange> blackIPs(std::int32_t roomId);
+  std::uint32_t addBlackIP(proto::RoomId roomId, std::uint32_t first, std::uint32_t last);
+  bool removeBlackIP(proto::RoomId roomId, std::uint32_t entryId);
+  std::vector<BlackIPRange> blackIPs(proto::RoomId roomId);
 
   // Rooms a user keeps as favourites; adding one twice changes nothing (false).
-  bool addFavouriteRoom(std::int32_t userId, std::int32_t roomId);
+  bool addFavouriteRoom(std::int32_t userId, proto::RoomId roomId);
   std::vector<std::int32_t> favouriteRooms(std::int32_t userId);
 
   // Friends come in pairs: either may watch the other's friends-only private mic. Adding a

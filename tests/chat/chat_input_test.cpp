@@ -359,7 +359,7 @@ TEST(RightsButtons, ExchangeByTheRightRechargeAndGiftListForRegisteredUsers) {
 TEST(PublicBackground, PrefixRoomNumberAndJpgBelowTheProgramFolder) {
   struct Case {
     const char* prefix;
-    std::int32_t room;
+    proto::RoomId room;
     const char* file;
   } cases[] = {
       {"Picture/Room/Back/", 1003, "/opt/rc/Picture/Room/Back/1003.jpg"},

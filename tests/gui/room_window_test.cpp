@@ -126,7 +126,7 @@ struct LoggedInHall {
     hall.show();
     sinceLastEnter.start();
   }
-  RoomWindow* enter(std::int32_t roomId) {
+  RoomWindow* enter(proto::RoomId roomId) {
     if (!waitFor([&] { return hall.hallSession().loggedIn() && sinceLastEnter.elapsed() > 2100; })) {
       return nullptr;
     }
@@ -328,7 +328,7 @@ TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
     }
     EXPECT_EQ(shown, 5);
   };
-  auto open = [&](std::int32_t roomId) {
+  auto open = [&](proto::RoomId roomId) {
     RoomWindow* room = h.enter(roomId);
     EXPECT_NE(room, nullptr);
     if (!room) return room;

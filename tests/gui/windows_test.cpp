@@ -322,7 +322,7 @@ struct LoggedInHall {
   }
   static std::string digest() { return base::digestToHex(base::md5Text("demo123")); }
   // Enters a room as a page link does; links are taken 2 s apart at the least.
-  bool enter(std::int32_t roomId) {
+  bool enter(proto::RoomId roomId) {
     if (!waitFor([&] { return hall.hallSession().loggedIn() && sinceLastEnter.elapsed() > 2100; })) {
       return false;
     }

@@ -108,7 +108,7 @@ class DispatcherHardening : public ::testing::Test {
     return proto::read<proto::HallLoginAck>(*find(out, proto::cmdHallLoginAck))->self;
   }
   proto::HallEnterRoomAck enter(std::uint32_t ip, std::uint16_t port, const proto::OwnUser& self,
-                                std::int32_t roomId, const std::string& roomPassword = "") {
+                                proto::RoomId roomId, const std::string& roomPassword = "") {
     auto out = room(ip, port, proto::build(proto::HallEnterRoom{self.userId, roomId, self.sessionKey, 2, "",
                                                          roomPassword, 0, 0, 0, 0}));
     return *proto::read<proto::HallEnterRoomAck>(*find(out, proto::cmdHallEnterRoomAck));

@@ -60,7 +60,7 @@ class RoomPresence : public ::testing::Test {
   // Enters `roomId` for the hall session and joins from `roomPort`; the join's answers in `joined`.
   Window enterAndJoin(std::int32_t userId, std::int32_t sessionKey, std::uint16_t hallPort,
                       std::uint16_t roomPort, std::vector<Datagram>* joined = nullptr,
-                      std::int32_t roomId = 1001) {
+                      proto::RoomId roomId = 1001) {
     std::uint16_t line = static_cast<std::uint16_t>(roomId - 1000);
     auto enter = dispatcher_.handle(
         {config_.roomPorts[line - 1], kClientIP, hallPort,

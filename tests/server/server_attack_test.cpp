@@ -65,7 +65,7 @@ class ServerUnderAttack : public ::testing::Test {
     c.send(config_.hallPort, proto::build(proto::HallKeepAlive{self.userId, self.sessionKey, 0, 0}));
     return c.expect(proto::cmdHallKeepAliveAck).has_value();
   }
-  std::int32_t findRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId) {
+  std::int32_t findRoom(Client& c, const proto::OwnUser& self, proto::RoomId roomId) {
     c.send(config_.hallPort, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, roomId, 0, 0}));
     auto ack = c.expect(proto::cmdHallFindRoomAck);
     return ack ? proto::read<proto::HallFindRoomAck>(*ack)->result : -1;

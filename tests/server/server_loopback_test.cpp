@@ -69,13 +69,13 @@ class ServerLoopback : public ::testing::Test {
     EXPECT_TRUE(ack);
     return ack ? *proto::read<proto::HallLoginAck>(*ack) : proto::HallLoginAck{};
   }
-  proto::HallFindRoomAck findRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId) {
+  proto::HallFindRoomAck findRoom(Client& c, const proto::OwnUser& self, proto::RoomId roomId) {
     c.send(config_.hallPort, proto::build(proto::HallFindRoom{self.sessionKey, self.userId, roomId, 0, 0}));
     auto ack = c.expect(proto::cmdHallFindRoomAck);
     EXPECT_TRUE(ack);
     return ack ? *proto::read<proto::HallFindRoomAck>(*ack) : proto::HallFindRoomAck{};
   }
-  proto::HallEnterRoomAck enterRoom(Client& c, const proto::OwnUser& self, std::int32_t roomId,
+  proto::HallEnterRoomAck enterRoom(Client& c, const proto::OwnUser& self, proto::RoomId roomId,
                                     std::uint16_t port, const std::string& roomPassword = "") {
     c.send(port, proto::build(proto::HallEnterRoom{self.userId, roomId, self.sessionKey, 2, self.password,
                                             roomPassword, 0, 0, kLoopback, port}));
@@ -203,7 +203,7 @@ TEST_F(ServerLoopback, FindRoomResultsAndPortSelector) {
   proto::OwnUser g = login(guest, 0, "").self;
   struct Case {
     bool asGuest;
-    std::int32_t roomId;
+    proto::RoomId roomId;
     std::int32_t result;
     std::int32_t selector;
   };

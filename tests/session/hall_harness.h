@@ -21,6 +21,7 @@
 #include "room_fixture.h"
 #include "session/hall/hall_session.h"
 #include "session/room/room.h"
+#include "proto/room_id.h"
 
 namespace session::test {
 
@@ -91,8 +92,8 @@ class RecordingView : public HallView {
     room->enter(entry);
     return room;
   }
-  void raiseRoomWindow(std::int32_t roomId) override { raised.push_back(roomId); }
-  void closeRoomWindow(std::int32_t roomId, const std::string& message) override {
+  void raiseRoomWindow(proto::RoomId roomId) override { raised.push_back(roomId); }
+  void closeRoomWindow(proto::RoomId roomId, const std::string& message) override {
     closed.push_back(roomId);
     closeMessages.push_back(message);
   }

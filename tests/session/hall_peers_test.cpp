@@ -12,7 +12,7 @@ namespace {
 
 const std::uint32_t kStranger = ip("10.0.0.66");
 
-proto::Bytes enterAnswer(std::int32_t roomId) {
+proto::Bytes enterAnswer(proto::RoomId roomId) {
   proto::HallEnterRoomAck m;
   m.roomId = roomId;
   return proto::build(m);

@@ -12,11 +12,11 @@
 namespace session::test {
 namespace {
 
-proto::Bytes findAck(std::int32_t roomId, std::int32_t result, std::int32_t selector) {
+proto::Bytes findAck(proto::RoomId roomId, std::int32_t result, std::int32_t selector) {
   return proto::build(proto::HallFindRoomAck{roomId, result, selector});
 }
 
-proto::Bytes enterAck(std::int32_t roomId, const std::string& error = "") {
+proto::Bytes enterAck(proto::RoomId roomId, const std::string& error = "") {
   proto::HallEnterRoomAck m;
   m.roomId = roomId;
   m.errorText = error;
@@ -31,7 +31,7 @@ proto::Bytes enterAck(std::int32_t roomId, const std::string& error = "") {
 }
 
 // Clicks a room link 2 s after the last one: the find request is out.
-void askForRoom(Hall& hall, std::int32_t roomId) {
+void askForRoom(Hall& hall, proto::RoomId roomId) {
   hall.advance(2000);
   ASSERT_TRUE(hall.session->onPageLink(hall.clock.now(), "lumroomid:" + std::to_string(roomId) + ",0"));
   hall.out.sent.clear();
@@ -39,14 +39,14 @@ void askForRoom(Hall& hall, std::int32_t roomId) {
 
 // Asks for a room and answers the find: the enter request is out to the hall server's port
 // for line 1.
-void askToEnter(Hall& hall, std::int32_t roomId) {
+void askToEnter(Hall& hall, proto::RoomId roomId) {
   askForRoom(hall, roomId);
   hall.receive(findAck(roomId, 0, 1));
   hall.out.sent.clear();
 }
 
 // Clicks a room link 2 s after the last one, answers the find and the enter request.
-void enterRoom(Hall& hall, std::int32_t roomId) {
+void enterRoom(Hall& hall, proto::RoomId roomId) {
   hall.advance(2000);
   ASSERT_TRUE(hall.session->onPageLink(hall.clock.now(), "lumroomid:" + std::to_string(roomId) + ",0"));
   hall.receive(findAck(roomId, 0, 1));

@@ -14,7 +14,7 @@ TEST(PageLink, Table) {
   struct Case {
     const char* url;
     K kind;
-    std::int32_t roomId;
+    proto::RoomId roomId;
     int param;
   };
   const Case cases[] = {

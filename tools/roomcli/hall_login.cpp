@@ -55,8 +55,8 @@ class PrintingHallView : public session::HallView {
     entry = e;
     return nullptr;
   }
-  void raiseRoomWindow(std::int32_t roomId) override { say("room " + std::to_string(roomId) + " is open"); }
-  void closeRoomWindow(std::int32_t roomId, const std::string&) override {
+  void raiseRoomWindow(proto::RoomId roomId) override { say("room " + std::to_string(roomId) + " is open"); }
+  void closeRoomWindow(proto::RoomId roomId, const std::string&) override {
     say("room " + std::to_string(roomId) + " closed");
   }
   void kingQueenChanged(std::uint8_t kind, std::int32_t value, double) override {
@@ -137,7 +137,7 @@ bool Hall::login(std::int32_t userId, const std::string& password) {
   return stepUntil(15000, [&] { return view_->loggedIn; });
 }
 
-std::optional<session::RoomEntry> Hall::enterRoom(std::int32_t roomId) {
+std::optional<session::RoomEntry> Hall::enterRoom(proto::RoomId roomId) {
   // The hall refuses room requests within 2 s of opening.
   stepUntil(2100, [] { return false; });
   view_->entry.reset();

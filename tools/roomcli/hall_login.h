@@ -12,6 +12,7 @@
 #include "session/hall/chat_cfg_login_store.h"
 #include "session/hall/hall_driver.h"
 #include "session/hall/hall_view.h"
+#include "proto/room_id.h"
 
 namespace roomcli {
 
@@ -28,7 +29,7 @@ class Hall {
   // Logs in and waits (stepping) for the hall page; false on failure.
   bool login(std::int32_t userId, const std::string& password);
   // Asks the hall for the room and waits for its entry; nullopt on refusal or time-out.
-  std::optional<session::RoomEntry> enterRoom(std::int32_t roomId);
+  std::optional<session::RoomEntry> enterRoom(proto::RoomId roomId);
   // One 100 ms step of the hall.
   void step();
   bool failed() const;

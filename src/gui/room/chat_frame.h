@@ -20,6 +20,7 @@
 
 #include "session/room/chat_controller.h"
 #include "gui/room/chat_role_window.h"
+#include "proto/room_id.h"
 
 class QCheckBox;
 class QComboBox;
@@ -92,7 +93,7 @@ class ChatFrame : public QWidget {
 
  Q_SIGNALS:
   void userMenuRequested(int userId, const QPoint& globalPos);
-  void enterRoomRequested(int roomId);
+  void enterRoomRequested(proto::RoomId roomId);
   void privateMicRequested(int userId);
   void welcomeRequested(int userId);
   void roomNoticeRequested(const QString& text);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "chat/screen_model.h"
+#include "proto/room_id.h"
 
 class QWebEngineProfile;
 
@@ -76,7 +77,7 @@ class ChatScreen : public QWebEngineView, public chat::ScreenSink {
   void pageReady();
   // A user's name: select him; `openMenu` for anybody but everybody.
   void userLinkClicked(int userId, bool openMenu);
-  void roomLinkClicked(int roomId);
+  void roomLinkClicked(proto::RoomId roomId);
   void privateMicLinkClicked(int userId);
   void welcomeLinkClicked(int userId);
   void mouseEntered();

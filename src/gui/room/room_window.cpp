@@ -365,7 +365,7 @@ void RoomWindow::setupChatFrame(const proto::SelfInfo& self) {
   chatFrame_->setObjectName("frmChat");
   chatFrame_->setRoomNumber(roomId_);
   pnlChat_->layout()->addWidget(chatFrame_);
-  connect(chatFrame_, &ChatFrame::enterRoomRequested, this, [this](int roomId) {
+  connect(chatFrame_, &ChatFrame::enterRoomRequested, this, [this](proto::RoomId roomId) {
     if (callbacks_.openRoom && roomId != roomId_) callbacks_.openRoom(roomId, 0);
   });
   connect(chatFrame_, &ChatFrame::rechargeRequested, this, &RoomWindow::openRecharge);

@@ -31,6 +31,7 @@
 #include "session/hall/hall_view.h"
 #include "session/room/room.h"
 #include "session/room/room_view.h"
+#include "proto/room_id.h"
 
 class QLabel;
 class QSocketNotifier;
@@ -56,7 +57,7 @@ class RoomWindow : public QWidget, public session::RoomView {
 
   struct Callbacks {
     // `OnOpenRoom`: a link in this room names another room.
-    std::function<void(std::int32_t roomId, std::uint8_t param)> openRoom;
+    std::function<void(proto::RoomId roomId, std::uint8_t param)> openRoom;
   };
 
   // Creates the window and enters the room (`EnterRoom`): caption, labels, panels, the
@@ -69,7 +70,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   // from here on the window only draws it and hands it what arrives.
   std::unique_ptr<session::Room> takeRoom();
 
-  std::int32_t roomId() const { return roomId_; }
+  proto::RoomId roomId() const { return roomId_; }
   // The public AV panels ("AVRecv" + index) and the microphone control strip.
   const std::vector<AvPanel*>& publicPanels() const { return publicPanels_; }
   AvControlStrip* controlStrip() const { return controlStrip_; }
@@ -142,7 +143,7 @@ class RoomWindow : public QWidget, public session::RoomView {
 
   RoomContext ctx_;
   Callbacks callbacks_;
-  std::int32_t roomId_ = 0;
+  proto::RoomId roomId_ = 0;
   QPoint dragFrom_;
 
   QWidget* imgTop_ = nullptr;

@@ -151,7 +151,7 @@ bool HallSession::onPageLink(base::TickMs now, const std::string& url) {
   const PageLink link = parsePageLink(url);
   switch (link.kind) {
     case PageLink::Kind::Room:
-      if (link.roomId > 0 && !ended_) {
+      if (proto::namesARoom(link.roomId) && !ended_) {
         enterParam_ = link.enterParam;
         enterFromPage(now, link.roomId);
       }
@@ -170,7 +170,7 @@ bool HallSession::onPageLink(base::TickMs now, const std::string& url) {
   return false;
 }
 
-bool HallSession::roomOpen(std::int32_t roomId) const {
+bool HallSession::roomOpen(proto::RoomId roomId) const {
   return std::any_of(rooms_.begin(), rooms_.end(), [roomId](const OpenRoom& r) { return r.id == roomId; });
 }
 
@@ -180,7 +180,7 @@ std::vector<std::int32_t> HallSession::rooms() const {
   return ids;
 }
 
-Room* HallSession::room(std::int32_t roomId) {
+Room* HallSession::room(proto::RoomId roomId) {
   for (OpenRoom& r : rooms_) {
     if (r.id == roomId) return r.room.get();
   }
@@ -191,7 +191,7 @@ bool HallSession::mayEnterFromPage(base::TickMs now) const {
   return base::elapsedMs(now, lastEnterTick_) >= kEnterRoomSpacingMs;
 }
 
-void HallSession::enterFromPage(base::TickMs now, std::int32_t roomId) {
+void HallSession::enterFromPage(base::TickMs now, proto::RoomId roomId) {
   if (!mayEnterFromPage(now)) {
     view_.showMessage(kEnterTitle, "进入房间过快，请稍后再试！", false);
     return;
@@ -212,7 +212,7 @@ bool HallSession::roomLimitReached() const {
   return static_cast<std::int64_t>(rooms_.size()) >= shared_.own.maxRooms;
 }
 
-void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId) {
+void HallSession::onOpenRoom(proto::RoomId roomId, std::uint8_t param, proto::RoomId fromRoomId) {
   if (ended_ || closed_) return;
   enterParam_ = param;
   if (roomOpen(roomId)) {
@@ -233,7 +233,7 @@ void HallSession::onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32
   sendFindRoom(roomId);
 }
 
-void HallSession::sendFindRoom(std::int32_t roomId) {
+void HallSession::sendFindRoom(proto::RoomId roomId) {
   view_.showStatus("正在获取服务器信息");
   auto m = withSession(proto::HallFindRoom{}, shared_.own);
   m.roomId = roomId;
@@ -267,7 +267,7 @@ void HallSession::onHallFindRoomAck(const proto::HallFindRoomAck& m) {
   sendEnterRoom(m.roomId, login_.serverIp(), port, std::string());
 }
 
-void HallSession::sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint16_t port,
+void HallSession::sendEnterRoom(proto::RoomId roomId, std::uint32_t ip, std::uint16_t port,
                                 const std::string& roomPassword) {
   proto::HallEnterRoom m;
   m.userId = shared_.own.userId;
@@ -286,7 +286,7 @@ void HallSession::sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint
 void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
   // No link ever asks for a room id below 1: such an answer (a cut-off record reads as room
   // 0) names no room.
-  if (m.roomId <= 0) return;
+  if (!proto::namesARoom(m.roomId)) return;
   // An answer for a room not being entered (nobody asked, or its password prompt was
   // cancelled) opens nothing and asks for nothing.
   if (!requests_.takeEnterAnswer(m.roomId)) return;
@@ -304,7 +304,7 @@ void HallSession::onHallEnterRoomAck(const proto::HallEnterRoomAck& m) {
 
   const std::string error(base::trimBlanks(m.errorText));
   if (error == proto::kRoomPasswordWrongText) {
-    const std::int32_t roomId = m.roomId;
+    const proto::RoomId roomId = m.roomId;
     const std::uint32_t ip = m.serverIP;
     const std::uint16_t port = m.serverPort;
     view_.askRoomPassword([this, roomId, ip, port](bool ok, const std::string& password) {
@@ -339,14 +339,14 @@ void HallSession::tickRooms() {
   for (std::int32_t id : ended) dropRoom(id);
 }
 
-void HallSession::closeRoom(std::int32_t roomId) {
+void HallSession::closeRoom(proto::RoomId roomId) {
   Room* open = room(roomId);
   if (!open) return;
   open->close();
   dropRoom(roomId);
 }
 
-void HallSession::dropRoom(std::int32_t roomId) {
+void HallSession::dropRoom(proto::RoomId roomId) {
   auto it = std::find_if(rooms_.begin(), rooms_.end(), [roomId](const OpenRoom& r) { return r.id == roomId; });
   if (it == rooms_.end()) return;
   // Out of the list first, so nothing reaches the room while it goes. Its window goes before
@@ -376,7 +376,7 @@ void HallSession::close() {
           proto::build(withSession(proto::HallLogout{}, shared_.own)));
   }
   while (!rooms_.empty()) {
-    const std::int32_t roomId = rooms_.back().id;
+    const proto::RoomId roomId = rooms_.back().id;
     rooms_.back().room->close();
     dropRoom(roomId);
   }

@@ -23,6 +23,7 @@
 #include "session/hall/login_exchange.h"
 #include "session/hall/login_store.h"
 #include "session/hall/room_requests.h"
+#include "proto/room_id.h"
 
 namespace session {
 
@@ -54,13 +55,13 @@ class HallSession : private proto::HallClientHandlers {
   // A link of the hall page was clicked. Returns true when the hall took it (no navigation).
   bool onPageLink(base::TickMs now, const std::string& url);
   // A room window asked for another room (a room link clicked inside room `fromRoomId`).
-  void onOpenRoom(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId = 0);
+  void onOpenRoom(proto::RoomId roomId, std::uint8_t param, proto::RoomId fromRoomId = 0);
   // The open rooms' timers (the owner's 30 ms timer); then every room that ended since is
   // dropped and its window closed with the room's exit text.
   void tickRooms();
   // The hall makes room for another (the room limit's "yes"): the room is left as its user
   // would close it, dropped, and its window closed. An id not open does nothing.
-  void closeRoom(std::int32_t roomId);
+  void closeRoom(proto::RoomId roomId);
   // A room asked to report a web game.
   void sendWebGame(const std::string& gameName, std::int32_t valueA, std::int32_t valueB);
 
@@ -75,7 +76,7 @@ class HallSession : private proto::HallClientHandlers {
   std::uint32_t serverIp() const { return login_.serverIp(); }
   // The open rooms' ids, in the order they opened, and one of them (null when not open).
   std::vector<std::int32_t> rooms() const;
-  Room* room(std::int32_t roomId);
+  Room* room(proto::RoomId roomId);
   const LoginExchange& login() const { return login_; }
   const RoomRequests& roomRequests() const { return requests_; }
   int keepAliveAnswers() const { return keepAliveAnswers_; }
@@ -89,12 +90,12 @@ class HallSession : private proto::HallClientHandlers {
     std::unique_ptr<Room> room;
   };
 
-  void enterFromPage(base::TickMs now, std::int32_t roomId);
-  void dropRoom(std::int32_t roomId);
-  bool roomOpen(std::int32_t roomId) const;
+  void enterFromPage(base::TickMs now, proto::RoomId roomId);
+  void dropRoom(proto::RoomId roomId);
+  bool roomOpen(proto::RoomId roomId) const;
   bool roomLimitReached() const;
-  void sendFindRoom(std::int32_t roomId);
-  void sendEnterRoom(std::int32_t roomId, std::uint32_t ip, std::uint16_t port,
+  void sendFindRoom(proto::RoomId roomId);
+  void sendEnterRoom(proto::RoomId roomId, std::uint32_t ip, std::uint16_t port,
                      const std::string& roomPassword);
   void keepAlive(base::TickMs now);
   void endSession(const std::string& question);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "proto/room_types.h"
+#include "proto/room_id.h"
 
 namespace config {
 class TypeCfg;
@@ -24,7 +25,7 @@ class Room;
 // its rooms: the forbidden words of the chat input, the entry templates, and the hall's live
 // data (star lists, castle holders), borrowed, as the hall outlives its rooms.
 struct RoomEntry {
-  std::int32_t roomId = 0;
+  proto::RoomId roomId = 0;
   proto::SelfInfo self;
   proto::RoomInfo room;
   std::string wordFilter;
@@ -57,11 +58,11 @@ class HallView {
   // and drops it when it ends. Null when the view draws no room and keeps no window (a tool
   // that only wants the entry); the hall then counts nothing.
   virtual std::unique_ptr<Room> openRoomWindow(const RoomEntry& entry) = 0;
-  virtual void raiseRoomWindow(std::int32_t roomId) = 0;
+  virtual void raiseRoomWindow(proto::RoomId roomId) = 0;
   // The room ended and the hall session dropped it: its window goes, saying why when
   // `message` is not empty (put out, lost, closed by the server). The room is destroyed
   // right after this call, so the window's frames may read its parts until they are gone.
-  virtual void closeRoomWindow(std::int32_t roomId, const std::string& message) = 0;
+  virtual void closeRoomWindow(proto::RoomId roomId, const std::string& message) = 0;
   // Every open room hears of a king or queen change (kind 0-3, value, server time).
   virtual void kingQueenChanged(std::uint8_t kind, std::int32_t value, double serverTime) = 0;
   // The personal-details window, when open, hears the result of saving.

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "proto/room_id.h"
+
 namespace session {
 
 struct PageLink {
   enum class Kind { None = 0, Room, WebGame, GameCentre };
   Kind kind = Kind::None;
   // Room: the room id (0 when the link names none) and the parameter after the comma.
-  std::int32_t roomId = 0;
+  proto::RoomId roomId = 0;
   std::uint8_t enterParam = 0;
   // WebGame: the game name, the user id the page meant, and the two numbers of the page.
   std::string gameName;

@@ -11,7 +11,7 @@ void RoomRequests::put(Pending p) {
   pending_.push_back(p);
 }
 
-bool RoomRequests::take(Step step, std::int32_t roomId) {
+bool RoomRequests::take(Step step, proto::RoomId roomId) {
   auto it = std::find_if(pending_.begin(), pending_.end(),
                          [&](const Pending& p) { return p.step == step && p.roomId == roomId; });
   if (it == pending_.end()) {
@@ -22,26 +22,26 @@ bool RoomRequests::take(Step step, std::int32_t roomId) {
   return true;
 }
 
-void RoomRequests::findSent(std::int32_t roomId) {
+void RoomRequests::findSent(proto::RoomId roomId) {
   put({Step::Finding, roomId, 0, 0});
 }
 
-bool RoomRequests::takeFindAnswer(std::int32_t roomId) {
+bool RoomRequests::takeFindAnswer(proto::RoomId roomId) {
   return take(Step::Finding, roomId);
 }
 
-void RoomRequests::enterSent(std::int32_t roomId, std::uint32_t ip, std::uint16_t port) {
+void RoomRequests::enterSent(proto::RoomId roomId, std::uint32_t ip, std::uint16_t port) {
   put({Step::Entering, roomId, ip, port});
 }
 
-bool RoomRequests::awaitsEnterAnswer(std::int32_t roomId, std::uint32_t ip,
+bool RoomRequests::awaitsEnterAnswer(proto::RoomId roomId, std::uint32_t ip,
                                      std::uint16_t port) const {
   return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
     return p.step == Step::Entering && p.roomId == roomId && p.ip == ip && p.port == port;
   });
 }
 
-bool RoomRequests::takeEnterAnswer(std::int32_t roomId) {
+bool RoomRequests::takeEnterAnswer(proto::RoomId roomId) {
   return take(Step::Entering, roomId);
 }
 

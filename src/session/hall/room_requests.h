@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "proto/room_id.h"
+
 namespace session {
 
 class RoomRequests {
@@ -14,16 +16,16 @@ class RoomRequests {
   // Requests still waiting; the oldest is forgotten beyond this (a lost answer never comes).
   static constexpr std::size_t kMaxPending = 8;
 
-  void findSent(std::int32_t roomId);
+  void findSent(proto::RoomId roomId);
   // A find answer for the room: true when a find for it was out, which is then forgotten.
-  bool takeFindAnswer(std::int32_t roomId);
+  bool takeFindAnswer(proto::RoomId roomId);
 
-  void enterSent(std::int32_t roomId, std::uint32_t ip, std::uint16_t port);
+  void enterSent(proto::RoomId roomId, std::uint32_t ip, std::uint16_t port);
   // Whether an enter request for the room went to ip:port and is not answered yet.
-  bool awaitsEnterAnswer(std::int32_t roomId, std::uint32_t ip, std::uint16_t port) const;
+  bool awaitsEnterAnswer(proto::RoomId roomId, std::uint32_t ip, std::uint16_t port) const;
   // An enter answer for the room: true when an enter request for it was out, which is then
   // forgotten.
-  bool takeEnterAnswer(std::int32_t roomId);
+  bool takeEnterAnswer(proto::RoomId roomId);
 
   void clear() { pending_.clear(); }
   std::size_t pending() const { return pending_.size(); }
@@ -34,12 +36,12 @@ class RoomRequests {
   enum class Step { Invalid = 0, Finding, Entering };
   struct Pending {
     Step step = Step::Invalid;
-    std::int32_t roomId = 0;
+    proto::RoomId roomId = 0;
     std::uint32_t ip = 0;
     std::uint16_t port = 0;
   };
   void put(Pending p);
-  bool take(Step step, std::int32_t roomId);
+  bool take(Step step, proto::RoomId roomId);
 
   std::vector<Pending> pending_;  // oldest first
   int unsolicited_ = 0;

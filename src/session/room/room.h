@@ -68,7 +68,7 @@ class Room {
   // Why it ended (put out, lost, closed by the server); empty when its user closed it.
   const std::string& exitMessage() const { return driver_->session().exitMessage(); }
 
-  std::uint32_t roomId() const { return driver_->session().roomId(); }
+  proto::RoomId roomId() const { return driver_->session().roomId(); }
   // The own user as the room holds him (the one place his id, nick and level live); valid
   // from enter() on.
   const proto::SelfInfo& self() const { return driver_->session().users()->self(); }

@@ -132,7 +132,7 @@ class RoomSession : private RoomHookForwarders {
   bool ended() const { return state_ == RoomState::Ended; }
   // Why the room ended: empty when its user closed it.
   const std::string& exitMessage() const { return exitMessage_; }
-  std::uint32_t roomId() const { return room_.roomId; }
+  proto::RoomId roomId() const { return room_.roomId; }
   const proto::RoomInfo& room() const { return room_; }
   std::uint32_t serverIp() const { return serverIp_; }
   std::uint16_t serverPort() const { return serverPort_; }

@@ -92,7 +92,7 @@ class RoomView {
   // The scrolling castle label and the castle line of the chat frame.
   virtual void castleNotice(const CastleNotice& notice) { (void)notice; }
   // `OnExitRoom`: the owner destroys the session after the current call returns.
-  virtual void exitRoom(std::uint32_t roomId, const std::string& message) {
+  virtual void exitRoom(proto::RoomId roomId, const std::string& message) {
     (void)roomId;
     (void)message;
   }
