@@ -81,6 +81,8 @@ using gui_test::waitFor;
 void screenshot(QWidget* window, const QString& name) {
   QDir().mkpath(RC_GUI_ARTIFACTS);
   const QString path = QString(RC_GUI_ARTIFACTS) + "/" + name;
+  // The screen holds what was last painted: the state just checked is painted first.
+  window->repaint();
   const QPixmap shot = window->screen()->grabWindow(0, window->x(), window->y(), window->width(),
                                                     window->height());
   ASSERT_TRUE(shot.save(path)) << path.toStdString();
@@ -308,9 +310,9 @@ TEST(RoomWindow, TheBalanceLabelFollowsTheBalanceAnswers) {
   EXPECT_EQ(balance->text(), "金币：2800    积分：30");
 }
 
-// Every title button lies inside the window at its default width and at its narrowest: with
-// the toolbar's hidden buttons shown too, and in a program folder whose toolbar pictures are
-// missing (the buttons then show words).
+// Every title button, and the user list's column, lies inside the window at its default width
+// and at its narrowest: with the toolbar's hidden buttons shown too, and in a program folder
+// whose toolbar pictures are missing (the buttons then show words).
 TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
   application();
   LoggedInHall h;
@@ -327,6 +329,15 @@ TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
                                                    << " in " << room->width();
     }
     EXPECT_EQ(shown, 5);
+    const QWidget* users = room->findChild<QWidget*>("pnlUsers");
+    ASSERT_NE(users, nullptr);
+    const QRect list(users->mapTo(room, QPoint(0, 0)), users->size());
+    EXPECT_TRUE(room->rect().contains(list)) << "user list at " << list.x() << "+" << list.width() << " in "
+                                             << room->width();
+    for (auto* panel : room->findChildren<gui::room::AvPanel*>(QRegularExpression("^AVRecv"))) {
+      const QRect at(panel->mapTo(room, QPoint(0, 0)), panel->size());
+      EXPECT_TRUE(room->rect().contains(at)) << qPrintable(panel->objectName()) << " at " << at.x();
+    }
   };
   auto open = [&](proto::RoomId roomId) {
     RoomWindow* room = h.enter(roomId);
@@ -334,7 +345,8 @@ TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
     if (!room) return room;
     EXPECT_TRUE(QTest::qWaitForWindowExposed(room));
     EXPECT_TRUE(waitFor([&] { return room->roomSettingsButton()->isVisible(); }));
-    EXPECT_EQ(room->width(), 1000);
+    // 1000 wide, unless its frames need more (the toolbar's words are wider than its pictures).
+    EXPECT_EQ(room->width(), std::max(1000, room->minimumWidth()));
     for (const char* caption : {"积分兑换", "充值", "礼品详情"}) room->chatFrame()->setButtonShown(caption, true);
     // Laid out: the last of them has its place in the toolbar.
     QToolButton* last = room->chatFrame()->toolButton("礼品详情");

@@ -315,6 +315,27 @@ TEST(HallRooms, EveryRoomGetsTheForbiddenWordsTheEntryTemplatesAndTheHall) {
   fs::remove_all(folder);
 }
 
+TEST(HallRooms, LinksAndAnswersThatNameNoRoomDoNothing) {
+  // Room numbers travel signed in the hall's links and records: 0, a negative number and
+  // anything past the largest signed number name no room.
+  for (const char* link : {"lumroomid:0,0", "lumroomid:-5,0", "lumroomid:4294967295,0"}) {
+    SCOPED_TRACE(link);
+    Hall hall;
+    hall.logIn();
+    hall.advance(2000);
+    EXPECT_TRUE(hall.session->onPageLink(hall.clock.now(), link));
+    EXPECT_TRUE(hall.out.sent.empty());
+  }
+  Hall hall;
+  hall.logIn();
+  askToEnter(hall, 1001);
+  hall.receive(enterAck(static_cast<proto::RoomId>(-1001)));
+  hall.receive(enterAck(0));
+  EXPECT_TRUE(hall.view.opened.empty());
+  hall.receive(enterAck(1001));
+  EXPECT_EQ(hall.view.opened.size(), 1u);
+}
+
 TEST(HallRooms, EnterAnswerOpensTheRoomOnceWithItsServerAddress) {
   Hall hall;
   hall.logIn();

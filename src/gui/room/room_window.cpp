@@ -98,12 +98,14 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setWindowTitle("房间");
   setToolTipDuration(-1);
   resize(1000, 700);
-  setMinimumSize(760, 540);
 
   body_ = std::make_unique<QWidget>(this);
   body_->setObjectName("pnlBody");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  // The window is never made narrower than its frames need: the panels, the chat toolbar and
+  // the user list's column all keep their place, and the title buttons stay on the strip.
+  outer->setSizeConstraint(QLayout::SetMinimumSize);
   outer->addWidget(body_.get());
   buildTitleStrip();
   buildBody();
@@ -597,6 +599,8 @@ void RoomWindow::createPublicPanel(std::size_t index, bool open) {
   panel->setRtmpServersSource([this] { return room_->session().mediaServers(); });
   const int x = static_cast<int>(index) * (kPublicPanelSize.width() + kPanelGap);
   panel->setHomeBounds(QRect(QPoint(x, 0), kPublicPanelSize));
+  // The panels sit side by side at fixed places: the row is as wide as they are.
+  pnlAv_->setMinimumWidth(std::max(pnlAv_->minimumWidth(), x + kPublicPanelSize.width()));
   panel->show();
   publicPanels_.push_back(panel);
   micPanels_->addPublicPanel(panel, open);
