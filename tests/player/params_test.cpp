@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParamCase{"count_eleven_digits", {"a", "b", "g.png", "12345678901", "t"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParamsTest, TrimsEveryTextButTheCount) {
+TEST(ParamsTextTest, TrimsEveryTextButTheCount) {
   auto p = parsePlayerParams({" 小明 ", "\t小红\n", "  /pics/rose.png ", "520", " 玫瑰 一束 "});
   ASSERT_TRUE(p);
   EXPECT_EQ(p->fromUserInfo, "小明");
@@ -41,7 +41,7 @@ TEST(ParamsTest, TrimsEveryTextButTheCount) {
   EXPECT_EQ(p->giftInfo, "玫瑰 一束");
 }
 
-TEST(ParamsTest, KeepsQuotesAndShellCharactersInsideTexts) {
+TEST(ParamsTextTest, KeepsQuotesAndShellCharactersInsideTexts) {
   auto p = parsePlayerParams({"a\"b $(x); c", "d", "g", "9999", "'e'"});
   ASSERT_TRUE(p);
   EXPECT_EQ(p->fromUserInfo, "a\"b $(x); c");
