@@ -32,16 +32,25 @@ points() {  # shape n
   python3 - "$1" "$2" <<'PY'
 import math, sys
 shape, n = sys.argv[1], int(sys.argv[2])
-cx, cy = 150, 150  # centre of the figure; copies are 48 x 48, their top-left is listed
-pts = []
-for i in range(n):
-    t = 2 * math.pi * i / n
+cx, cy = 126, 150  # where the figure's centre puts a 48 x 48 copy's top-left corner
+def at(t):
     if shape == "heart":
-        x, y = 16 * math.sin(t) ** 3, -(13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t))
-        x, y = x * 7.5, y * 7.5
-    else:
-        x, y = 115 * math.cos(t), 115 * math.sin(t)
-    pts.append((round(cx + x - 24 + 24), round(cy + y - 24 + 20)))
+        x = 16 * math.sin(t) ** 3
+        y = -(13 * math.cos(t) - 5 * math.cos(2 * t) - 2 * math.cos(3 * t) - math.cos(4 * t))
+        return x * 7.5, y * 7.5
+    return 115 * math.cos(t), 115 * math.sin(t)
+# Evenly spaced along the outline, so no two copies bunch up where the curve is slow.
+samples = [at(2 * math.pi * k / 2000) for k in range(2001)]
+lengths = [0.0]
+for (x0, y0), (x1, y1) in zip(samples, samples[1:]):
+    lengths.append(lengths[-1] + math.hypot(x1 - x0, y1 - y0))
+pts, k = [], 0
+for i in range(n):
+    want = lengths[-1] * i / n
+    while lengths[k] < want:
+        k += 1
+    x, y = samples[k]
+    pts.append((round(cx + x), round(cy + y - 4)))
 print("\n".join(f'    <p x="{x}" y="{y}"/>' for x, y in pts))
 PY
 }

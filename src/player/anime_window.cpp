@@ -25,6 +25,7 @@ AnimeWindow::AnimeWindow(const PlayerSetup& setup, QImage gift, BackgroundWindow
   card_ = paintCard(setup_);
   Point at = setup_.cardTopLeft({card_.width(), card_.height()});
   cardAt_ = QPoint(at.x, at.y);
+  if (!card_.isNull()) cardShape_ = QRegion(QBitmap::fromImage(card_.createAlphaMask())).translated(cardAt_);
   tmrAnime_.setInterval(kTickMs);
   connect(&tmrAnime_, &QTimer::timeout, this, &AnimeWindow::tmrAnimeTimer);
 }
@@ -57,7 +58,7 @@ void AnimeWindow::showFrame(int frame) {
     Point p = path_.pointAt(g, frame);
     shape += giftShape_.translated(p.x, p.y);
   }
-  if (!card_.isNull()) shape += QRect(cardAt_, card_.size());
+  if (!card_.isNull()) shape += cardShape_;
   // An empty mask would mean "no mask" and catch every click: keep one pixel off-window.
   setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
   update();

@@ -44,6 +44,7 @@ class AnimeWindow : public QWidget {
   QRegion giftShape_;
   QImage card_;
   QPoint cardAt_;
+  QRegion cardShape_;
   BackgroundWindow& background_;
   QTimer tmrAnime_;
   int tick_ = 0;
