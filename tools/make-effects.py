@@ -97,7 +97,8 @@ def effect(name, width, height):
 
 def write(path, data):
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, separators=(",", ":"), sort_keys=True)
+        # Keys stay in the order written: rlottie reads a shape's "ty" before the rest.
+        json.dump(data, f, separators=(",", ":"))
         f.write("\n")
 
 
