@@ -23,6 +23,9 @@ struct PlayCase {
   const char* shot;  // screenshot artifact, or "" for none
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const PlayCase& c, std::ostream* os) { *os << c.name; }
+
 class EffectPlayerPlayTest : public testing::TestWithParam<PlayCase> {};
 
 // The effect shows in a window of its own and the program ends by itself after the animation.

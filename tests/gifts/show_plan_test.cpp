@@ -33,6 +33,8 @@ struct CountCase {
   bool card;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << "count " << c.count; }
+
 class CardCountTest : public testing::TestWithParam<CountCase> {};
 
 TEST_P(CardCountTest, OnlyTheSpecialCountsStartTheCard) {

@@ -26,6 +26,8 @@ struct RoundCase {
   int want;  // offset from the start after rounding to nearest
 };
 
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << "delta " << c.delta << " frame " << c.frame; }
+
 class RoundingTest : public testing::TestWithParam<RoundCase> {};
 
 // 10/29 per frame: frame 1 is 0.34 (down), frame 2 is 0.69 (up), and the same below zero,

@@ -49,6 +49,9 @@ struct RefusalCase {
   int status;          // the ParamErrorID
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class GiftPlayerRefusalTest : public GiftPlayerProcessTest, public testing::WithParamInterface<RefusalCase> {};
 
 // Each refusal is run twice: on a display name that does not exist, where a program that

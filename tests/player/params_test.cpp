@@ -11,6 +11,9 @@ struct ParamCase {
   bool accepted;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
+
 class ParamsTest : public testing::TestWithParam<ParamCase> {};
 
 TEST_P(ParamsTest, AcceptsOnlyFiveParametersWithADecimalCount) {

@@ -14,6 +14,9 @@ struct BoundCase {
   int wantMin, wantMax;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+
 class BoundsTest : public testing::TestWithParam<BoundCase> {};
 
 TEST_P(BoundsTest, KeepsMinAtMostMax) {

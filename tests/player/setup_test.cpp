@@ -105,6 +105,9 @@ struct ErrorCase {
   ParamErrorID want;
 };
 
+// Test names show the case, not its bytes.
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class SetupErrorTest : public SetupTest, public testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(SetupErrorTest, EndsWithTheRightParamErrorID) {
