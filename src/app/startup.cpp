@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -46,9 +47,15 @@ Program::Program(const std::string& path) : appPath(path) {
   // switches them on.
   media::startMediaLog(appPath);
   ipLocation = std::make_unique<session::IpLocation>(session::ipDataFilePath(appPath, cfg->ipDataFile));
+  // A player that cannot start is written down and the room goes on without it.
+  giftShows = std::make_unique<gifts::GiftShowLauncher>(gifts::HelperPaths::under(appPath), [](const std::string& line) {
+    std::fprintf(stderr, "RoomClient: %s\n", line.c_str());
+    media::writeMediaLog(media::LogLevel::Error, "gift show", line);
+  });
 }
 
 Program::~Program() {
+  giftShows.reset();
   ipLocation.reset();
   audioSet.reset();
   audioConfig.reset();
@@ -84,6 +91,7 @@ gui::HallContext Program::hallContext(std::int32_t userId, const std::string& pa
   ctx.room.audioSet = audioSet.get();
   ctx.room.players = players;
   ctx.room.ipLocation = ipLocation.get();
+  ctx.room.giftShows = giftShows.get();
   ctx.room.clientId = cfg->clientId;
   ctx.room.adapterAddress = ctx.login.adapterAddress;
   return ctx;

@@ -10,6 +10,7 @@
 #include "chat/catalogues.h"
 #include "config/chat_cfg.h"
 #include "config/skin_settings.h"
+#include "gifts/gift_show_launcher.h"
 #include "gui/hall_window.h"
 #include "gui/skin_manager.h"
 #include "media/audio/audio_config.h"
@@ -57,6 +58,9 @@ struct Program {
   media::AudioPlayManage* players = nullptr;
   // Where a user's address is: the data file `IPDataFile` names (none: every place empty).
   std::unique_ptr<session::IpLocation> ipLocation;
+  // The outside gift players (effect player, GiftPlayer): one of each at most, for every room;
+  // freed before the log so that ending them can still be logged.
+  std::unique_ptr<gifts::GiftShowLauncher> giftShows;
 };
 
 // Whether a video capture device is present (the own record tells rooms so).

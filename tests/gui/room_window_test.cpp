@@ -61,6 +61,7 @@
 #include "gui/room/user_list_model.h"
 #include "gui/room/room_settings_dialog.h"
 #include "gui/room/room_window.h"
+#include "gifts/gift_show_launcher.h"
 #include "gui/room_windows.h"
 #include "gui/tick.h"
 #include "hall_harness.h"
@@ -290,6 +291,44 @@ TEST(RoomWindow, OpensFromTheHallWithItsTitleStripLabelsAndButtons) {
 
 // The balance label draws what the room's gift desk holds. RoomServer does not tell balances
 // yet, so the answers are handed to the entered room as if its server had sent them.
+// The program's gift show launcher with the real GiftPlayer in the home's player folder: a
+// 520 rose card comes up over the room window, in front of it.
+TEST(RoomWindow, A520CardFliesOverTheRoomWindow) {
+  application();
+  LoggedInHall h;
+  fs::copy_file(RC_GIFT_PLAYER, h.home.dir / "home" / "RuvuRarov" / "GiftPlayer");
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  room->raise();
+  const gifts::GiftItem* rose = h.program.catalogues.gifts().findGift(1);
+  ASSERT_NE(rose, nullptr);
+  gifts::GiftShowFacts facts{"送礼的人", "演示1", 1, 520, "一生", "一世"};
+  gifts::addCatalogueFacts(facts, rose, h.program.appPath);
+  h.program.giftShows->onGiftShown(facts, true);
+
+  // The player's windows are centred on the 1280 x 800 screen (520 x 360); the card's cream
+  // face is at the lower right, the first rose lands at the top of the heart.
+  const QPoint origin(1280 / 2 - 520 / 2, 800 / 2 - 360 / 2);
+  const QPoint cardFace = origin + QPoint(260 + 130, 240 + 90);
+  const QPoint firstRose = origin + QPoint(126 + 24, 108 + 24);
+  ASSERT_TRUE(room->frameGeometry().contains(cardFace)) << "the card must lie over the room window";
+  const QColor roseRed = QImage(QString::fromStdString(facts.giftPicturePath)).pixelColor(24, 24);
+  QImage screen;
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) < 8 && std::abs(a.green() - b.green()) < 8 && std::abs(a.blue() - b.blue()) < 8;
+  };
+  EXPECT_TRUE(waitFor([&] {
+    screen = room->screen()->grabWindow(0).toImage();
+    return near(screen.pixelColor(cardFace), QColor(0xff, 0xf7, 0xea)) && near(screen.pixelColor(firstRose), roseRed);
+  })) << "card face " << screen.pixelColor(cardFace).name().toStdString() << ", rose "
+      << screen.pixelColor(firstRose).name().toStdString();
+  QDir().mkpath(RC_GUI_ARTIFACTS);
+  ASSERT_TRUE(screen.save(QString(RC_GUI_ARTIFACTS) + "/gift_card_520_over_room.png"));
+  // One GiftPlayer runs, started by the launcher the rooms borrow.
+  EXPECT_GT(h.program.giftShows->cardSlot().runningPid(), 0);
+}
+
 TEST(RoomWindow, TheBalanceLabelFollowsTheBalanceAnswers) {
   application();
   LoggedInHall h;

@@ -23,6 +23,9 @@ class AudioConfig;
 class AudioSet;
 class AudioPlayManage;
 }  // namespace media
+namespace gifts {
+class GiftShowLauncher;
+}  // namespace gifts
 namespace session {
 class IpLocation;
 struct HallShared;
@@ -40,6 +43,8 @@ struct RoomContext {
   media::AudioSet* audioSet = nullptr;
   media::AudioPlayManage* players = nullptr;
   const session::IpLocation* ipLocation = nullptr;
+  // Starts the effect player and GiftPlayer for a gift notice (GiftShowLauncher::onGiftShown).
+  gifts::GiftShowLauncher* giftShows = nullptr;
   // What the join request carries besides the own record.
   std::int32_t clientId = 0;
   std::string adapterAddress;
