@@ -134,7 +134,10 @@ TEST_F(GiftPlayerProcessTest, Card520FliesTwelveCopiesToTheirEndPointsAndEndsAft
   ASSERT_TRUE(p.waitEnd(20s).has_value());
   EXPECT_EQ(*p.poll(), 0) << xtest::readFile(errFile());
   double seconds = std::chrono::duration<double>(p.ended() - shown).count();
-  EXPECT_NEAR(seconds, 5.0, 0.5) << "from the windows' appearance to the program's end";
+  // Its 50 ticks of 100 ms never end it early; how late a loaded machine lets it end is not
+  // the program's to decide (the tick schedule's own length is checked without a clock).
+  EXPECT_GE(seconds, 4.5) << "from the windows' appearance to the program's end";
+  EXPECT_LT(seconds, 15.0) << "from the windows' appearance to the program's end";
   EXPECT_TRUE(xtest::windowsNamed(kDisplay, "GiftPlayer").empty());
 }
 
