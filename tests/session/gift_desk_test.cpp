@@ -46,7 +46,7 @@ struct GiftWindows : session::GiftView {
   }
   void showExchange(std::int32_t points) override { exchanges.push_back(points); }
   void showSealDialog(std::uint32_t userId) override { sealDialogs.push_back(userId); }
-  void showGiftHistory() override { ++histories; }
+  void showGiftHistory(gifts::GiftDetail&) override { ++histories; }
 };
 
 // An entered room whose gift hook is the desk; its list holds the own user and users 7

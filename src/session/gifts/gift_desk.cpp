@@ -84,7 +84,7 @@ void GiftDesk::exchange() {
 }
 
 void GiftDesk::giftHistory() {
-  if (windows_) windows_->showGiftHistory();
+  if (windows_) windows_->showGiftHistory(history_);
 }
 
 void GiftDesk::sealDialog(std::uint32_t userId) {

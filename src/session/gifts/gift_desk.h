@@ -11,29 +11,14 @@
 #include <functional>
 
 #include "base/clock.h"
+#include "gifts/gift_detail.h"
+#include "session/gifts/gift_view.h"
 #include "session/room/room_hooks.h"
 #include "session/room/room_view.h"
 
 namespace session {
 
 class RoomSession;
-
-// The gift windows: the panel's receiver and the dialogs the desk opens.
-class GiftView {
- public:
-  virtual ~GiftView() = default;
-  // `SelectGiftTarget`: the panel's receiver.
-  virtual void selectGiftReceiver(std::uint32_t userId, const std::string& nick) {
-    (void)userId;
-    (void)nick;
-  }
-  // `ShowExchange`, with the points the dialog offers.
-  virtual void showExchange(std::int32_t points) { (void)points; }
-  // `ShowSealDialog` for the stamped user.
-  virtual void showSealDialog(std::uint32_t userId) { (void)userId; }
-  // The gifts sent and received.
-  virtual void showGiftHistory() {}
-};
 
 class GiftDesk : public RoomGiftHooks {
  public:
@@ -89,6 +74,7 @@ class GiftDesk : public RoomGiftHooks {
   std::int32_t coins_ = 0;
   std::int32_t points_ = 0;
   std::uint32_t receiver_ = 0;
+  gifts::GiftDetail history_;
 };
 
 }  // namespace session
