@@ -199,9 +199,11 @@ struct GiftRoom {
     o.localNow = [this] { return localNow(); };
     return o;
   }
+  // One tick; the paced gift lines the room decided on go to the desk, as Room hands them.
   void step(base::TickMs ms = 30) {
     clock.advance(ms);
     h.tick();
+    for (; giftLinesDrawn < h.view.giftLines.size(); ++giftLinesDrawn) desk.showGiftLine(h.view.giftLines[giftLinesDrawn]);
   }
   void receive(const proto::Bytes& message) {
     h.queue(message);
@@ -228,6 +230,7 @@ struct GiftRoom {
   chat::CustomWord funWords;
   gifts::GiftCatalogue giftCatalogue = testGifts();
   gifts::SealCatalogue sealCatalogue = testSeals();
+  std::size_t giftLinesDrawn = 0;
   std::string existing;  // the one file that exists for the desk; empty: every file does
   DeskView view;
   session::MicView micView;

@@ -84,7 +84,8 @@ void GiftDesk::onRoomGift(const proto::RoomGift& m) {
   if (gift && m.luxury > 0) {
     if (gift->giftKind == 1) {
       playSound(GiftSound::kSpecial);
-      if (windows_) windows_->shakeWindow();
+      // The shake is an effect like the flash: the same switch holds it back.
+      if (windows_ && switches().flash) windows_->shakeWindow();
     } else {
       playSound(GiftSound::kLuxury);
     }
