@@ -127,6 +127,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
     parts.chat.flowerWords = &ctx_.catalogues->colorWords();
     parts.chat.funWords = &ctx_.catalogues->funnyWords();
     parts.chat.gifts = &ctx_.catalogues->gifts();
+    parts.seals = &ctx_.catalogues->seals();
   }
   if (ctx_.cfg) parts.chat.siteName = ctx_.cfg->siteName;
   parts.chat.timeOfDay = timeOfDayNow;
