@@ -67,7 +67,9 @@ TEST(GiftRules, EachKindOfGiftTakesItsOwnWayOut) {
   for (const Case& c : cases) {
     const GiftPlan plan = session::planGift(*catalogue.findGift(c.gift), 7, 11, c.anonymous);
     EXPECT_EQ(plan.step, c.step) << c.what;
-    if (c.step == GiftPlan::Step::kPost) EXPECT_EQ(plan.post, c.post) << c.what;
+    if (c.step == GiftPlan::Step::kPost) {
+      EXPECT_EQ(plan.post, c.post) << c.what;
+    }
   }
 
   const GiftPlan fire = session::planGift(*catalogue.findGift(kManagerFire), 7, 11, true);
