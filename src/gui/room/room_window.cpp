@@ -519,7 +519,7 @@ void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
   room_->session().castleNotice(notice, rights);
 }
 
-void RoomWindow::castleNotice(const session::CastleNotice& notice) {
+void RoomWindow::castleNotice(const session::CastleNotice&) {
   // The hall has taken the block in already; the label copies it as the hall keeps it.
   // The castle line is the room's own: it reached the chat before this call.
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
