@@ -251,4 +251,32 @@ inline constexpr Field kRoomId = u32At(152);
 }  // namespace gift_show_layout
 using GiftShowRecord = std::array<std::uint8_t, gift_show_layout::kSize>;
 
+// The same 160 bytes read whole, for what shows them (the luxury strip, the runway).
+struct GiftShow {
+  std::uint32_t giverId = 0;
+  std::string giverNick;
+  std::uint32_t receiverId = 0;
+  std::string receiverNick;
+  std::uint32_t giftId = 0;
+  std::int32_t count = 0;
+  double givenAt = 0;  // local date-time, days since 30 December 1899
+  std::int16_t showKind = 0;  // 6: a runway gift
+  std::string words;          // the dedication
+  bool anonymous = false;
+  std::uint32_t roomNumber = 0;  // where it was given; 0: none
+  bool operator==(const GiftShow&) const = default;
+
+  static constexpr auto wire() {
+    using R = GiftShow;
+    return block<R>(gift_show_layout::kSize, bind(u32At(0), &R::giverId),
+                    bind(strAt(4, 31), &R::giverNick), bind(u32At(36), &R::receiverId),
+                    bind(strAt(40, 31), &R::receiverNick), bind(u32At(72), &R::giftId),
+                    bind(u32At(76), &R::count), bind(f64At(96), &R::givenAt),
+                    bind(gift_show_layout::kShowKind, &R::showKind),
+                    bind(strAt(108, 40), &R::words), bind(u8At(149), &R::anonymous),
+                    bind(gift_show_layout::kRoomId, &R::roomNumber));
+  }
+};
+inline GiftShow decodeGiftShow(const GiftShowRecord& bytes) { return decode<GiftShow>(bytes); }
+
 }  // namespace proto

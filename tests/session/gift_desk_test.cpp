@@ -1,6 +1,6 @@
-// The room's gift desk before the gift windows: balances from the entry on, the answers that
-// change them or refuse, seals on the user list, the own seal's clearing request when it runs
-// out, and the requests that open the gift windows.
+// The room's gift desk: balances from the entry on, the answers that change them or refuse,
+// seals on the user list, the own seal's clearing request when it runs out, and the requests
+// that open the gift windows.
 
 #include <gtest/gtest.h>
 
@@ -12,87 +12,17 @@
 #include "base/clock.h"
 #include "proto/record.h"
 #include "proto/records.h"
-#include "room_fixture.h"
-#include "session/gifts/gift_desk.h"
-#include "user_fixtures.h"
+#include "gift_room_fixture.h"
 
 namespace {
 
+using gift_test::GiftRoom;
+using gift_test::kLocal0;
+using gift_test::kSecond;
 using session::ChatScreen;
 using session_test::kOwnId;
 using session_test::kRoomId;
 using session_test::RoomHarness;
-
-constexpr double kSecond = 1.0 / 86400.0;
-constexpr double kLocal0 = 45000.5;  // the local date-time when the room is entered
-
-// What the desk draws on: the room's own view (balances, lines, the user lists).
-struct DeskView : session::RoomView {
-  std::vector<std::pair<std::int32_t, std::int32_t>> balances;
-  std::vector<session::SystemLine> lines;
-  int userRedraws = 0;
-  void showBalances(std::int32_t coins, std::int32_t points) override { balances.emplace_back(coins, points); }
-  void showSystemLine(const session::SystemLine& line) override { lines.push_back(line); }
-  void usersChanged() override { ++userRedraws; }
-};
-
-struct GiftWindows : session::GiftView {
-  std::vector<std::pair<std::uint32_t, std::string>> receivers;
-  std::vector<std::int32_t> exchanges;
-  std::vector<std::uint32_t> sealDialogs;
-  int histories = 0;
-  void selectGiftReceiver(std::uint32_t userId, const std::string& nick) override {
-    receivers.emplace_back(userId, nick);
-  }
-  void showExchange(std::int32_t points) override { exchanges.push_back(points); }
-  void showSealDialog(std::uint32_t userId) override { sealDialogs.push_back(userId); }
-  void showGiftHistory() override { ++histories; }
-};
-
-// An entered room whose gift hook is the desk; its list holds the own user and users 7
-// ("阿七") and 9. The local date-time moves with the tick clock.
-struct GiftRoom {
-  explicit GiftRoom(proto::SelfInfo self = session_test::demoSelf())
-      : desk(view, clock, [this] { return localNow(); }),
-        h(clock, session::RoomHooks{nullptr, &desk, nullptr, nullptr}, options()) {
-    desk.attach(h.room());
-    desk.setGiftView(&windows);
-    h.enter(self);
-    proto::RoomUserList list;
-    list.roomId = kRoomId;
-    list.serverClock = kLocal0;
-    list.users = {session_test::U(kOwnId).get(), session_test::U(7).nick("阿七").get(),
-                  session_test::U(9).get()};
-    receive(proto::build(list));
-    view.lines.clear();
-    view.userRedraws = 0;
-  }
-  double localNow() const { return kLocal0 + static_cast<double>(clock.now() - kTick0) / 1000.0 * kSecond; }
-  session::RoomSessionOptions options() {
-    session::RoomSessionOptions o;
-    o.localNow = [this] { return localNow(); };
-    return o;
-  }
-  void step(base::TickMs ms = 30) {
-    clock.advance(ms);
-    h.tick();
-  }
-  void receive(const proto::Bytes& message) {
-    h.queue(message);
-    step();
-  }
-  std::pair<std::int32_t, std::int32_t> shown() const {
-    return view.balances.empty() ? std::make_pair(-1, -1) : view.balances.back();
-  }
-  const proto::RoomUser* user(std::uint32_t id) { return h.room().users()->store().listedUser(id); }
-
-  static constexpr base::TickMs kTick0 = 1000;
-  base::FakeClock clock{kTick0};
-  DeskView view;
-  GiftWindows windows;
-  session::GiftDesk desk;
-  RoomHarness h;
-};
 
 TEST(GiftDesk, BalancesFollowEveryAnswerThatTellsThem) {
   GiftRoom r;

@@ -154,7 +154,7 @@ TEST(RoomUserIP, AnswersShowTheirLineWithTheListedNameAndThePlace) {
   }
 }
 
-TEST(RoomUserInfo, TheProfileReachesTheView) {
+TEST(RoomUserInfo, TheProfileTheUserAskedForReachesTheView) {
   Room r;
   proto::UserProfile profile;
   profile.userId = 7;
@@ -163,9 +163,29 @@ TEST(RoomUserInfo, TheProfileReachesTheView) {
   profile.age = 28;
   profile.province = "广东";
   profile.note = "你好";
+  r.h.room().chooseUserMenuItem(session::SubMenuEnum::DispInfo, 7, r.clock.now());
   r.receive(proto::build(proto::RoomUserInfo{kOwnId, kRoomId, profile}));
   ASSERT_EQ(r.h.view.profiles.size(), 1u);
   EXPECT_EQ(r.h.view.profiles[0], profile);
+
+  // The same answer again, with no request waiting: no window opens.
+  r.receive(proto::build(proto::RoomUserInfo{kOwnId, kRoomId, profile}));
+  EXPECT_EQ(r.h.view.profiles.size(), 1u);
+}
+
+TEST(RoomUserInfo, AProfileNobodyAskedForOpensNothing) {
+  Room r;
+  proto::UserProfile profile;
+  profile.userId = 9;
+  // A request for another user does not let this one through.
+  r.h.room().chooseUserMenuItem(session::SubMenuEnum::DispInfo, 7, r.clock.now());
+  r.receive(proto::build(proto::RoomUserInfo{kOwnId, kRoomId, profile}));
+  EXPECT_TRUE(r.h.view.profiles.empty());
+  // One that comes after its request timed out is no answer either.
+  profile.userId = 7;
+  r.step(11000);
+  r.receive(proto::build(proto::RoomUserInfo{kOwnId, kRoomId, profile}));
+  EXPECT_TRUE(r.h.view.profiles.empty());
 }
 
 // Each answer that settles a timed request: the request sent for key 42 stays quiet when the

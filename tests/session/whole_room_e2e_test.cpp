@@ -15,11 +15,18 @@ namespace {
 
 constexpr std::uint32_t kRoom = 1001;
 
+// The gift windows' marquee: the castle notices it was given.
+struct MarqueeView : GiftView {
+  std::vector<CastleNotice> castles;
+  void castleChanged(const CastleNotice& notice) override { castles.push_back(notice); }
+};
+
 // A headless user's whole room and the views it draws on.
 struct WholeRoom {
   session_test::RecordingView view;
   RecordingMicView mics;
   AdminView admin;
+  MarqueeView gifts;
   std::unique_ptr<Room> room;
 };
 
@@ -35,7 +42,9 @@ class WholeRoomE2e : public RoomClients {
     EXPECT_TRUE(c.hall->session().onPageLink(clock.now(), "lumroomid:" + std::to_string(kRoom) + ",0"));
     if (!runRooms([&] { return c.hallView.opened.size() > opened; })) return nullptr;
     auto whole = std::make_unique<WholeRoom>();
-    whole->room = std::make_unique<Room>(*cipher, clock, RoomParts(whole->view, whole->mics, whole->admin));
+    RoomParts parts(whole->view, whole->mics, whole->admin);
+    parts.giftView = &whole->gifts;
+    whole->room = std::make_unique<Room>(*cipher, clock, std::move(parts));
     whole->room->enter(c.hallView.opened.back());
     WholeRoom* made = whole.get();
     rooms_.push_back(std::move(whole));
@@ -80,6 +89,28 @@ TEST_F(WholeRoomE2e, AFriendPromptNobodyAnswersRunsOutAndRefuses) {
   ASSERT_TRUE(runRooms([&] { return owner->mics.saw("演示8(10008)拒绝你的好友请求!"); }));
   EXPECT_FALSE(owner->room->mics().friends().contains(10008));
   EXPECT_FALSE(asked->room->mics().friends().contains(10007));
+}
+
+// The hall's castle notice, handed to the room, becomes the room's chat line and reaches the
+// marquee and the owner's view; nobody but the room forwards it.
+TEST_F(WholeRoomE2e, ACastleNoticeBecomesAChatLineAndReachesTheMarquee) {
+  WholeRoom* w = enter(10007);
+  ASSERT_TRUE(w);
+  const auto& rows = w->room->chat().router().privateScreen().rows();
+  const std::size_t before = rows.size();
+  CastleNotice vacant;
+  vacant.kind = 1;
+  w->room->session().castleNotice(vacant);
+  ASSERT_EQ(rows.size(), before + 1);
+  EXPECT_NE(rows.back().find("城堡是一座空城"), std::string::npos) << rows.back();
+  EXPECT_EQ(w->gifts.castles.size(), 1u);
+  EXPECT_EQ(w->view.castle.size(), 1u);
+
+  // Kind 0 changes only the marquee: no line.
+  CastleNotice marquee;
+  w->room->session().castleNotice(marquee);
+  EXPECT_EQ(rows.size(), before + 1);
+  EXPECT_EQ(w->gifts.castles.size(), 2u);
 }
 
 }  // namespace

@@ -129,6 +129,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
     parts.chat.flowerWords = &ctx_.catalogues->colorWords();
     parts.chat.funWords = &ctx_.catalogues->funnyWords();
     parts.chat.gifts = &ctx_.catalogues->gifts();
+    parts.seals = &ctx_.catalogues->seals();
   }
   if (ctx_.cfg) parts.chat.siteName = ctx_.cfg->siteName;
   parts.chat.timeOfDay = timeOfDayNow;
@@ -520,10 +521,10 @@ void RoomWindow::forwardCastleNotice(const session::CastleNotice& notice,
   room_->session().castleNotice(notice, rights);
 }
 
-void RoomWindow::castleNotice(const session::CastleNotice& notice) {
+void RoomWindow::castleNotice(const session::CastleNotice&) {
   // The hall has taken the block in already; the label copies it as the hall keeps it.
+  // The castle line is the room's own: it reached the chat before this call.
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
-  room_->chat().castleNotice(notice);
 }
 
 // --- events ---------------------------------------------------------------------------

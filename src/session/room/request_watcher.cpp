@@ -45,15 +45,18 @@ std::size_t RequestWatcher::registerRequest(std::uint32_t command, std::uint32_t
   return entries_.size() - 1;
 }
 
-void RequestWatcher::answered(std::uint32_t command, std::uint32_t key) {
+bool RequestWatcher::answered(std::uint32_t command, std::uint32_t key) {
   const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
     return e.command == command && e.key == key;
   });
-  if (it != entries_.end()) entries_.erase(it);
+  if (it == entries_.end()) return false;
+  entries_.erase(it);
+  return true;
 }
 
-void RequestWatcher::settle(std::uint32_t answerCommand, std::uint32_t key) {
-  if (const auto request = requestSettledBy(answerCommand)) answered(*request, key);
+bool RequestWatcher::settle(std::uint32_t answerCommand, std::uint32_t key) {
+  const auto request = requestSettledBy(answerCommand);
+  return request && answered(*request, key);
 }
 
 void RequestWatcher::tick(base::TickMs now) {

@@ -27,9 +27,10 @@ class RequestWatcher {
   // entry's index.
   std::size_t registerRequest(std::uint32_t command, std::uint32_t key, base::TickMs now);
   // `Answered`: forgets (command, key), whatever the answer said; unknown pairs are ignored.
-  void answered(std::uint32_t command, std::uint32_t key);
+  // True when the request was waiting.
+  bool answered(std::uint32_t command, std::uint32_t key);
   // The same, named by the answer's command number (19002 settles 19001, and so on).
-  void settle(std::uint32_t answerCommand, std::uint32_t key);
+  bool settle(std::uint32_t answerCommand, std::uint32_t key);
   // `Check`: reports and forgets every request 10 s old or older, newest first.
   void tick(base::TickMs now);
   void clear() { entries_.clear(); }

@@ -25,6 +25,50 @@ class Room::ChatFanOut : public RoomChatHooks {
   RoomChatHooks* second_;
 };
 
+// The owner's view, with what the parts draw taken to them first.
+class Room::ViewRelay : public RoomView {
+ public:
+  ViewRelay(RoomView& owner, Room& room) : owner_(owner), room_(room) {}
+
+  void setCaption(const std::string& caption, const std::string& roomName) override {
+    owner_.setCaption(caption, roomName);
+  }
+  void setControlRights(std::uint8_t micKinds, bool roomSettings) override {
+    owner_.setControlRights(micKinds, roomSettings);
+  }
+  void createPublicPanel(std::size_t index, bool open) override { owner_.createPublicPanel(index, open); }
+  void showBalances(std::int32_t coins, std::int32_t points) override { owner_.showBalances(coins, points); }
+  void showSystemLine(const SystemLine& line) override { owner_.showSystemLine(line); }
+  void showHtmlLine(const std::string& html) override { owner_.showHtmlLine(html); }
+  void clearChatScreens() override { owner_.clearChatScreens(); }
+  void userEntered(const proto::RoomUser& user) override { owner_.userEntered(user); }
+  void userLeft(const proto::RoomUser& user, bool announce) override { owner_.userLeft(user, announce); }
+  void usersChanged() override { owner_.usersChanged(); }
+  void giftShowsChanged(const std::vector<proto::GiftShowRecord>& luxury,
+                        const std::vector<proto::GiftShowRecord>& runway) override {
+    room_.gifts_->giftShowsChanged(luxury, runway);
+    owner_.giftShowsChanged(luxury, runway);
+  }
+  void showGiftLine(const GiftLineBatch& line) override {
+    room_.gifts_->showGiftLine(line);
+    owner_.showGiftLine(line);
+  }
+  void showMicTime(std::size_t index, std::int64_t remainingMs) override { owner_.showMicTime(index, remainingMs); }
+  void mediaServersChanged(const std::vector<std::string>& servers) override { owner_.mediaServersChanged(servers); }
+  void roomInfoChanged(const proto::RoomInfo& info) override { owner_.roomInfoChanged(info); }
+  void showUserProfile(const proto::UserProfile& profile) override { owner_.showUserProfile(profile); }
+  void castleNotice(const CastleNotice& notice) override {
+    room_.chat_->castleNotice(notice);
+    if (room_.giftView_) room_.giftView_->castleChanged(notice);
+    owner_.castleNotice(notice);
+  }
+  void exitRoom(std::uint32_t roomId, const std::string& message) override { owner_.exitRoom(roomId, message); }
+
+ private:
+  RoomView& owner_;
+  Room& room_;
+};
+
 Room::Room(const net::PacketCipher& cipher, const base::Clock& clock, RoomParts parts,
            RoomSessionOptions options)
     : clock_(clock) {
@@ -32,6 +76,12 @@ Room::Room(const net::PacketCipher& cipher, const base::Clock& clock, RoomParts 
   if (!setup.emotions) setup.emotions = &emptyTables_.emotions();
   if (!setup.flowerWords) setup.flowerWords = &emptyTables_.colorWords();
   if (!setup.funWords) setup.funWords = &emptyTables_.funnyWords();
+  GiftDeskSetup giftSetup;
+  giftSetup.gifts = setup.gifts;
+  giftSetup.seals = parts.seals;
+  giftSetup.programFolder = setup.programFolder;
+  giftSetup.timeOfDay = setup.timeOfDay;
+  giftSetup.exists = setup.exists;
   chat_ = std::make_unique<session::ChatController>(clock, std::move(setup));
   RoomChatHooks* chatHook = chat_.get();
   if (parts.chatListener) {
@@ -40,9 +90,13 @@ Room::Room(const net::PacketCipher& cipher, const base::Clock& clock, RoomParts 
   }
   mics_ = std::make_unique<MicDesk>(parts.micView, parts.publisher);
   admin_ = std::make_unique<AdminDesk>(parts.adminView);
-  gifts_ = std::make_unique<GiftDesk>(parts.view, clock, options.localNow);
-  gifts_->setGiftView(parts.giftView);
-  driver_ = std::make_unique<RoomDriver>(cipher, clock, parts.view,
+  giftSetup.chat = chat_.get();
+  giftSetup.mics = mics_.get();
+  gifts_ = std::make_unique<GiftDesk>(parts.view, clock, options.localNow, std::move(giftSetup));
+  giftView_ = parts.giftView;
+  gifts_->setGiftView(giftView_);
+  relay_ = std::make_unique<ViewRelay>(parts.view, *this);
+  driver_ = std::make_unique<RoomDriver>(cipher, clock, *relay_,
                                          RoomHooks{chatHook, gifts_.get(), mics_.get(), admin_.get()},
                                          std::move(options));
   mics_->attach(driver_->session());

@@ -2,7 +2,10 @@
 // One open room as a whole, without a window: its driver and session, the chat controller,
 // the mic desk, the administration desk and the gift desk, made and connected once, here.
 // The window and roomcli each make a Room and draw or print it through the views they lend
-// (RoomParts); neither assembles the parts itself, so both get the same room.
+// (RoomParts); neither assembles the parts itself, so both get the same room. What the room
+// session decides that belongs to a part (the paced gift lines and the gift show lists to
+// the gift desk, the castle notices to the chat and the marquee) is handed to that part
+// here, before the owner's view hears of it.
 //
 // Two entry points drive it: tick() from the owner's 30 ms timer, for the timers only
 // (request deadlines, gift pacing, keep-alive and loss, mic countdown, own seal, friend
@@ -39,6 +42,9 @@ struct RoomParts {
   MicPublisher* publisher = nullptr;
   // The gift windows; null until they exist.
   GiftView* giftView = nullptr;
+  // The seal catalogue for the seal lines' pictures; null: lines without them. (The gift
+  // catalogue is the chat tables' `gifts`.)
+  const gifts::SealCatalogue* seals = nullptr;
   // Tables left null are empty (a tool without the program's catalogues).
   session::ChatControllerSetup chat;
   // Hears the chat records after the controller (roomcli prints them); may be null.
@@ -82,6 +88,7 @@ class Room {
 
  private:
   class ChatFanOut;
+  class ViewRelay;
 
   const base::Clock& clock_;
   // The tables a tool without catalogues lends the chat controller: empty ones.
@@ -92,6 +99,8 @@ class Room {
   std::unique_ptr<MicDesk> mics_;
   std::unique_ptr<AdminDesk> admin_;
   std::unique_ptr<GiftDesk> gifts_;
+  GiftView* giftView_ = nullptr;
+  std::unique_ptr<ViewRelay> relay_;
   std::unique_ptr<RoomDriver> driver_;
 };
 

@@ -46,8 +46,9 @@ void RoomSession::userGone(std::uint32_t userId) {
 }
 
 void RoomSession::onRoomUserInfo(const proto::RoomUserInfo& m) {
-  watcher_.settle(proto::cmdRoomUserInfo, m.profile.userId);
-  view_.showUserProfile(m.profile);
+  // A profile nobody here asked for (or one that came after its request timed out) opens
+  // no window: only the answer to the user's own request does.
+  if (watcher_.settle(proto::cmdRoomUserInfo, m.profile.userId)) view_.showUserProfile(m.profile);
 }
 
 void RoomSession::onRoomUserIP(const proto::RoomUserIP& m) {
