@@ -197,6 +197,12 @@ std::string webGamesListed(const Home& home) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What the display shows of a widget: a web view paints a while after its page changed.
+QImage shownOn(QWidget* w) {
+  const QPoint at = w->mapToGlobal(QPoint(0, 0));
+  return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
 gui::games::GameCentreWindow* gamesWindow() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w->objectName() == "frmGameCentre") return qobject_cast<gui::games::GameCentreWindow*>(w);
@@ -1062,8 +1068,9 @@ TEST(GameCentre, TheRoomsButtonOpensTheDemoGamesAndAResultReachesTheServer) {
   EXPECT_EQ(games->tabs()->tabText(1), "猜数字");
   EXPECT_EQ(games->tabs()->tabText(2), "砸金蛋");
   EXPECT_EQ(games->size(), QSize(420, 400));
-  EXPECT_EQ(games->view()->url().toString().toStdString(),
-            site.url("/hall/games/memory.html") + "?userid=10001&password=" + digest());
+  const std::string first = site.url("/hall/games/memory.html") + "?userid=10001&password=" + digest();
+  EXPECT_TRUE(waitFor([&] { return games->view()->url().toString().toStdString() == first; }))
+      << games->view()->url().toString().toStdString();
   ASSERT_TRUE(waitFor([&] { return games->view()->title() == "翻牌配对"; }, 60000));
   // The page draws its cards once loaded.
   ASSERT_TRUE(QTest::qWaitForWindowExposed(games));
@@ -1073,6 +1080,8 @@ TEST(GameCentre, TheRoomsButtonOpensTheDemoGamesAndAResultReachesTheServer) {
                                  [cards](const QVariant& v) { *cards = v.toInt(); });
     return *cards == 16;
   }));
+  // The game's dark page is on the display below the tabs.
+  ASSERT_TRUE(waitFor([&] { return shownOn(games->view()).pixelColor(5, 5).lightness() < 100; }));
   screenshot(games, "games_centre.png");
 
   // Every pair turned by the mouse, one after the other: the page reports eight moves, the
@@ -1135,16 +1144,31 @@ TEST(GamePanel, TheHammerTogglesTheEggGameAndItsQuitClosesIt) {
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->url().toString().toStdString(),
-            site.url("/hall/egg/smashEgg_do.html") + "?userName=10001&userPwd=" + digest());
+            site.url("/hall/egg/smashEgg_do.html") + "?userName=10001&userPwd=" + digest());  // loaded by now
   const session::games::PanelPlace place = session::games::gamePanelPlace(frame->width(), frame->height(), 88);
   EXPECT_EQ(panel->geometry(), QRect(place.x, place.y, place.width, place.height));
   EXPECT_TRUE(frame->rect().contains(panel->geometry()));
+  ASSERT_TRUE(waitFor([&] { return shownOn(panel).pixelColor(5, 5).lightness() < 100; }));
   ASSERT_TRUE(gui_test::clickElement(panel, ".egg"));
   const auto message = std::make_shared<QString>();
   ASSERT_TRUE(waitFor([&] {
     panel->page()->runJavaScript("document.getElementById('message').textContent",
                                  [message](const QVariant& v) { *message = v.toString(); });
     return !message->isEmpty() && *message != "挑一个金蛋，砸下去！";
+  }));
+  // The smashed egg is on the display: grey where it was golden.
+  const auto broken = std::make_shared<QPoint>();
+  ASSERT_TRUE(waitFor([&] {
+    panel->page()->runJavaScript(
+        "(function(){var r=document.querySelector('.egg.broken').getBoundingClientRect();"
+        "return [Math.round(r.left+r.width/2),Math.round(r.top+r.height*0.8)];})()",
+        [broken](const QVariant& v) {
+          const auto xy = v.toList();
+          if (xy.size() == 2) *broken = QPoint(xy[0].toInt(), xy[1].toInt());
+        });
+    if (broken->isNull()) return false;
+    const QColor c = shownOn(panel).pixelColor(*broken);
+    return c.hslSaturation() < 60 && c.lightness() > 120;
   }));
   screenshot(room, "egg_panel.png");
 
