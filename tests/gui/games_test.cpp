@@ -20,8 +20,8 @@
 #include "gui/games/game_centre_window.h"
 #include "gui/games/game_page.h"
 #include "gui_test_support.h"
-#include "web_click.h"
 #include "session/hall_shared.h"
+#include "web_click.h"
 
 namespace {
 
@@ -33,9 +33,12 @@ using gui_test::waitFor;
 constexpr const char* kDigest = "0cc175b9c0f1b6a831c399e269772661";
 
 const std::vector<std::pair<std::string, std::string>> kLinks = {
-    {"own", "webgame:翻牌配对|10001|5|6"}, {"other", "webgame:翻牌配对|10002|5|6"},
-    {"room", "lumroomid:1001,0"},          {"centre", "gamecenter:"},
-    {"quit", "rcgame:quit"},               {"file", "file:///etc/passwd"},
+    {"own", "webgame:翻牌配对|10001|5|6"},
+    {"other", "webgame:翻牌配对|10002|5|6"},
+    {"room", "lumroomid:1001,0"},
+    {"centre", "gamecenter:"},
+    {"quit", "rcgame:quit"},
+    {"file", "file:///etc/passwd"},
     {"last", "webgame:last|10001|1|2"},
 };
 
@@ -47,34 +50,44 @@ class GameSite {
     // game page might try.
     server_.Get(R"(/games/(\w+)\.html)", [](const httplib::Request& req, httplib::Response& res) {
       std::string links;
-      for (const auto& [id, href] : kLinks) links += "<a id=\"" + id + "\" href=\"" + href + "\">" + id + "</a>";
-      res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + req.matches[1].str() +
+      for (const auto& [id, href] : kLinks)
+        links += "<a id=\"" + id + "\" href=\"" + href + "\">" + id + "</a>";
+      res.set_content("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                          req.matches[1].str() +
                           "</title><style>a{display:block;height:24px}</style></head>"
-                          "<body style=\"background:#2a6\"><h1>" + req.matches[1].str() + "</h1>" + links +
-                          "</body></html>",
+                          "<body style=\"background:#2a6\"><h1>" +
+                          req.matches[1].str() + "</h1>" + links + "</body></html>",
                       "text/html; charset=utf-8");
     });
     server_.Get("/lists/two.xml", [this](const httplib::Request&, httplib::Response& res) {
       ++listFetches;
-      res.set_content("<?xml version=\"1.0\" encoding=\"utf-8\"?><GameConfig><Games>"
-                      "<Game><Name>第一个</Name><URL>" + url("/games/first.html") + "</URL>"
-                      "<Width>400</Width><Height>300</Height></Game>"
-                      "<Game><Name>第二个</Name><URL>" + url("/games/second.html") + "</URL>"
-                      "<Width>520</Width><Height>410</Height></Game>"
-                      "</Games></GameConfig>",
-                      "application/xml");
+      res.set_content(
+          "<?xml version=\"1.0\" encoding=\"utf-8\"?><GameConfig><Games>"
+          "<Game><Name>第一个</Name><URL>" +
+              url("/games/first.html") +
+              "</URL>"
+              "<Width>400</Width><Height>300</Height></Game>"
+              "<Game><Name>第二个</Name><URL>" +
+              url("/games/second.html") +
+              "</URL>"
+              "<Width>520</Width><Height>410</Height></Game>"
+              "</Games></GameConfig>",
+          "application/xml");
     });
     server_.Get("/lists/damaged.xml", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("<GameConfig><Games><Game><Name>坏</Name></Ga", "application/xml");
     });
     server_.Get("/lists/unloadable.xml", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content("<GameConfig><Games>"
-                      "<Game><Name>打不开</Name><URL>http://127.0.0.1:1/nothing.html</URL>"
-                      "<Width>300</Width><Height>200</Height></Game>"
-                      "<Game><Name>不存在</Name><URL>" + url("/missing/page.html") + "</URL>"
-                      "<Width>300</Width><Height>200</Height></Game>"
-                      "</Games></GameConfig>",
-                      "application/xml");
+      res.set_content(
+          "<GameConfig><Games>"
+          "<Game><Name>打不开</Name><URL>http://127.0.0.1:1/nothing.html</URL>"
+          "<Width>300</Width><Height>200</Height></Game>"
+          "<Game><Name>不存在</Name><URL>" +
+              url("/missing/page.html") +
+              "</URL>"
+              "<Width>300</Width><Height>200</Height></Game>"
+              "</Games></GameConfig>",
+          "application/xml");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -83,7 +96,9 @@ class GameSite {
     server_.stop();
     thread_.join();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   std::atomic<int> listFetches{0};
 
  private:
@@ -105,7 +120,9 @@ struct Centre {
     shared.own.password = kDigest;
     shared.gamesListUrl = listUrl;
     window = std::make_unique<GameCentreWindow>(
-        shared, [this](const std::string& game, std::int32_t a, std::int32_t b) { reports.push_back({game, a, b}); });
+        shared, [this](const std::string& game, std::int32_t a, std::int32_t b) {
+          reports.push_back({game, a, b});
+        });
     QObject::connect(window.get(), &GameCentreWindow::listShown, [this] { ++listsShown; });
   }
   // Shows the window and waits for its list.
@@ -141,12 +158,15 @@ TEST(GameCentre, TwoGamesGiveTwoTabsEachSizingTheWindowAndOpeningItsAddress) {
   EXPECT_EQ(tabs->currentIndex(), 0);
   EXPECT_EQ(c.window->size(), QSize(400, 320));
   // The games list's own origin gets the password digest with the id.
-  EXPECT_TRUE(c.opened(site.url("/games/first.html") + "?userid=10001&password=" + kDigest)) << c.pageUrl().toStdString();
-  ASSERT_TRUE(waitFor([&] { return c.showing("first"); }, 60000)) << c.window->view()->title().toStdString();
+  EXPECT_TRUE(c.opened(site.url("/games/first.html") + "?userid=10001&password=" + kDigest))
+      << c.pageUrl().toStdString();
+  ASSERT_TRUE(waitFor([&] { return c.showing("first"); }, 60000))
+      << c.window->view()->title().toStdString();
 
   tabs->setCurrentIndex(1);
   EXPECT_EQ(c.window->size(), QSize(520, 430));
-  EXPECT_TRUE(c.opened(site.url("/games/second.html") + "?userid=10001&password=" + kDigest)) << c.pageUrl().toStdString();
+  EXPECT_TRUE(c.opened(site.url("/games/second.html") + "?userid=10001&password=" + kDigest))
+      << c.pageUrl().toStdString();
   ASSERT_TRUE(waitFor([&] { return c.showing("second"); }));
   EXPECT_FALSE(c.window->loadFailedLabel()->isVisible());
 }
@@ -173,7 +193,8 @@ TEST(GameCentre, OnlyTheOwnUsersReportReachesTheHallAndNothingElseOfThePageDoes)
   ASSERT_TRUE(waitFor([&] { return c.reports.size() == 2; }));
   EXPECT_EQ(c.reports.back(), (Report{"last", 1, 2}));
   EXPECT_TRUE(c.showing("first"));
-  EXPECT_EQ(c.pageUrl().toStdString(), site.url("/games/first.html") + "?userid=10001&password=" + kDigest);
+  EXPECT_EQ(c.pageUrl().toStdString(),
+            site.url("/games/first.html") + "?userid=10001&password=" + kDigest);
 }
 
 TEST(GameCentre, ClosingStopsTheGameAndShowingAgainStartsAtTheFirstGame) {
@@ -198,8 +219,8 @@ TEST(GameCentre, ClosingStopsTheGameAndShowingAgainStartsAtTheFirstGame) {
 TEST(GameCentre, AnUnreachableOrDamagedListGivesAWindowWithoutTabs) {
   GameSite site;
   for (const std::string& list :
-       {std::string("http://127.0.0.1:1/hall/Games.xml"), site.url("/lists/damaged.xml"), site.url("/lists/none.xml"),
-        std::string("file:///etc/passwd"), std::string()}) {
+       {std::string("http://127.0.0.1:1/hall/Games.xml"), site.url("/lists/damaged.xml"),
+        site.url("/lists/none.xml"), std::string("file:///etc/passwd"), std::string()}) {
     Centre c(list);
     ASSERT_TRUE(c.show()) << list;
     EXPECT_TRUE(c.window->isVisible()) << list;

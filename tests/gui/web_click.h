@@ -16,11 +16,12 @@ namespace gui_test {
 // `selector` must not contain a single quote. False when no such element showed up.
 inline bool clickElement(QWebEngineView* view, const QString& selector, int ms = 30000) {
   const auto at = std::make_shared<QPoint>();
-  const QString script = QString(
-                             "(function(){var e=document.querySelector('%1');if(!e)return [];"
-                             "e.scrollIntoView({block:'nearest'});var r=e.getBoundingClientRect();"
-                             "return [Math.round(r.left+r.width/2),Math.round(r.top+r.height/2)];})()")
-                             .arg(selector);
+  const QString script =
+      QString(
+          "(function(){var e=document.querySelector('%1');if(!e)return [];"
+          "e.scrollIntoView({block:'nearest'});var r=e.getBoundingClientRect();"
+          "return [Math.round(r.left+r.width/2),Math.round(r.top+r.height/2)];})()")
+          .arg(selector);
   if (!waitFor(
           [&] {
             view->page()->runJavaScript(script, [at](const QVariant& v) {

@@ -20,7 +20,9 @@ namespace gui::games {
 namespace {
 constexpr int kListTimeoutMs = 10000;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 }  // namespace
 
 GameCentreWindow::GameCentreWindow(const session::HallShared& shared, WebGame webGame)
@@ -45,7 +47,8 @@ GameCentreWindow::GameCentreWindow(const session::HallShared& shared, WebGame we
   column->addWidget(wbGame_, 1);
 
   profile_ = makeGameProfile();
-  page_ = std::make_unique<GamePage>(profile_.get(), GamePage::Host::GameCentre, shared_.own.userId);
+  page_ =
+      std::make_unique<GamePage>(profile_.get(), GamePage::Host::GameCentre, shared_.own.userId);
   wbGame_->setPage(page_.get());
   connect(page_.get(), &GamePage::reported, this, [this](const QString& game, int a, int b) {
     if (webGame_) webGame_(game.toStdString(), a, b);
@@ -56,18 +59,19 @@ GameCentreWindow::GameCentreWindow(const session::HallShared& shared, WebGame we
   lblFailed_->setAlignment(Qt::AlignCenter);
   lblFailed_->setStyleSheet("background: #f4f4f4; color: #a00000; font-size: 14px;");
   lblFailed_->hide();
-  connect(page_.get(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    // Only the game's own address: a refused link or "about:blank" is no game.
-    const QString scheme = info.url().scheme();
-    if (scheme != "http" && scheme != "https") return;
-    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
-      placeFailedLabel();
-      lblFailed_->show();
-      lblFailed_->raise();
-    } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-      lblFailed_->hide();
-    }
-  });
+  connect(page_.get(), &QWebEnginePage::loadingChanged, this,
+          [this](const QWebEngineLoadingInfo& info) {
+            // Only the game's own address: a refused link or "about:blank" is no game.
+            const QString scheme = info.url().scheme();
+            if (scheme != "http" && scheme != "https") return;
+            if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+              placeFailedLabel();
+              lblFailed_->show();
+              lblFailed_->raise();
+            } else if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+              lblFailed_->hide();
+            }
+          });
 
   network_ = new QNetworkAccessManager(this);
   connect(tabGame_, &QTabBar::currentChanged, this, &GameCentreWindow::tabGameChange);
@@ -109,7 +113,8 @@ void GameCentreWindow::fetchList() {
   }
   QNetworkRequest request(url);
   request.setTransferTimeout(kListTimeoutMs);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::SameOriginRedirectPolicy);
   QNetworkReply* reply = network_->get(request);
   pending_ = reply;
   // A list larger than any games list is cut off rather than held.
@@ -125,7 +130,8 @@ void GameCentreWindow::listArrived(QNetworkReply* reply) {
   pending_ = nullptr;
   // An unreachable or unreadable list gives a window without tabs.
   if (reply->error() == QNetworkReply::NoError) {
-    const QByteArray body = reply->read(static_cast<qint64>(session::games::GameConfig::kMaxBytes) + 1);
+    const QByteArray body =
+        reply->read(static_cast<qint64>(session::games::GameConfig::kMaxBytes) + 1);
     config_.loadFromText(std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
   }
   {
@@ -140,7 +146,8 @@ void GameCentreWindow::listArrived(QNetworkReply* reply) {
 }
 
 void GameCentreWindow::tabGameChange(int index) {
-  const session::games::BaseGame* game = index < 0 ? nullptr : config_.get(static_cast<std::size_t>(index));
+  const session::games::BaseGame* game =
+      index < 0 ? nullptr : config_.get(static_cast<std::size_t>(index));
   if (!game) return;
   const session::games::ClientSize size = session::games::gameWindowSize(*game);
   resize(size.width, size.height);
@@ -161,6 +168,8 @@ void GameCentreWindow::resizeEvent(QResizeEvent* event) {
   placeFailedLabel();
 }
 
-void GameCentreWindow::placeFailedLabel() { lblFailed_->setGeometry(wbGame_->rect()); }
+void GameCentreWindow::placeFailedLabel() {
+  lblFailed_->setGeometry(wbGame_->rect());
+}
 
 }  // namespace gui::games

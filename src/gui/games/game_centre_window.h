@@ -33,7 +33,8 @@ class GameCentreWindow : public QWidget {
   Q_OBJECT
  public:
   // The hall's web-game callback: game name and the page's two numbers.
-  using WebGame = std::function<void(const std::string& gameName, std::int32_t valueA, std::int32_t valueB)>;
+  using WebGame =
+      std::function<void(const std::string& gameName, std::int32_t valueA, std::int32_t valueB)>;
   static constexpr const char* kLoadFailedText = "游戏页面加载失败，请稍后再试。";
 
   // `shared` gives the own user and the games list address at every showing.

@@ -25,7 +25,8 @@ class GamePage : public QWebEnginePage {
  public:
   using Host = session::games::GamePageGate::Host;
 
-  GamePage(QWebEngineProfile* profile, Host host, std::int32_t ownUserId, QObject* parent = nullptr);
+  GamePage(QWebEngineProfile* profile, Host host, std::int32_t ownUserId,
+           QObject* parent = nullptr);
 
   // Navigations the gate refused so far (tests read it).
   int refused() const { return gate_.refused(); }

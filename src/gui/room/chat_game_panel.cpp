@@ -13,12 +13,15 @@ ChatGamePanel::ChatGamePanel(QWidget* parent, std::int32_t ownUserId, const QUrl
   setContextMenuPolicy(Qt::NoContextMenu);
   resize(session::games::kGamePanelWidth, session::games::kGamePanelHeight);
   profile_ = games::makeGameProfile();
-  page_ = std::make_unique<games::GamePage>(profile_.get(), games::GamePage::Host::GamePanel, ownUserId);
+  page_ = std::make_unique<games::GamePage>(profile_.get(), games::GamePage::Host::GamePanel,
+                                            ownUserId);
   setPage(page_.get());
   connect(page_.get(), &games::GamePage::quitRequested, this, &ChatGamePanel::quitRequested);
   page_->load(address);
 }
 
-ChatGamePanel::~ChatGamePanel() { setPage(nullptr); }
+ChatGamePanel::~ChatGamePanel() {
+  setPage(nullptr);
+}
 
 }  // namespace gui::room

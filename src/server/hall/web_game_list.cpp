@@ -16,9 +16,9 @@ std::string oneLine(std::string text) {
 std::string webGameList(const std::vector<WebGameReport>& reports) {
   std::string out = "ok: " + std::to_string(reports.size()) + " game results";
   for (const WebGameReport& r : reports) {
-    out += "\n" + std::to_string(r.id) + "\t" + oneLine(r.reportedAt) + "\t" + std::to_string(r.userId) + "\t" +
-           oneLine(r.nick) + "\t" + oneLine(r.game) + "\t" + std::to_string(r.value1) + "\t" +
-           std::to_string(r.value2);
+    out += "\n" + std::to_string(r.id) + "\t" + oneLine(r.reportedAt) + "\t" +
+           std::to_string(r.userId) + "\t" + oneLine(r.nick) + "\t" + oneLine(r.game) + "\t" +
+           std::to_string(r.value1) + "\t" + std::to_string(r.value2);
   }
   return out;
 }

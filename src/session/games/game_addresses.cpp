@@ -9,19 +9,23 @@ namespace {
 constexpr int kPanelRightOffset = 284;
 constexpr int kPanelAboveInput = 324;
 
-int side(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxWindowSide)); }
+int side(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, 0, kMaxWindowSide));
+}
 }  // namespace
 
-std::string gamePageAddress(const BaseGame& game, std::int32_t userId, std::string_view passwordDigest,
-                            std::string_view gamesListUrl) {
+std::string gamePageAddress(const BaseGame& game, std::int32_t userId,
+                            std::string_view passwordDigest, std::string_view gamesListUrl) {
   const std::string origin = urlOrigin(game.url);
   const bool operatorsOwn = !origin.empty() && origin == urlOrigin(gamesListUrl);
-  return game.url + "?userid=" + std::to_string(userId) + "&password=" +
-         (operatorsOwn ? std::string(passwordDigest) : std::string());
+  return game.url + "?userid=" + std::to_string(userId) +
+         "&password=" + (operatorsOwn ? std::string(passwordDigest) : std::string());
 }
 
-std::string eggPageAddress(std::string_view eggGameUrl, std::int32_t userId, std::string_view passwordDigest) {
-  return std::string(eggGameUrl) + "?userName=" + std::to_string(userId) + "&userPwd=" + std::string(passwordDigest);
+std::string eggPageAddress(std::string_view eggGameUrl, std::int32_t userId,
+                           std::string_view passwordDigest) {
+  return std::string(eggGameUrl) + "?userName=" + std::to_string(userId) +
+         "&userPwd=" + std::string(passwordDigest);
 }
 
 ClientSize gameWindowSize(const BaseGame& game) {

@@ -21,11 +21,12 @@ inline constexpr int kInitialHeight = 396;
 // The game's URL + "?userid=ID&password=DIGEST". The password digest logs its owner in, so it
 // goes only to a game of the games list's own origin (the operator's site, which already
 // gets it with the hall page); a game elsewhere gets the user id and an empty password.
-std::string gamePageAddress(const BaseGame& game, std::int32_t userId, std::string_view passwordDigest,
-                            std::string_view gamesListUrl);
+std::string gamePageAddress(const BaseGame& game, std::int32_t userId,
+                            std::string_view passwordDigest, std::string_view gamesListUrl);
 
 // The egg page beside the hall page, with "?userName=ID&userPwd=DIGEST".
-std::string eggPageAddress(std::string_view eggGameUrl, std::int32_t userId, std::string_view passwordDigest);
+std::string eggPageAddress(std::string_view eggGameUrl, std::int32_t userId,
+                           std::string_view passwordDigest);
 
 struct ClientSize {
   int width = 0;

@@ -15,8 +15,8 @@ namespace session::games {
 
 // TBaseGame: one game of the list. A node missing from the file leaves its empty or zero value.
 struct BaseGame {
-  std::string name;  // the tab caption
-  std::string url;   // the game page's address
+  std::string name;         // the tab caption
+  std::string url;          // the game page's address
   std::int32_t width = 0;   // client width of the window for this game
   std::int32_t height = 0;  // height of the game page; the tab strip comes on top
   bool operator==(const BaseGame&) const = default;

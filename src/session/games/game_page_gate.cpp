@@ -8,7 +8,8 @@ namespace {
 
 bool equalNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -24,7 +25,9 @@ bool loadable(std::string_view url) {
 
 }  // namespace
 
-bool isQuitCommand(std::string_view command) { return equalNoCase(command, "quit"); }
+bool isQuitCommand(std::string_view command) {
+  return equalNoCase(command, "quit");
+}
 
 GamePageGate::Verdict GamePageGate::refuse() {
   ++refused_;
@@ -41,7 +44,8 @@ GamePageGate::Verdict GamePageGate::decide(base::TickMs now, std::string_view ur
     return Verdict::Report;
   }
   if (startsWithNoCase(url, kGameCommandScheme)) {
-    if (host_ == Host::GamePanel && isQuitCommand(url.substr(kGameCommandScheme.size()))) return Verdict::Quit;
+    if (host_ == Host::GamePanel && isQuitCommand(url.substr(kGameCommandScheme.size())))
+      return Verdict::Quit;
     return refuse();
   }
   return loadable(url) ? Verdict::Load : refuse();

@@ -1,9 +1,9 @@
 // The game pages' addresses with the user's identity, the games window's size per game and
 // the game panel's place in the chat frame.
 
-#include <gtest/gtest.h>
-
 #include "session/games/game_addresses.h"
+
+#include <gtest/gtest.h>
 
 namespace session::games {
 namespace {
@@ -17,14 +17,18 @@ TEST(GameAddresses, TheIdentityGoesIntoTheQueryThePasswordOnlyToTheListsOrigin) 
   const Case cases[] = {
       {"http://127.0.0.1:8090/hall/games/memory.html",
        "http://127.0.0.1:8090/hall/games/memory.html?userid=10001&password=0cc175b9"},
-      {"HTTP://127.0.0.1:8090/x.html", "HTTP://127.0.0.1:8090/x.html?userid=10001&password=0cc175b9"},
+      {"HTTP://127.0.0.1:8090/x.html",
+       "HTTP://127.0.0.1:8090/x.html?userid=10001&password=0cc175b9"},
       {"http://127.0.0.1:8091/x.html", "http://127.0.0.1:8091/x.html?userid=10001&password="},
-      {"https://games.example.org/x.html", "https://games.example.org/x.html?userid=10001&password="},
-      {"http://127.0.0.1:8090@evil.example/x", "http://127.0.0.1:8090@evil.example/x?userid=10001&password="},
+      {"https://games.example.org/x.html",
+       "https://games.example.org/x.html?userid=10001&password="},
+      {"http://127.0.0.1:8090@evil.example/x",
+       "http://127.0.0.1:8090@evil.example/x?userid=10001&password="},
       {"", "?userid=10001&password="},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(gamePageAddress(BaseGame{"g", c.url, 1, 1}, 10001, "0cc175b9", listUrl), c.address) << c.url;
+    EXPECT_EQ(gamePageAddress(BaseGame{"g", c.url, 1, 1}, 10001, "0cc175b9", listUrl), c.address)
+        << c.url;
   }
 }
 
@@ -45,7 +49,8 @@ TEST(GameAddresses, TheWindowFitsTheGameBelowTheTabStrip) {
       {100000, INT32_MAX, {kMaxWindowSide, kMaxWindowSide}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(gameWindowSize(BaseGame{"g", "u", c.width, c.height}), c.size) << c.width << "x" << c.height;
+    EXPECT_EQ(gameWindowSize(BaseGame{"g", "u", c.width, c.height}), c.size)
+        << c.width << "x" << c.height;
   }
 }
 

@@ -1,18 +1,19 @@
 // The games list: games in file order with their four nodes, missing nodes left empty or
 // zero, reading stopped at a size that is no number, a damaged document read as no games.
 
+#include "session/games/game_config.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "session/games/game_config.h"
-
 namespace session::games {
 namespace {
 
 std::string list(const std::string& games) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameConfig><Games>" + games + "</Games></GameConfig>";
+  return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GameConfig><Games>" + games +
+         "</Games></GameConfig>";
 }
 
 TEST(GameConfig, ReadsTheListCases) {
@@ -26,26 +27,37 @@ TEST(GameConfig, ReadsTheListCases) {
       {"two games in file order, child names unused",
        list("<Game><Name>翻牌配对</Name><URL>http://h/games/memory.html</URL><Width>420</Width>"
             "<Height>360</Height></Game>"
-            "<Other><Height> 300 </Height><Width>+500</Width><URL> http://h/g.html </URL><Name>猜数字</Name></Other>"),
+            "<Other><Height> 300 </Height><Width>+500</Width><URL> http://h/g.html "
+            "</URL><Name>猜数字</Name></Other>"),
        true,
-       {{"翻牌配对", "http://h/games/memory.html", 420, 360}, {"猜数字", "http://h/g.html", 500, 300}}},
+       {{"翻牌配对", "http://h/games/memory.html", 420, 360},
+        {"猜数字", "http://h/g.html", 500, 300}}},
       {"missing nodes keep empty and zero values",
-       list("<Game><Name>只有名字</Name></Game><Game><URL>http://h/u</URL><Height>7</Height></Game>"),
+       list("<Game><Name>只有名字</Name></Game><Game><URL>http://h/u</URL><Height>7</Height></"
+            "Game>"),
        true,
        {{"只有名字", "", 0, 0}, {"", "http://h/u", 0, 7}}},
       {"a size that is no number stops the reading, earlier games stay",
-       list("<Game><Name>A</Name><Width>1</Width></Game><Game><Name>B</Name><Width>wide</Width></Game>"
+       list("<Game><Name>A</Name><Width>1</Width></Game><Game><Name>B</Name><Width>wide</Width></"
+            "Game>"
             "<Game><Name>C</Name></Game>"),
        false,
        {{"A", "", 1, 0}}},
       {"an empty size is no number", list("<Game><Name>A</Name><Height/></Game>"), false, {}},
       {"a damaged document gives no games",
-       "<GameConfig><Games><Game><Name>A</Name></Game><Game><Name>B</Nam", false, {}},
-      {"another document element gives no games", "<Games><Game><Name>A</Name></Game></Games>", false, {}},
+       "<GameConfig><Games><Game><Name>A</Name></Game><Game><Name>B</Nam",
+       false,
+       {}},
+      {"another document element gives no games",
+       "<Games><Game><Name>A</Name></Game></Games>",
+       false,
+       {}},
       {"no Games node gives no games", "<GameConfig/>", true, {}},
       {"empty text", "", false, {}},
       {"comments and text between games are no games",
-       list("<!-- 注释 -->text<Game><Name>A</Name></Game>"), true, {{"A", "", 0, 0}}},
+       list("<!-- 注释 -->text<Game><Name>A</Name></Game>"),
+       true,
+       {{"A", "", 0, 0}}},
   };
   for (const Case& c : cases) {
     GameConfig config;
@@ -78,16 +90,19 @@ TEST(GameConfig, AHostileListIsBounded) {
   EXPECT_FALSE(config.loadFromText(list(many)));
   EXPECT_EQ(config.count(), GameConfig::kMaxGames);
 
-  const std::string huge = list("<G><Name>" + std::string(GameConfig::kMaxBytes, 'x') + "</Name></G>");
+  const std::string huge =
+      list("<G><Name>" + std::string(GameConfig::kMaxBytes, 'x') + "</Name></G>");
   EXPECT_FALSE(config.loadFromText(huge));
   EXPECT_EQ(config.count(), 0u);
 }
 
 TEST(GameConfig, ReadsAFileAndAMissingFileGivesNoGames) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rc_games_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("rc_games_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   {
-    std::ofstream(dir / "Games.xml") << list("<G><Name>A</Name><Width>3</Width><Height>4</Height></G>");
+    std::ofstream(dir / "Games.xml")
+        << list("<G><Name>A</Name><Width>3</Width><Height>4</Height></G>");
   }
   GameConfig config;
   EXPECT_TRUE(config.loadFromFile(dir / "Games.xml"));

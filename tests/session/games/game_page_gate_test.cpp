@@ -1,9 +1,9 @@
 // What a game page may make the program do: the own user's "webgame:" reports in the games
 // window (bounded in rate), "quit" in the game panel, web addresses; nothing else.
 
-#include <gtest/gtest.h>
-
 #include "session/games/game_page_gate.h"
+
+#include <gtest/gtest.h>
 
 namespace session::games {
 namespace {
@@ -60,7 +60,8 @@ TEST(GamePageGate, AReportCarriesTheGameAndItsNumbers) {
 TEST(GamePageGate, ReportsAreRateLimited) {
   GamePageGate gate(H::GameCentre, 10001);
   base::TickMs now = 1000;
-  for (int i = 0; i < GamePageGate::kReportBurst; ++i) EXPECT_EQ(gate.decide(now, "webgame:g|10001|1|1"), V::Report);
+  for (int i = 0; i < GamePageGate::kReportBurst; ++i)
+    EXPECT_EQ(gate.decide(now, "webgame:g|10001|1|1"), V::Report);
   EXPECT_EQ(gate.decide(now, "webgame:g|10001|1|1"), V::Refuse);
   // Loading pages is not limited by the reports.
   EXPECT_EQ(gate.decide(now, "http://h/"), V::Load);
