@@ -37,7 +37,8 @@ class RoomWindows : public QObject {
     // A link inside a room names another room.
     std::function<void(std::int32_t roomId, std::uint8_t param, std::int32_t fromRoomId)> openRoom;
     // The hall's web-game callback: a game of the games window reported a result.
-    std::function<void(const std::string& gameName, std::int32_t valueA, std::int32_t valueB)> webGame;
+    std::function<void(const std::string& gameName, std::int32_t valueA, std::int32_t valueB)>
+        webGame;
   };
 
   RoomWindows(room::RoomContext context, Callbacks callbacks);

@@ -124,7 +124,8 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
     std::uint32_t count = kDefaultWebGames;
     if (!rest.empty()) {
       auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), count);
-      if (ec != std::errc() || end != rest.data() + rest.size() || count == 0 || count > kMaxWebGames) {
+      if (ec != std::errc() || end != rest.data() + rest.size() || count == 0 ||
+          count > kMaxWebGames) {
         error = "web-games takes a count from 1 to " + std::to_string(kMaxWebGames);
         return std::nullopt;
       }
@@ -239,7 +240,8 @@ std::string sendControlCommand(const std::filesystem::path& socketPath, const st
     answer.append(buffer, static_cast<std::size_t>(got));
     if (answer.size() > kMaxAnswerBytes) break;
   }
-  if (answer.empty()) throw std::runtime_error("the server gave no answer on " + socketPath.string());
+  if (answer.empty())
+    throw std::runtime_error("the server gave no answer on " + socketPath.string());
   if (answer.back() == '\n') answer.pop_back();
   return answer;
 }

@@ -214,7 +214,9 @@ int administer(const Args& args) {
 
 int control(const Args& args) {
   if (args.positional.empty()) {
-    throw std::runtime_error("--control SOCKET needs a command: restart-notice [REASON], room-changed ID or web-games [N]");
+    throw std::runtime_error(
+        "--control SOCKET needs a command: restart-notice [REASON], room-changed ID or "
+        "web-games [N]");
   }
   std::string line = args.positional[0];
   for (std::size_t i = 1; i < args.positional.size(); ++i) line += " " + args.positional[i];

@@ -573,7 +573,8 @@ TEST(ChatFrame, AGuestIsToldGamesAreNotForGuests) {
     options.gamePanelAddress = "http://127.0.0.1:1/hall/egg/smashEgg_do.html?userName=0&userPwd=";
   });
   QTest::mouseClick(room.frame->gameButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitFor([&] { return bodyText(room.frame->privateScreen()).contains("游客不能进行游戏!"); }));
+  ASSERT_TRUE(
+      waitFor([&] { return bodyText(room.frame->privateScreen()).contains("游客不能进行游戏!"); }));
   EXPECT_EQ(room.frame->gamePanel(), nullptr);
 }
 

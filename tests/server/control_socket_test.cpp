@@ -2,7 +2,6 @@
 // mode, and who may not use it.
 
 #include "server/control_socket.h"
-#include "server/hall/web_game_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "server/hall/web_game_list.h"
 
 namespace server {
 namespace {
@@ -108,8 +109,9 @@ TEST_F(ControlSocketTest, OneCommandOneAnswerAndAFileOnlyItsOwnerMayUse) {
 }
 
 TEST_F(ControlSocketTest, AnAnswerOfSeveralLinesArrivesWhole) {
-  ControlSocket control(path_, [](const ControlCommand&) { return std::string("ok: 2 game results\n2\tb\n1\ta"); },
-                        log_);
+  ControlSocket control(
+      path_, [](const ControlCommand&) { return std::string("ok: 2 game results\n2\tb\n1\ta"); },
+      log_);
   EXPECT_EQ(sendControlCommand(path_, "web-games 2"), "ok: 2 game results\n2\tb\n1\ta");
 }
 

@@ -285,7 +285,8 @@ void ChatFrame::toggleGamePanel() {
 
 void ChatFrame::placeGamePanel() {
   if (!gamePanel_) return;
-  const session::games::PanelPlace p = session::games::gamePanelPlace(width(), height(), input_->height());
+  const session::games::PanelPlace p =
+      session::games::gamePanelPlace(width(), height(), input_->height());
   gamePanel_->setGeometry(p.x, p.y, p.width, p.height);
 }
 

@@ -34,9 +34,9 @@
 #include "gui/room/user_list_frame.h"
 #include "media/capture/device_capture.h"
 #include "media/log/media_log.h"
+#include "session/games/game_addresses.h"
 #include "session/hall_shared.h"
 #include "session/ip_location.h"
-#include "session/games/game_addresses.h"
 #include "session/room_buttons.h"
 
 namespace gui::room {
@@ -365,7 +365,8 @@ void RoomWindow::setupChatFrame() {
   }
   if (ctx_.shared && !ctx_.shared->eggGameUrl.empty()) {
     options.gamePanelAddress = q(session::games::eggPageAddress(
-        ctx_.shared->eggGameUrl, static_cast<std::int32_t>(self_.userId), ctx_.shared->own.password));
+        ctx_.shared->eggGameUrl, static_cast<std::int32_t>(self_.userId),
+        ctx_.shared->own.password));
   }
   chatFrame_ = new ChatFrame(pnlChat_, room_->chat(), options);
   chatFrame_->setObjectName("frmChat");
