@@ -39,7 +39,6 @@ GamePage::GamePage(QWebEngineProfile* profile, Host host, std::int32_t ownUserId
   s->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
   s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-  s->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
   s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
   s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
