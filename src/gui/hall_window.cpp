@@ -81,6 +81,9 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   roomCalls.openRoom = [this](proto::RoomId roomId, std::uint8_t param, proto::RoomId fromRoomId) {
     if (driver_) driver_->session().onOpenRoom(roomId, param, fromRoomId);
   };
+  roomCalls.webGame = [this](const std::string& game, std::int32_t valueA, std::int32_t valueB) {
+    if (driver_) driver_->session().sendWebGame(game, valueA, valueB);
+  };
   room::RoomContext roomContext = ctx_.room;
   roomContext.appPath = ctx_.appPath;
   roomContext.cipher = ctx_.cipher;

@@ -1,5 +1,6 @@
 #include "gui/room_windows.h"
 
+#include "gui/games/game_centre_window.h"
 #include "gui/room/room_window.h"
 #include "session/room/room.h"
 
@@ -12,12 +13,24 @@ RoomWindows::~RoomWindows() {
   closeAll();
 }
 
+void RoomWindows::openGameCentre() {
+  if (!context_.shared) return;
+  if (!gameCentre_) {
+    gameCentre_ = std::make_unique<games::GameCentreWindow>(
+        *context_.shared, [this](const std::string& game, std::int32_t a, std::int32_t b) {
+          if (callbacks_.webGame) callbacks_.webGame(game, a, b);
+        });
+  }
+  gameCentre_->showCentre();
+}
+
 std::unique_ptr<session::Room> RoomWindows::open(const session::RoomEntry& entry) {
   room::RoomWindow::Callbacks calls;
   const std::int32_t from = entry.roomId;
   calls.openRoom = [this, from](std::int32_t id, std::uint8_t param) {
     if (callbacks_.openRoom) callbacks_.openRoom(id, param, from);
   };
+  calls.openGameCentre = [this] { openGameCentre(); };
   auto window = std::make_unique<room::RoomWindow>(context_, entry, std::move(calls));
   room::RoomWindow* shown = window.get();
   std::unique_ptr<session::Room> room = shown->takeRoom();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "gui/room/room_context.h"
 #include "session/hall/hall_view.h"
@@ -26,6 +27,9 @@ namespace gui {
 namespace room {
 class RoomWindow;
 }  // namespace room
+namespace games {
+class GameCentreWindow;
+}  // namespace games
 
 class RoomWindows : public QObject {
   Q_OBJECT
@@ -33,6 +37,9 @@ class RoomWindows : public QObject {
   struct Callbacks {
     // A link inside a room names another room.
     std::function<void(proto::RoomId roomId, std::uint8_t param, proto::RoomId fromRoomId)> openRoom;
+    // The hall's web-game callback: a game of the games window reported a result.
+    std::function<void(const std::string& gameName, std::int32_t valueA, std::int32_t valueB)>
+        webGame;
   };
 
   RoomWindows(room::RoomContext context, Callbacks callbacks);
@@ -50,12 +57,17 @@ class RoomWindows : public QObject {
   void castleNotice(const session::CastleNotice& notice, const proto::HallKingQueenRights* rights);
 
   room::RoomWindow* find(proto::RoomId roomId) const;
+  // The process's one games window, made when a room first opens it; nullptr before.
+  games::GameCentreWindow* gameCentre() const { return gameCentre_.get(); }
+  // Makes the games window on first use and shows it.
+  void openGameCentre();
   std::size_t count() const { return windows_.size(); }
 
  private:
   room::RoomContext context_;
   Callbacks callbacks_;
-  std::map<std::int32_t, std::unique_ptr<room::RoomWindow>> windows_;
+  std::map<proto::RoomId, std::unique_ptr<room::RoomWindow>> windows_;
+  std::unique_ptr<games::GameCentreWindow> gameCentre_;
 };
 
 }  // namespace gui

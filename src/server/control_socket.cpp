@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t kMaxLineBytes = 1024;
 constexpr int kIoTimeoutMs = 2000;
 constexpr int kAcceptPollMs = 200;
+constexpr std::uint32_t kDefaultWebGames = 10;
+constexpr std::uint32_t kMaxWebGames = 100;
+// An answer of several lines (web-games) is read to the end, up to this.
+constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
 
 // Closes a descriptor on every path.
 class Fd {
@@ -116,7 +120,21 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
     command.roomId = id;
     return command;
   }
-  error = "unknown command (restart-notice [REASON], room-changed ID)";
+  if (verb == "web-games") {
+    std::uint32_t count = kDefaultWebGames;
+    if (!rest.empty()) {
+      auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), count);
+      if (ec != std::errc() || end != rest.data() + rest.size() || count == 0 ||
+          count > kMaxWebGames) {
+        error = "web-games takes a count from 1 to " + std::to_string(kMaxWebGames);
+        return std::nullopt;
+      }
+    }
+    command.kind = ControlCommand::Kind::WebGames;
+    command.count = count;
+    return command;
+  }
+  error = "unknown command (restart-notice [REASON], room-changed ID, web-games [N])";
   return std::nullopt;
 }
 
@@ -213,9 +231,19 @@ std::string sendControlCommand(const std::filesystem::path& socketPath, const st
   timeval t{10, 0};
   ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
   writeAll(fd.get(), line + "\n");
-  auto answer = readLine(fd.get());
-  if (!answer) throw std::runtime_error("the server gave no answer on " + socketPath.string());
-  return *answer;
+  // The server closes the connection after its answer.
+  std::string answer;
+  char buffer[1024];
+  for (;;) {
+    ssize_t got = ::recv(fd.get(), buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+    if (answer.size() > kMaxAnswerBytes) break;
+  }
+  if (answer.empty())
+    throw std::runtime_error("the server gave no answer on " + socketPath.string());
+  if (answer.back() == '\n') answer.pop_back();
+  return answer;
 }
 
 }  // namespace server

@@ -5,7 +5,9 @@
 //   restart-notice [REASON]   every room is told it restarts in ten minutes
 //   room-changed ID           the room's record is read again from the database and sent
 //                             to its members (after the operator edited it)
-// The answer starts with "ok" or "error".
+//   web-games [N]             the last N (default 10, at most 100) game results the hall
+//                             received, newest first, one per line after the first
+// The answer starts with "ok" or "error"; the server closes the connection after it.
 
 #include <atomic>
 #include <cstdint>
@@ -21,10 +23,11 @@
 namespace server {
 
 struct ControlCommand {
-  enum class Kind { None = 0, RestartNotice, RoomChanged };
+  enum class Kind { None = 0, RestartNotice, RoomChanged, WebGames };
   Kind kind = Kind::None;
   std::string reason;       // RestartNotice; may be empty
   std::uint32_t roomId = 0;  // RoomChanged
+  std::uint32_t count = 0;   // WebGames
 };
 
 // The command of one line; none with the reason in `error`.

@@ -47,6 +47,9 @@ Operator commands to a running server (over its control socket, see ControlSocke
       Every room is told that it restarts in ten minutes (with the reason, when given).
   RoomServer --control SOCKET room-changed ID
       The server reads room ID again from the database and sends its record to its members.
+  RoomServer --control SOCKET web-games [N]
+      Lists the last N (default 10) game results the hall received, newest first: number,
+      time (UTC), user id, nickname, game and the two numbers, separated by tabs.
 
 Passwords are stored only as a salted PBKDF2-HMAC-SHA256 of the digest a client sends.
 A password given with --password may be seen by other users of the machine (process
@@ -211,7 +214,9 @@ int administer(const Args& args) {
 
 int control(const Args& args) {
   if (args.positional.empty()) {
-    throw std::runtime_error("--control SOCKET needs a command: restart-notice [REASON] or room-changed ID");
+    throw std::runtime_error(
+        "--control SOCKET needs a command: restart-notice [REASON], room-changed ID or "
+        "web-games [N]");
   }
   std::string line = args.positional[0];
   for (std::size_t i = 1; i < args.positional.size(); ++i) line += " " + args.positional[i];

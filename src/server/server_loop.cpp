@@ -6,12 +6,14 @@
 #include <stdexcept>
 
 #include "proto/record.h"
+#include "server/hall/web_game_list.h"
 
 namespace server {
 
 ServerLoop::ServerLoop(const ServerConfig& config, Store& store, ServerLog& log,
                        const net::PacketCipher& cipher)
     : config_(config),
+      store_(store),
       log_(log),
       cipher_(cipher),
       inbound_(config.hallPort, config.limits.inboundQueue, config.limits.inboundUnauthenticated,
@@ -120,6 +122,8 @@ std::string ServerLoop::carryOut(const ControlCommand& command) {
         return "ok: room " + std::to_string(command.roomId) + " sent to " +
                std::to_string(out->size()) + " members";
       }
+      case ControlCommand::Kind::WebGames:
+        return webGameList(store_.webGameReports(command.count));
       case ControlCommand::Kind::None: break;
     }
   } catch (const std::exception& e) {

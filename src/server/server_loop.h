@@ -61,6 +61,7 @@ class ServerLoop {
   void shutdown();
 
   const ServerConfig& config_;
+  Store& store_;
   ServerLog& log_;
   const net::PacketCipher& cipher_;
   // Guarded by lock_: what the pumps and the password workers hand the loop.

@@ -555,6 +555,26 @@ void Store::addWebGameReport(std::int32_t userId, std::string_view nick, std::st
   s.bind(userId).bind(nick).bind(game).bind(value1).bind(value2).run();
 }
 
+std::vector<WebGameReport> Store::webGameReports(std::uint32_t count) {
+  Statement s(*this,
+              "SELECT id, user_id, nick, game, value1, value2, reported_at FROM web_game_reports "
+              "ORDER BY id DESC LIMIT ?");
+  s.bind(static_cast<std::int64_t>(count));
+  std::vector<WebGameReport> reports;
+  while (s.step()) {
+    WebGameReport r;
+    r.id = s.integer(0);
+    r.userId = static_cast<std::int32_t>(s.integer(1));
+    r.nick = s.text(2);
+    r.game = s.text(3);
+    r.value1 = static_cast<std::int32_t>(s.integer(4));
+    r.value2 = static_cast<std::int32_t>(s.integer(5));
+    r.reportedAt = s.text(6);
+    reports.push_back(std::move(r));
+  }
+  return reports;
+}
+
 std::int64_t Store::webGameReportCount() {
   Statement s(*this, "SELECT COUNT(*) FROM web_game_reports");
   s.step();

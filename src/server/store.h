@@ -80,6 +80,17 @@ struct RoleTemplate {
 
 // A black-listed address range of a room; addresses in host byte order, as the room's
 // administrators send and see them.
+// A game result the hall received (8020), as stored.
+struct WebGameReport {
+  std::int64_t id = 0;
+  std::int32_t userId = 0;
+  std::string nick;
+  std::string game;
+  std::int32_t value1 = 0;
+  std::int32_t value2 = 0;
+  std::string reportedAt;  // UTC, "YYYY-MM-DD HH:MM:SS"
+};
+
 struct BlackIPRange {
   std::uint32_t entryId = 0;
   std::uint32_t first = 0;
@@ -160,6 +171,8 @@ class Store {
   void addWebGameReport(std::int32_t userId, std::string_view nick, std::string_view game,
                         std::int32_t value1, std::int32_t value2);
   std::int64_t webGameReportCount();
+  // The last `count` reports, newest first.
+  std::vector<WebGameReport> webGameReports(std::uint32_t count);
 
   // The next `count` statement steps fail with `fault` (tests only; any thread).
   void injectFaults(StoreFault fault, int count);

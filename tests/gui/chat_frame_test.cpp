@@ -565,6 +565,18 @@ TEST(ChatFrame, TheToolbarShowsPictures) {
   saveShot(room.frame.get(), "chat_toolbar.png");
 }
 
+// A guest's hammer opens no game panel: the private screen says why.
+TEST(ChatFrame, AGuestIsToldGamesAreNotForGuests) {
+  FrameRoom room([](const QString&, gui::room::ChatFrame::Options& options) {
+    options.guest = true;
+    options.gamePanelAddress = "http://127.0.0.1:1/hall/egg/smashEgg_do.html?userName=0&userPwd=";
+  });
+  QTest::mouseClick(room.frame->gameButton(), Qt::LeftButton);
+  ASSERT_TRUE(
+      waitFor([&] { return bodyText(room.frame->privateScreen()).contains("游客不能进行游戏!"); }));
+  EXPECT_EQ(room.frame->gamePanel(), nullptr);
+}
+
 TEST(ChatFrame, ThePhraseEditorAddsDeletesAndSavesAndTheMenuFollows) {
   FrameRoom room([](const QString& home, gui::room::ChatFrame::Options&) {
     writeGbk(home + "Shortcut.dat", "你好\r\n欢迎光临\r\n");

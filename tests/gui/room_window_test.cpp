@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <map>
 #include <memory>
 
 #include <QAbstractItemModel>
@@ -48,12 +49,15 @@
 #include "base/digest.h"
 #include "base/hex_cipher.h"
 #include "config/keys.h"
+#include "gui/games/game_centre_window.h"
+#include "gui/games/game_page.h"
 #include "gui/hall_window.h"
 #include "gui/room/admin_dialogs.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
 #include "gui/room/chat_editor.h"
 #include "gui/room/chat_frame.h"
+#include "gui/room/chat_game_panel.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/picture_button.h"
 #include "gui/room/user_info_window.h"
@@ -67,8 +71,10 @@
 #include "hall_harness.h"
 #include "mic_clients.h"
 #include "server_process.h"
+#include "session/games/game_addresses.h"
 #include "session/hall/hall_driver.h"
 #include "gui_test_support.h"
+#include "web_click.h"
 
 namespace {
 
@@ -122,8 +128,9 @@ struct Home {
 // link would.
 struct LoggedInHall {
   // `hallLines`: more of the server's [Hall] settings.
-  explicit LoggedInHall(const std::string& hallLines = "")
-      : server(home.dir / "server", "demo123", "door", "http://127.0.0.1:1/hall/index.html", "", hallLines),
+  explicit LoggedInHall(const std::string& hallLines = "",
+                        const std::string& hallUrl = "http://127.0.0.1:1/hall/index.html")
+      : server(home.dir / "server", "demo123", "door", hallUrl, "", hallLines),
         program((home.loginServer(server.address()), home.appPath())),
         hall(program.hallContext(10001, digest(), [] {})) {
     hall.show();
@@ -145,6 +152,66 @@ struct LoggedInHall {
   gui::HallWindow hall;
   QElapsedTimer sinceLastEnter;
 };
+
+// The demo site of data/Web served on loopback, as scripts/run serves it with nginx; its
+// games list names the games on this server.
+class DemoSite {
+ public:
+  DemoSite() {
+    root_ = fs::temp_directory_path() / ("rc-demo-site-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::copy(fs::path(RC_SOURCE_DIR) / "data" / "Web", root_, fs::copy_options::recursive);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    const fs::path list = root_ / "hall" / "Games.xml";
+    std::ifstream in(list);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string from = "127.0.0.1:8090", to = "127.0.0.1:" + std::to_string(port_);
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+      text.replace(at, from.size(), to);
+    }
+    std::ofstream(list) << text;
+    server_.set_mount_point("/", root_.string());
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~DemoSite() {
+    server_.stop();
+    thread_.join();
+    fs::remove_all(root_);
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  fs::path root_;
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// The operator's list of the game results RoomServer received.
+std::string webGamesListed(const Home& home) {
+  const auto out = home.dir / "web-games.txt";
+  int status = 0;
+  waitpid(session::test::runProgram({std::string(RC_BINARY_DIR) + "/src/server/RoomServer", "--control",
+                                     (home.dir / "server" / "roomserver.control").string(), "web-games", "5"},
+                                    out.string()),
+          &status, 0);
+  std::ifstream in(out);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the display shows of a widget: a web view paints a while after its page changed.
+QImage shownOn(QWidget* w) {
+  const QPoint at = w->mapToGlobal(QPoint(0, 0));
+  return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+gui::games::GameCentreWindow* gamesWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "frmGameCentre") return qobject_cast<gui::games::GameCentreWindow*>(w);
+  }
+  return nullptr;
+}
 
 // Catches what the windows hand to the desktop's browser.
 class UrlCatcher : public QObject {
@@ -1031,3 +1098,140 @@ TEST(RoomSettingsDialog, ABlackIPRangeIsAddedThroughItsDialog) {
 }  // namespace
 
 #include "room_window_test.moc"
+
+namespace {
+
+// The games-centre button opens the process's one games window on the demo site's list; a
+// round of the demo memory game played to its end reaches RoomServer, which lists it.
+TEST(GameCentre, TheRoomsButtonOpensTheDemoGamesAndAResultReachesTheServer) {
+  application();
+  DemoSite site;
+  LoggedInHall h("", site.url("/hall/index.html"));
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr) << h.home.serverLog();
+  auto* button = room->findChild<PictureButton*>("btnGameCentre");
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  gui::games::GameCentreWindow* games = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (games = gamesWindow()) && games->tabs()->count() == 3; }, 60000));
+  EXPECT_TRUE(games->isVisible());
+  EXPECT_EQ(games->tabs()->tabText(0), "翻牌配对");
+  EXPECT_EQ(games->tabs()->tabText(1), "猜数字");
+  EXPECT_EQ(games->tabs()->tabText(2), "砸金蛋");
+  EXPECT_EQ(games->size(), QSize(420, 400));
+  const std::string first = site.url("/hall/games/memory.html") + "?userid=10001&password=" + digest();
+  EXPECT_TRUE(waitFor([&] { return games->view()->url().toString().toStdString() == first; }))
+      << games->view()->url().toString().toStdString();
+  ASSERT_TRUE(waitFor([&] { return games->view()->title() == "翻牌配对"; }, 60000));
+  // The page draws its cards once loaded.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(games));
+  const auto cards = std::make_shared<int>(0);
+  ASSERT_TRUE(waitFor([&] {
+    games->page()->runJavaScript("document.querySelectorAll('.card').length",
+                                 [cards](const QVariant& v) { *cards = v.toInt(); });
+    return *cards == 16;
+  }));
+  // The game's dark page is on the display below the tabs.
+  ASSERT_TRUE(waitFor([&] { return shownOn(games->view()).pixelColor(5, 5).lightness() < 100; }));
+  screenshot(games, "games_centre.png");
+
+  // Every pair turned by the mouse, one after the other: the page reports eight moves, the
+  // hall sends them on.
+  const auto faces = std::make_shared<QVariantList>();
+  games->page()->runJavaScript(
+      "[...document.querySelectorAll('.card')].map(c => { const r = c.getBoundingClientRect();"
+      " return [c.textContent, Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; })",
+      [faces](const QVariant& v) { *faces = v.toList(); });
+  ASSERT_TRUE(waitFor([&] { return faces->size() == 16; }));
+  std::map<QString, std::vector<QPoint>> byFace;
+  for (const QVariant& card : *faces) {
+    const QVariantList c = card.toList();
+    byFace[c[0].toString()].push_back(QPoint(c[1].toInt(), c[2].toInt()));
+  }
+  QWidget* surface = games->view()->focusProxy();
+  ASSERT_NE(surface, nullptr);
+  for (const auto& [face, at] : byFace) {
+    ASSERT_EQ(at.size(), 2u) << face.toStdString();
+    for (const QPoint& p : at) QTest::mouseClick(surface, Qt::LeftButton, {}, p);
+  }
+  std::string listed;
+  ASSERT_TRUE(waitFor([&] {
+    listed = webGamesListed(h.home);
+    return listed.find("\t10001\t演示1\t翻牌配对\t8\t") != std::string::npos;
+  }, 30000)) << listed << h.home.serverLog();
+  EXPECT_EQ(listed.rfind("ok: 1 game results", 0), 0u) << listed;
+  EXPECT_EQ(games->view()->title(), "翻牌配对");  // the report never navigated
+
+  // Closed, it is hidden with its game stopped; the button shows the same window again.
+  games->close();
+  EXPECT_FALSE(games->isVisible());
+  ASSERT_TRUE(waitFor([&] { return games->view()->url().toString() == "about:blank"; }));
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return games->isVisible() && games->tabs()->count() == 3; }, 30000));
+  EXPECT_EQ(gamesWindow(), games);
+  EXPECT_EQ(games->tabs()->currentIndex(), 0);
+  games->close();
+}
+
+// The hammer at the toolbar's end opens the egg game over the chat screens with the user's
+// identity; the hammer closes it, and so does the page's own "quit", by its message bridge
+// or by its link.
+TEST(GamePanel, TheHammerTogglesTheEggGameAndItsQuitClosesIt) {
+  application();
+  DemoSite site;
+  LoggedInHall h("", site.url("/hall/index.html"));
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr) << h.home.serverLog();
+  room->resize(1000, 700);
+  gui::room::ChatFrame* frame = room->chatFrame();
+  PictureButton* hammer = frame->gameButton();
+  auto open = [&]() -> gui::room::ChatGamePanel* {
+    QTest::mouseClick(hammer, Qt::LeftButton);
+    gui::room::ChatGamePanel* panel = frame->gamePanel();
+    if (!panel || !waitFor([&] { return panel->title() == "砸金蛋"; }, 60000)) return nullptr;
+    return panel;
+  };
+  gui::room::ChatGamePanel* panel = open();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->url().toString().toStdString(),
+            site.url("/hall/egg/smashEgg_do.html") + "?userName=10001&userPwd=" + digest());  // loaded by now
+  const session::games::PanelPlace place = session::games::gamePanelPlace(frame->width(), frame->height(), 88);
+  EXPECT_EQ(panel->geometry(), QRect(place.x, place.y, place.width, place.height));
+  EXPECT_TRUE(frame->rect().contains(panel->geometry()));
+  ASSERT_TRUE(waitFor([&] { return shownOn(panel).pixelColor(5, 5).lightness() < 100; }));
+  ASSERT_TRUE(gui_test::clickElement(panel, ".egg"));
+  const auto message = std::make_shared<QString>();
+  ASSERT_TRUE(waitFor([&] {
+    panel->page()->runJavaScript("document.getElementById('message').textContent",
+                                 [message](const QVariant& v) { *message = v.toString(); });
+    return !message->isEmpty() && *message != "挑一个金蛋，砸下去！";
+  }));
+  // The smashed egg is on the display: grey where it was golden.
+  const auto broken = std::make_shared<QPoint>();
+  ASSERT_TRUE(waitFor([&] {
+    panel->page()->runJavaScript(
+        "(function(){var r=document.querySelector('.egg.broken').getBoundingClientRect();"
+        "return [Math.round(r.left+r.width/2),Math.round(r.top+r.height*0.8)];})()",
+        [broken](const QVariant& v) {
+          const auto xy = v.toList();
+          if (xy.size() == 2) *broken = QPoint(xy[0].toInt(), xy[1].toInt());
+        });
+    if (broken->isNull()) return false;
+    const QColor c = shownOn(panel).pixelColor(*broken);
+    return c.hslSaturation() < 60 && c.lightness() > 120;
+  }));
+  screenshot(room, "egg_panel.png");
+
+  QTest::mouseClick(hammer, Qt::LeftButton);
+  EXPECT_EQ(frame->gamePanel(), nullptr);
+
+  for (const char* quit : {"quit", "close"}) {
+    panel = open();
+    ASSERT_NE(panel, nullptr) << quit;
+    ASSERT_TRUE(gui_test::clickElement(panel, QString("#") + quit)) << quit;
+    ASSERT_TRUE(waitFor([&] { return frame->gamePanel() == nullptr; })) << quit;
+  }
+}
+
+}  // namespace

@@ -14,16 +14,19 @@
 #include <filesystem>
 #include <fstream>
 
+#include "server/hall/web_game_list.h"
+
 namespace server {
 namespace {
 
-TEST(ControlCommandLine, ParsesTheTwoCommandsAndRefusesTheRest) {
+TEST(ControlCommandLine, ParsesTheCommandsAndRefusesTheRest) {
   using K = ControlCommand::Kind;
   struct Case {
     std::string line;
     K kind;
     std::string reason;
     std::uint32_t roomId;
+    std::uint32_t count = 0;
   };
   const Case cases[] = {
       {"restart-notice", K::RestartNotice, "", 0},
@@ -35,6 +38,12 @@ TEST(ControlCommandLine, ParsesTheTwoCommandsAndRefusesTheRest) {
       {"room-changed -5", K::None, "", 0},
       {"room-changed 99999999999", K::None, "", 0},
       {"restart-notice a\tb", K::None, "", 0},
+      {"web-games", K::WebGames, "", 0, 10},
+      {"web-games 3", K::WebGames, "", 0, 3},
+      {"web-games 100", K::WebGames, "", 0, 100},
+      {"web-games 101", K::None, "", 0},
+      {"web-games 0", K::None, "", 0},
+      {"web-games many", K::None, "", 0},
       {"shutdown", K::None, "", 0},
       {"", K::None, "", 0},
   };
@@ -48,7 +57,21 @@ TEST(ControlCommandLine, ParsesTheTwoCommandsAndRefusesTheRest) {
     EXPECT_EQ(command->kind, c.kind);
     EXPECT_EQ(command->reason, c.reason);
     EXPECT_EQ(command->roomId, c.roomId);
+    EXPECT_EQ(command->count, c.count);
   }
+}
+
+// A player's nickname or game name cannot add a line or a field to the operator's list.
+TEST(WebGameList, OneLinePerResultWhateverThePlayersWrote) {
+  const std::vector<WebGameReport> reports = {
+      {7, 10002, "坏\n0\tforged", "猜\t数字", 1, -2, "2026-12-17 22:50:01"},
+      {6, 10001, "演示1", "翻牌配对", 18, 6, "2026-12-17 22:49:00"},
+  };
+  EXPECT_EQ(webGameList(reports),
+            "ok: 2 game results\n"
+            "7\t2026-12-17 22:50:01\t10002\t坏 0 forged\t猜 数字\t1\t-2\n"
+            "6\t2026-12-17 22:49:00\t10001\t演示1\t翻牌配对\t18\t6");
+  EXPECT_EQ(webGameList({}), "ok: 0 game results");
 }
 
 class ControlSocketTest : public ::testing::Test {
@@ -83,6 +106,13 @@ TEST_F(ControlSocketTest, OneCommandOneAnswerAndAFileOnlyItsOwnerMayUse) {
   EXPECT_EQ(sendControlCommand(path_, "format-disk").rfind("error: unknown command", 0), 0u);
   EXPECT_EQ(sendControlCommand(path_, std::string(2000, 'x')).rfind("error:", 0), 0u);
   EXPECT_EQ(calls_, 2);
+}
+
+TEST_F(ControlSocketTest, AnAnswerOfSeveralLinesArrivesWhole) {
+  ControlSocket control(
+      path_, [](const ControlCommand&) { return std::string("ok: 2 game results\n2\tb\n1\ta"); },
+      log_);
+  EXPECT_EQ(sendControlCommand(path_, "web-games 2"), "ok: 2 game results\n2\tb\n1\ta");
 }
 
 TEST_F(ControlSocketTest, SecondServerOnTheSamePathIsRefusedAndALeftoverIsReplaced) {

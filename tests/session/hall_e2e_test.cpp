@@ -130,5 +130,35 @@ TEST_F(E2e, GuestLogsIn) {
   EXPECT_NE(view.page.find("?UserID=0&password=0&"), std::string::npos);
 }
 
+// A game's result goes from the hall (the callback the games window calls) to the server,
+// which stores it; the operator lists it with RoomServer's control command, newest first.
+TEST_F(E2e, AGameResultIsRecordedAndTheOperatorListsIt) {
+  startAs(10001, "demo123");
+  ASSERT_TRUE(runUntil([&] { return !view.page.empty() || !view.messages.empty(); }));
+  ASSERT_TRUE(view.messages.empty()) << view.messages[0];
+  driver->session().sendWebGame("翻牌配对", 18, 6);
+  driver->session().sendWebGame("猜数字", 7, 42);
+
+  const std::string program = std::string(RC_BINARY_DIR) + "/src/server/RoomServer";
+  const auto socket = (dir / "server" / "roomserver.control").string();
+  const auto out = dir / "web-games.txt";
+  auto listing = [&] {
+    int status = 0;
+    waitpid(runProgram({program, "--control", socket, "web-games", "5"}, out.string()), &status, 0);
+    std::ifstream in(out);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  std::string text;
+  ASSERT_TRUE(runUntil([&] {
+    text = listing();
+    return text.rfind("ok: 2 game results", 0) == 0;
+  })) << text;
+  const auto second = text.find("\t10001\t演示1\t猜数字\t7\t42\n");
+  const auto first = text.find("\t10001\t演示1\t翻牌配对\t18\t6\n");
+  ASSERT_NE(second, std::string::npos) << text;
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(second, first);
+}
+
 }  // namespace
 }  // namespace session::test

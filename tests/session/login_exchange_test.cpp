@@ -86,7 +86,7 @@ TEST(LoginExchange, UserReplyIsTakenOverInOrder) {
             "http://127.0.0.1:8090/hall/index.html?UserID=1234&password="
             "0123456789abcdef0123456789abcdef&IsHide=0");
   EXPECT_EQ(hall.shared.gamesListUrl, "http://127.0.0.1:8090/hall/Games.xml");
-  EXPECT_EQ(hall.shared.eggGameUrl, "http://127.0.0.1:8090/hall/egg/smashEgg_do.swf");
+  EXPECT_EQ(hall.shared.eggGameUrl, "http://127.0.0.1:8090/hall/egg/smashEgg_do.html");
   EXPECT_EQ(hall.view.catalogueLoads, 1);
   // A second reply is not taken again.
   hall.receive(proto::build(Hall::goodReply(1234)));

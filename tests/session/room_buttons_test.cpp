@@ -1,5 +1,5 @@
-// The games-centre button's answers: a guest is refused, everyone else is told the games
-// centre is not open yet; both on the private screen as kind 0.
+// The room's game buttons: a guest is refused with a kind-0 line on the private screen,
+// everyone else gets through to the games window or the game panel.
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,21 @@
 namespace session {
 namespace {
 
-TEST(GameCentreLine, GuestsAreRefusedOthersToldItIsNotOpen) {
+TEST(GameButtons, GuestsAreRefusedOthersGetThrough) {
   struct Case {
     std::uint8_t level;
-    const char* text;
+    std::optional<SystemLine> centre;
+    std::optional<SystemLine> panel;
   };
   const Case cases[] = {
-      {16, "游客不能进入游戏中心!"},
-      {15, "游戏中心暂未开放，请稍后再来。"},
-      {1, "游戏中心暂未开放，请稍后再来。"},
+      {16, SystemLine{0, ChatScreen::Private, "游客不能进入游戏中心!"},
+       SystemLine{0, ChatScreen::Private, "游客不能进行游戏!"}},
+      {15, std::nullopt, std::nullopt},
+      {1, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    const SystemLine line = gameCentreLine(c.level);
-    EXPECT_EQ(line, (SystemLine{0, ChatScreen::Private, c.text})) << int(c.level);
+    EXPECT_EQ(gameCentreRefusal(c.level), c.centre) << int(c.level);
+    EXPECT_EQ(gamePanelRefusal(c.level), c.panel) << int(c.level);
   }
 }
 

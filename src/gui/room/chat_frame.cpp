@@ -26,12 +26,15 @@
 #include "chat/phrase_list.h"
 #include "gui/room/chat_editor.h"
 #include "gui/room/chat_emotion_picker.h"
+#include "gui/room/chat_game_panel.h"
 #include "gui/room/chat_notice_dialog.h"
 #include "gui/room/chat_role_window.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/chat_shortcut_editor.h"
 #include "gui/room/picture_button.h"
 #include "proto/room_chat_records.h"
+#include "session/games/game_addresses.h"
+#include "session/room/room_buttons.h"
 
 namespace gui::room {
 
@@ -76,6 +79,7 @@ ChatFrame::ChatFrame(QWidget* parent, session::ChatController& chat, Options opt
   wireScreen(private_);
 
   auto* input = new QWidget(this);
+  input_ = input;
   input->setFixedHeight(88);
   auto* inputLayout = new QVBoxLayout(input);
   inputLayout->setContentsMargins(0, 0, 0, 0);
@@ -196,13 +200,7 @@ QWidget* ChatFrame::makeToolbar() {
   game_->setShowCaption(!QFileInfo(hammer).isFile());
   layout->addWidget(game_);
   layout->addSpacing(kGameButtonRightGap);
-  connect(game_, &PictureButton::clicked, this, [this] {
-    if (options_.guest) {
-      chat_.showSystemLine({0, session::ChatScreen::Private, "游客不能进行游戏!"});
-    } else {
-      Q_EMIT gameRequested();
-    }
-  });
+  connect(game_, &PictureButton::clicked, this, &ChatFrame::toggleGamePanel);
   return bar;
 }
 
@@ -257,8 +255,40 @@ void ChatFrame::setRoomNumber(std::int32_t number) {
   applyPublicBackground();
 }
 
+ChatGamePanel* ChatFrame::gamePanel() const { return gamePanel_; }
+
+void ChatFrame::toggleGamePanel() {
+  if (options_.guest) {
+    chat_.showSystemLine(*session::gamePanelRefusal(session::kGuestLevel));
+    return;
+  }
+  if (gamePanel_) {
+    gamePanel_->deleteLater();
+    gamePanel_ = nullptr;
+    return;
+  }
+  if (options_.gamePanelAddress.isEmpty()) return;
+  gamePanel_ = new ChatGamePanel(this, chat_.ownUserId(), QUrl(options_.gamePanelAddress));
+  // The page asks from inside its own navigation: the panel goes once that has returned.
+  connect(gamePanel_, &ChatGamePanel::quitRequested, this, [this] {
+    if (gamePanel_) gamePanel_->deleteLater();
+    gamePanel_ = nullptr;
+  });
+  placeGamePanel();
+  gamePanel_->show();
+  gamePanel_->raise();
+}
+
+void ChatFrame::placeGamePanel() {
+  if (!gamePanel_) return;
+  const session::games::PanelPlace p =
+      session::games::gamePanelPlace(width(), height(), input_->height());
+  gamePanel_->setGeometry(p.x, p.y, p.width, p.height);
+}
+
 void ChatFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  placeGamePanel();
   applyPublicBackground();
 }
 

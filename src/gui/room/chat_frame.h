@@ -40,6 +40,7 @@ class Shortcut;
 namespace gui::room {
 
 class ChatEditor;
+class ChatGamePanel;
 class ChatScreen;
 class PictureButton;
 
@@ -51,6 +52,7 @@ class ChatFrame : public QWidget {
     config::ChatCfg* settings = nullptr;  // the settings menu's switches; none: menu off
     chat::Shortcut* phrases = nullptr;    // the quick phrases; none: the frame's own
     bool guest = false;                   // level 16: no game panel
+    QString gamePanelAddress;             // the egg page with the user's identity; empty: none
     QString userConfigPath;               // the user's Config.ini ([FONTCONFIG]); empty: not kept
     std::string roomPictureBase;          // prefix of the public screen's background
   };
@@ -68,6 +70,10 @@ class ChatFrame : public QWidget {
   QToolButton* toolButton(const QString& caption) const;
   // The picture button at the toolbar's right end that opens the game.
   PictureButton* gameButton() const { return game_; }
+  // The game panel while it is open, or nullptr.
+  ChatGamePanel* gamePanel() const;
+  // The game button's click: a guest is told no, otherwise the panel opens or closes.
+  void toggleGamePanel();
 
   // The floating "滚屏" and "清屏" buttons over the screen under the mouse.
   QToolButton* scrollButton() const { return floatScroll_; }
@@ -101,7 +107,6 @@ class ChatFrame : public QWidget {
   void showGiftListRequested();
   void exchangeRequested();
   void rechargeRequested();
-  void gameRequested();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +122,7 @@ class ChatFrame : public QWidget {
   void loadFontConfig();
   void saveFontConfig();
   void applyPublicBackground();
+  void placeGamePanel();
   QToolButton* addTool(QWidget* bar, const QString& caption, const QString& picture);
   void wireScreen(ChatScreen* screen);
   void sendFromEditor();
@@ -140,6 +146,8 @@ class ChatFrame : public QWidget {
   QPushButton* send_ = nullptr;
   std::vector<QToolButton*> tools_;
   PictureButton* game_ = nullptr;
+  QPointer<ChatGamePanel> gamePanel_;
+  QWidget* input_ = nullptr;
   QToolButton* floatScroll_ = nullptr;
   QToolButton* floatClear_ = nullptr;
   ChatScreen* floatTarget_ = nullptr;

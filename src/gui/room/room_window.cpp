@@ -34,6 +34,7 @@
 #include "gui/room/user_list_frame.h"
 #include "media/capture/device_capture.h"
 #include "media/log/media_log.h"
+#include "session/games/game_addresses.h"
 #include "session/hall/hall_shared.h"
 #include "session/users/ip_location.h"
 #include "session/room/room_buttons.h"
@@ -364,6 +365,11 @@ void RoomWindow::setupChatFrame(const proto::SelfInfo& self) {
                                "Config.ini");
     options.roomPictureBase = ctx_.cfg->roomPictureBase;
   }
+  if (ctx_.shared && !ctx_.shared->eggGameUrl.empty()) {
+    options.gamePanelAddress = q(session::games::eggPageAddress(
+        ctx_.shared->eggGameUrl, static_cast<std::int32_t>(self_.userId),
+        ctx_.shared->own.password));
+  }
   chatFrame_ = new ChatFrame(pnlChat_, room_->chat(), options);
   chatFrame_->setObjectName("frmChat");
   chatFrame_->setRoomNumber(roomId_);
@@ -376,7 +382,6 @@ void RoomWindow::setupChatFrame(const proto::SelfInfo& self) {
           [this](const QString& text) { room_->admin().postNotice(text.toStdString()); });
   connect(chatFrame_, &ChatFrame::allClearRequested, this,
           [this](int userId) { askForceClear(static_cast<std::uint32_t>(userId)); });
-  connect(chatFrame_, &ChatFrame::gameRequested, this, &RoomWindow::openGameCentre);
   // The links of the chat screens: a name opens the user menu the lists have, "点击打开私麦"
   // opens that private mic, "欢迎" welcomes the user with a room notice.
   connect(chatFrame_, &ChatFrame::userMenuRequested, this, [this](int userId, const QPoint& at) {
@@ -496,7 +501,13 @@ void RoomWindow::openRecharge() {
   QDesktopServices::openUrl(QUrl(q(ctx_.cfg->rechargePageUrl(static_cast<std::int32_t>(room_->self().userId), roomId_))));
 }
 
-void RoomWindow::openGameCentre() { showSystemLine(session::gameCentreLine(room_->self().level)); }
+void RoomWindow::openGameCentre() {
+  if (auto refusal = session::gameCentreRefusal(room_->self().level)) {
+    showSystemLine(*refusal);
+    return;
+  }
+  if (callbacks_.openGameCentre) callbacks_.openGameCentre();
+}
 
 void RoomWindow::collect() { room_->session().collect(); }
 

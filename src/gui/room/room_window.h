@@ -58,6 +58,8 @@ class RoomWindow : public QWidget, public session::RoomView {
   struct Callbacks {
     // `OnOpenRoom`: a link in this room names another room.
     std::function<void(proto::RoomId roomId, std::uint8_t param)> openRoom;
+    // The games-centre button: the process's games window, with the hall's web-game callback.
+    std::function<void()> openGameCentre;
   };
 
   // Creates the window and enters the room (`EnterRoom`): caption, labels, panels, the

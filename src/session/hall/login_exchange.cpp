@@ -118,7 +118,7 @@ void LoginExchange::onLoginAck(const proto::HallLoginAck& reply) {
   const auto slash = hallUrl.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : hallUrl.substr(0, slash + 1);
   shared_.gamesListUrl = folder + "Games.xml";
-  shared_.eggGameUrl = folder + "egg/smashEgg_do.swf";
+  shared_.eggGameUrl = folder + "egg/smashEgg_do.html";
   view_.showHallPage(hallPageUrl_);
 
   view_.loadCatalogues();

@@ -2,9 +2,14 @@
 
 namespace session {
 
-SystemLine gameCentreLine(std::uint8_t level) {
+std::optional<SystemLine> gameCentreRefusal(std::uint8_t level) {
   if (level == kGuestLevel) return SystemLine{0, ChatScreen::Private, "游客不能进入游戏中心!"};
-  return SystemLine{0, ChatScreen::Private, "游戏中心暂未开放，请稍后再来。"};
+  return std::nullopt;
+}
+
+std::optional<SystemLine> gamePanelRefusal(std::uint8_t level) {
+  if (level == kGuestLevel) return SystemLine{0, ChatScreen::Private, "游客不能进行游戏!"};
+  return std::nullopt;
 }
 
 }  // namespace session
