@@ -56,13 +56,31 @@ TEST_F(TempDatabase, FirstSchemaIsBroughtToTheCurrentVersion) {
       "UPDATE meta SET value = '1' WHERE key = 'schema_version';");
   Store store(path_);
   EXPECT_EQ(store.schemaVersion(), kSchemaVersion);
-  EXPECT_EQ(kSchemaVersion, 3);
+  EXPECT_EQ(kSchemaVersion, 4);
   EXPECT_EQ(store.room(1001)->info.name, "老房间");
   EXPECT_TRUE(store.addFavouriteRoom(10002, 1001));
   EXPECT_EQ(store.favouriteRooms(10002), std::vector<std::int32_t>{1001});
   EXPECT_TRUE(store.addFriends(10002, 10003));
   store.setGiftPrice(4, 10);
   EXPECT_EQ(store.giftPrice(4), 10);
+}
+
+// A database of version 3 keeps its gift prices and gets the gift kinds, the seals, the
+// house and the gift log.
+TEST_F(TempDatabase, VersionThreeKeepsItsGiftPricesAndGainsTheGiftTables) {
+  { Store store(path_); }
+  sql("DROP TABLE gift_prices; DROP TABLE seal_prices; DROP TABLE seals; DROP TABLE house; DROP TABLE gift_log; "
+      "CREATE TABLE gift_prices(gift_id INTEGER PRIMARY KEY, price INTEGER NOT NULL); "
+      "INSERT INTO gift_prices VALUES(9, 520); UPDATE meta SET value = '3' WHERE key = 'schema_version';");
+  Store store(path_);
+  EXPECT_EQ(store.schemaVersion(), 4);
+  EXPECT_EQ(store.gift(9), (GiftItem{9, 520, 0, 0}));
+  store.putGift(GiftItem{15, 1, kGiftLucky, 500});
+  store.setGiftPrice(15, 2);  // a price change keeps the kind
+  EXPECT_EQ(store.gift(15), (GiftItem{15, 2, kGiftLucky, 500}));
+  EXPECT_EQ(store.houseCoins(), 0);
+  store.creditHouse(7);
+  EXPECT_EQ(store.moneyTotal(), 7);
 }
 
 // Two payments race, each on its own connection, for coins that pay for one of them: exactly
@@ -131,7 +149,7 @@ TEST_F(TempDatabase, ConnectionsOpenedAtOnceAllOpen) {
 
 TEST_F(TempDatabase, NewerSchemaIsRefused) {
   { Store store(path_); }
-  sql("UPDATE meta SET value = '4' WHERE key = 'schema_version';");
+  sql("UPDATE meta SET value = '" + std::to_string(kSchemaVersion + 1) + "' WHERE key = 'schema_version';");
   EXPECT_THROW(Store store(path_), std::runtime_error);
 }
 
