@@ -43,6 +43,8 @@ struct RoomParts {
   session::ChatControllerSetup chat;
   // Hears the chat records after the controller (roomcli prints them); may be null.
   RoomChatHooks* chatListener = nullptr;
+  // Hears the gift records after the gift desk (roomcli prints them); may be null.
+  RoomGiftHooks* giftListener = nullptr;
 };
 
 class Room {
@@ -82,6 +84,7 @@ class Room {
 
  private:
   class ChatFanOut;
+  class GiftFanOut;
 
   const base::Clock& clock_;
   // The tables a tool without catalogues lends the chat controller: empty ones.
@@ -92,6 +95,7 @@ class Room {
   std::unique_ptr<MicDesk> mics_;
   std::unique_ptr<AdminDesk> admin_;
   std::unique_ptr<GiftDesk> gifts_;
+  std::unique_ptr<GiftFanOut> giftHooks_;
   std::unique_ptr<RoomDriver> driver_;
 };
 
