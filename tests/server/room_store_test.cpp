@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -117,6 +118,57 @@ TEST_F(TempDatabase, PaymentsRacingForTheSameCoinsChargeOnce) {
   EXPECT_FALSE(store.pay(10007, 10002, 1));
   EXPECT_FALSE(store.pay(10007, 10002, -5));
   EXPECT_EQ(store.account(10007)->coins, 0);
+}
+
+// Twenty senders, each on its own connection, spend from one balance at the same moment,
+// the way every gift does (spend, credit, in one transaction): never more go through than
+// the coins pay for, what went through is exactly what the receivers gained, and the total is
+// what it was.
+TEST_F(TempDatabase, TwentySendersOnOneBalanceNeverOverdrawItAndLoseNothing) {
+  {
+    Store store(path_);
+    initDemo(store, 1000, std::string("pw"), std::string("door"));
+    ASSERT_TRUE(store.setBalance(10007, 300, 0));
+  }
+  const std::int64_t total = Store(path_).moneyTotal();
+  constexpr int kSenders = 20;
+  std::vector<std::unique_ptr<Store>> connections;
+  for (int i = 0; i < kSenders; ++i) connections.push_back(std::make_unique<Store>(path_));
+  std::atomic<int> ready{0};
+  std::atomic<int> sent{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kSenders; ++i) {
+    senders.emplace_back([&, i] {
+      Store& store = *connections[static_cast<std::size_t>(i)];
+      ++ready;
+      while (ready.load() < kSenders) {
+      }
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        bool paid = false;
+        try {
+          store.transaction([&] {
+            if (!store.spend(10007, 30)) return;
+            if (!store.credit(10002 + i % 3, 0, 30)) throw StoreError(0, "no receiver");
+            paid = true;
+          });
+        } catch (const StoreError&) {
+          // A busy database fails the whole transaction, which changed nothing.
+          paid = false;
+        }
+        if (paid) ++sent;
+      }
+    });
+  }
+  for (auto& t : senders) t.join();
+  connections.clear();
+  Store store(path_);
+  EXPECT_LE(sent.load(), 10);
+  EXPECT_GT(sent.load(), 0);
+  EXPECT_EQ(store.account(10007)->coins, 300 - 30 * sent.load());
+  EXPECT_GE(store.account(10007)->coins, 0);
+  EXPECT_EQ(store.account(10002)->points + store.account(10003)->points + store.account(10004)->points,
+            30 * sent.load());
+  EXPECT_EQ(store.moneyTotal(), total);
 }
 
 // Connections opening one file at the same moment all open: each waits for the others'
