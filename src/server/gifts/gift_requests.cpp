@@ -52,6 +52,14 @@ bool RoomGiftHandlers::opensPrivateMic(std::uint32_t roomId, const RoomMember& r
   return room && room->room.info.giftOpensPrivateMic;
 }
 
+void RoomGiftHandlers::tick(base::TickMs now, Out& out) {
+  // A sender's last gift matters only for his pause: forget it after that, so the table
+  // holds no more than the senders of the last moments.
+  const auto pause = static_cast<base::TickMs>(ctx_.config.gifts.minIntervalMs);
+  std::erase_if(lastGift_, [&](const auto& entry) { return base::elapsedMs(now, entry.second) >= pause; });
+  expireSeals(now, out);
+}
+
 void RoomGiftHandlers::onRoomSendGift(const proto::RoomSendGift& m, const Request& req) {
   const proto::RoomPrefix& p = m.prefix;
   RoomMember* sender = ctx_.sessions.checkedMember(p, req.in);

@@ -62,7 +62,8 @@ class RoomGiftHandlers {
   void onRoomSendHorn(const proto::RoomSendHorn& m, const Request& req);
   void onRoomExchange(const proto::RoomExchange& m, const Request& req);
 
-  // Seals that ran out are taken off (8010 to the room they are in).
+  // Seals that ran out are taken off (8010 to the room they are in); senders' pauses that
+  // are over are forgotten.
   void tick(base::TickMs now, Out& out);
   // The exchange password checks the password workers finished; false for another job.
   bool finishPasswordJob(const HashOutcome& outcome, Out& out);
@@ -78,6 +79,8 @@ class RoomGiftHandlers {
   // The record date-time at `now`: the wall clock read once, then moved on by the
   // dispatcher's own clock, so seals run out on the same time as everything else.
   double dateAt(base::TickMs now);
+  // Takes off the seals that ran out, telling every room their users are in.
+  void expireSeals(base::TickMs now, Out& out);
   Balances balancesOf(std::uint32_t userId);
   // The gift itself, once checked: charged, credited, logged and told. The sender's coins
   // allow `count`.
@@ -105,7 +108,7 @@ class RoomGiftHandlers {
 
   ServerContext& ctx_;
   GiftDraws draws_;
-  std::map<std::uint32_t, base::TickMs> lastGift_;  // by session value
+  std::map<std::uint32_t, base::TickMs> lastGift_;  // by session value, while the pause runs
   std::optional<std::pair<double, base::TickMs>> wallAnchor_;
   std::map<std::uint64_t, PendingExchange> exchanges_;  // by password job
   std::uint64_t nextJob_ = 1;

@@ -105,7 +105,7 @@ void RoomGiftHandlers::onRoomClearSeal(const proto::RoomClearSeal& m, const Requ
          req.out);
 }
 
-void RoomGiftHandlers::tick(base::TickMs now, Out& out) {
+void RoomGiftHandlers::expireSeals(base::TickMs now, Out& out) {
   for (const UserSeal& seal : ctx_.store.sealsRunOut(dateAt(now))) {
     if (!ctx_.store.removeUserSeal(seal.userId, seal.sealId)) continue;
     // Every room he is in sees it go: run out, taken off by nobody (0).
