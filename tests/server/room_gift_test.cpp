@@ -142,14 +142,17 @@ TEST_F(RoomGiftTest, ASenderFasterThanTheIntervalIsRefused) {
   EXPECT_EQ(coins(10007), 100000 - 2);
 }
 
-TEST_F(RoomGiftTest, AnAnonymousGiverIsKnownOnlyToHimselfAndTheReceiverButACastleGiftNamesHim) {
+TEST_F(RoomGiftTest, AnAnonymousGiverIsKnownOnlyToHimselfButACastleGiftNamesHim) {
   Member alice = join(10007), bob = join(10008), carol = join(10009);
   auto out = gift(alice, bob.self.userId, kCake, 1, true);
   EXPECT_EQ(received<proto::RoomGift>(out, alice)[0].sender, 10007u);
-  EXPECT_EQ(received<proto::RoomGift>(out, bob)[0].sender, 10007u);
-  const auto seen = received<proto::RoomGift>(out, carol)[0];
-  EXPECT_EQ(seen.sender, 0u);
-  EXPECT_EQ(seen.senderName, server::kAnonymousName);
+  for (const Member* m : {&bob, &carol}) {
+    const auto seen = received<proto::RoomGift>(out, *m)[0];
+    EXPECT_EQ(seen.sender, 0u);
+    EXPECT_EQ(seen.senderName, server::kAnonymousName);
+  }
+  // The receiver still sees what he gained.
+  EXPECT_EQ(received<proto::RoomGift>(out, bob)[0].receiverPoints, 10);
   out = gift(alice, bob.self.userId, kHorse, 1, true);
   EXPECT_EQ(received<proto::RoomGift>(out, carol)[0].sender, 10007u);
 }

@@ -36,7 +36,7 @@ struct GiftShowFields {
 proto::RoomGift giftNoticeFor(std::uint32_t member, const GiftGiven& g, const Balances& sender,
                               const Balances& receiver) {
   proto::RoomGift n;
-  const bool seesGiver = !g.anonymous || member == g.sender || member == g.receiver;
+  const bool seesGiver = !g.anonymous || member == g.sender;
   n.sender = seesGiver ? g.sender : 0;
   n.senderName = seesGiver ? g.senderNick : kAnonymousName;
   n.roomId = g.roomId;

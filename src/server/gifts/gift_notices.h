@@ -36,7 +36,7 @@ struct GiftGiven {
 
 // 9083 for one member: only his own balances are filled in (the sender's and the
 // receiver's are nobody else's business), and an anonymous giver's id and name reach only
-// himself and the receiver.
+// himself: everybody else, the receiver too, sees 0 and kAnonymousName.
 proto::RoomGift giftNoticeFor(std::uint32_t member, const GiftGiven& g, const Balances& sender,
                               const Balances& receiver);
 // 8004 to the other rooms: +71 the count, +75 the receiver's name, +106 the room's name,
