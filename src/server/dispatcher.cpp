@@ -86,14 +86,27 @@ std::vector<Datagram> Dispatcher::handle(const Datagram& in, base::TickMs now) {
   }
   current_ = nullptr;
   // Inline password work is done by now: its logins are answered with this message.
-  login_.finishPasswordWork(now, out);
+  finishPasswords(now, out);
   return out;
 }
 
 std::vector<Datagram> Dispatcher::finishPasswordWork(base::TickMs now) {
   Out out;
-  login_.finishPasswordWork(now, out);
+  finishPasswords(now, out);
   return out;
+}
+
+void Dispatcher::finishPasswords(base::TickMs now, Out& out) {
+  login_.finishPasswordWork(now, out, [&](const HashOutcome& outcome, Out& answers) {
+    // Each outcome is its own request: a failure costs that exchange only.
+    try {
+      gift_.finishPasswordJob(outcome, answers);
+    } catch (const std::exception& e) {
+      ++drops_.storeFailures;
+      answers.clear();
+      log_.error(std::string("exchange failed: ") + e.what());
+    }
+  });
 }
 
 void Dispatcher::routeHall(std::uint32_t command, const Request& req) {
@@ -158,6 +171,7 @@ std::vector<Datagram> Dispatcher::tick(base::TickMs now) {
     sessions_.expire(now, out);
     chat_.tick(now, out);
     mic_.tick(now, out);
+    gift_.tick(now, out);
     limits_.prune(now);
   } catch (const std::exception& e) {
     ++drops_.handlerFailures;

@@ -94,6 +94,8 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
 #undef RC_SERVER_ROUTE
 
   void answerStoreFailure(std::uint32_t command, const Request& req);
+  // The password work done: logins, registrations and exchanges.
+  void finishPasswords(base::TickMs now, Out& out);
   bool isRoomPort(std::uint16_t port) const;
 
   ServerLog& log_;

@@ -28,9 +28,12 @@ Running:
 
 Administration (the database is created with its schema when missing):
   RoomServer --init-demo DB [--password P] [--room-password P] [--iterations N]
-      A demo database: users 10001..10010 (10001 is the site level and owner of rooms 1001
-      and 1003, 10002 owns 1002 and is vice owner of 1001, 10003 manages 1001 and 1002,
-      10004 is temporary manager of 1001), rooms 1001..1003 on lines 1, 2, 3 (1002 closed
+                   [--coins N] [--users N]
+      A demo database: users 10001..10010 (up to 10000 + N with --users, the others plain
+      users), each starting with 100000 coins (N with --coins), the demo gift and seal
+      catalogues and a house pool of 1000000 coins for lucky prizes. 10001 is the site
+      level and owner of rooms 1001 and 1003, 10002 owns 1002 and is vice owner of 1001,
+      10003 manages 1001 and 1002, 10004 is temporary manager of 1001. Rooms 1001..1003 on lines 1, 2, 3 (1002 closed
       to guests, 1003 with a room password). Prints each user's password once; without
       --password they are random.
   RoomServer --db DB --add-user NICK [--id N] [--level L] [--password P] [--iterations N]
@@ -68,6 +71,11 @@ Configuration file (INI; every key optional):
   [Stars]   Week=10001:1,10002:2   Month=...   (user id : gift id)
   [Castle]  Kind=0..3  Value=0  King=10001  Queen=10002  Troops=0   (sent after each login;
             the holders' nicknames come from their accounts)
+  [Gifts]   Seed=0 (lucky draws; 0 = random)  LuckyOdds=500:20,50:1000,10:20000
+            (multiple:chances in a million per lucky gift)  FireworksPercent=100
+            MinIntervalMs=200  LuxuryCoins=1000  PrivateMicCoins=5000  LuxuryShown=20
+            HornPrice=100  BigHornPrice=500  ClearSealPrice=10000  ExchangeMinimum=100
+            ExchangeCoinsPerHundred=100 (at most 100)
   [Keys]    PacketKey=   (the message cipher key; the service's key when missing)
   [Limits]  LoginPerAddress=20/3000  LoginPerUser=6/10000  RegisterPerAddress=5/60000
             GuestLoginPerAddress=10/6000  RoomPasswordPerAddress=10/6000
@@ -158,8 +166,11 @@ int run(const Args& args) {
 int administer(const Args& args) {
   if (auto db = args.option("--init-demo")) {
     server::Store store(*db);
+    server::DemoOptions options;
+    if (auto v = args.option("--users")) options.users = toInt(*v, "--users");
+    if (auto v = args.option("--coins")) options.coins = toInt(*v, "--coins");
     auto setup = server::initDemo(store, iterationsOf(args), args.option("--password"),
-                                  args.option("--room-password"));
+                                  args.option("--room-password"), options);
     for (const auto& u : setup.users) {
       std::printf("user %d %s %s\n", u.userId, u.nick.c_str(), u.password.c_str());
     }

@@ -84,7 +84,46 @@ void readLimits(const base::IniFile& ini, ServerLimits& l) {
   l.hashThreads = static_cast<int>(std::min<std::size_t>(readCount(ini, "HashThreads", static_cast<std::size_t>(l.hashThreads)), 16));
 }
 
+void readGifts(const base::IniFile& ini, GiftRules& g) {
+  const std::string seed = ini.readString("Gifts", "Seed", "");
+  if (auto v = toInteger(trim(seed)); v && *v > 0) g.seed = static_cast<std::uint64_t>(*v);
+  if (auto odds = ini.value("Gifts", "LuckyOdds")) g.luckyOdds = parseLuckyOdds(*odds);
+  auto percent = [&](const char* key, std::int32_t fallback) {
+    return std::clamp(ini.readInteger("Gifts", key, fallback), 0, 100);
+  };
+  auto atLeastZero = [&](const char* key, std::int32_t fallback) {
+    const std::int32_t v = ini.readInteger("Gifts", key, fallback);
+    if (v < 0) throw std::runtime_error(std::string(key) + " must not be negative");
+    return v;
+  };
+  g.fireworksPercent = percent("FireworksPercent", g.fireworksPercent);
+  g.minIntervalMs = atLeastZero("MinIntervalMs", g.minIntervalMs);
+  g.luxuryCoins = atLeastZero("LuxuryCoins", static_cast<std::int32_t>(g.luxuryCoins));
+  g.privateMicCoins = atLeastZero("PrivateMicCoins", static_cast<std::int32_t>(g.privateMicCoins));
+  g.luxuryShown = static_cast<std::size_t>(std::min(atLeastZero("LuxuryShown", static_cast<std::int32_t>(g.luxuryShown)), 200));
+  g.hornPrice = atLeastZero("HornPrice", g.hornPrice);
+  g.bigHornPrice = atLeastZero("BigHornPrice", g.bigHornPrice);
+  g.clearSealPrice = atLeastZero("ClearSealPrice", g.clearSealPrice);
+  g.exchangeMinimum = std::max(1, atLeastZero("ExchangeMinimum", g.exchangeMinimum));
+  g.exchangeCoinsPerHundred = atLeastZero("ExchangeCoinsPerHundred", g.exchangeCoinsPerHundred);
+  // Exchanging may keep points back for the site but never make coins out of nothing.
+  if (g.exchangeCoinsPerHundred > 100) throw std::runtime_error("ExchangeCoinsPerHundred must be at most 100");
+}
+
 }  // namespace
+
+std::vector<LuckyOdds> parseLuckyOdds(std::string_view text) {
+  std::vector<LuckyOdds> odds;
+  for (auto item : split(text, ',')) {
+    auto pair = split(trim(item), ':');
+    if (pair.size() != 2) continue;
+    auto multiple = toInteger(trim(pair[0]));
+    auto chances = toInteger(trim(pair[1]));
+    if (!multiple || !chances || *multiple < 1 || *chances < 0 || *chances > 1000000) continue;
+    odds.push_back({static_cast<std::int32_t>(*multiple), static_cast<std::int32_t>(*chances)});
+  }
+  return odds;
+}
 
 std::vector<proto::StarPair> parseStars(std::string_view text) {
   std::vector<proto::StarPair> stars;
@@ -151,6 +190,7 @@ ServerConfig loadServerConfig(const std::filesystem::path& path) {
   c.castle.queenId = ini.readInteger("Castle", "Queen", 0);
   c.castle.troops = ini.readInteger("Castle", "Troops", 0);
   readLimits(ini, c.limits);
+  readGifts(ini, c.gifts);
   return c;
 }
 

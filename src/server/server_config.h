@@ -43,6 +43,30 @@ struct ServerLimits {
   int hashThreads = 2;
 };
 
+// One lucky-gift prize: each lucky gift sent wins `multiple` times its price back with
+// `perMillion` chances in a million.
+struct LuckyOdds {
+  std::int32_t multiple = 0;
+  std::int32_t perMillion = 0;
+  bool operator==(const LuckyOdds&) const = default;
+};
+
+// What gifts, seals, horns and exchanges cost and how the server draws lucky gifts.
+struct GiftRules {
+  std::uint64_t seed = 0;  // of the lucky draws; 0: a fresh one from the system at start
+  std::vector<LuckyOdds> luckyOdds{{500, 20}, {50, 1000}, {10, 20000}};
+  std::int32_t fireworksPercent = 100;  // each eligible member's chance of a share
+  std::int32_t minIntervalMs = 200;     // between two gifts of one sender
+  std::int64_t luxuryCoins = 1000;      // a gift worth this goes on the room's strip
+  std::int64_t privateMicCoins = 5000;  // a gift worth this opens a confirm-first private mic
+  std::size_t luxuryShown = 20;         // luxury gifts the strip carries
+  std::int32_t hornPrice = 100;
+  std::int32_t bigHornPrice = 500;
+  std::int32_t clearSealPrice = 10000;  // the price the client's question names
+  std::int32_t exchangeMinimum = 100;   // points
+  std::int32_t exchangeCoinsPerHundred = 100;  // coins for 100 points
+};
+
 struct ServerConfig {
   std::string bindAddress = "127.0.0.1";
   // The address clients are told for the room servers; empty = the bind address.
@@ -79,7 +103,11 @@ struct ServerConfig {
   std::uint32_t entryTimeoutMs = 60000;    // from the hall's room entry to the join
   int passwordIterations = 200000;         // PBKDF2 rounds for new passwords
   ServerLimits limits;
+  GiftRules gifts;
 };
+
+// "500:20,50:1000" -> odds; malformed items are skipped.
+std::vector<LuckyOdds> parseLuckyOdds(std::string_view text);
 
 // Reads the file; a missing file is an error (std::runtime_error), missing keys default.
 ServerConfig loadServerConfig(const std::filesystem::path& path);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "server/store_statement.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -56,17 +58,28 @@ CREATE TABLE IF NOT EXISTS web_game_reports(
 CREATE TABLE IF NOT EXISTS friends(
   low_id INTEGER NOT NULL, high_id INTEGER NOT NULL, PRIMARY KEY(low_id, high_id));
 CREATE TABLE IF NOT EXISTS gift_prices(gift_id INTEGER PRIMARY KEY, price INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS seal_prices(
+  seal_id INTEGER PRIMARY KEY, price INTEGER NOT NULL, minutes INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS seals(
+  user_id INTEGER PRIMARY KEY, seal_id INTEGER NOT NULL, stamper INTEGER NOT NULL,
+  expiry REAL NOT NULL);
+CREATE TABLE IF NOT EXISTS house(id INTEGER PRIMARY KEY CHECK(id = 1), coins INTEGER NOT NULL);
+INSERT OR IGNORE INTO house(id, coins) VALUES(1, 0);
+CREATE TABLE IF NOT EXISTS gift_log(
+  id INTEGER PRIMARY KEY, room_id INTEGER NOT NULL, sender INTEGER NOT NULL,
+  sender_nick TEXT NOT NULL, receiver INTEGER NOT NULL, receiver_nick TEXT NOT NULL,
+  gift_id INTEGER NOT NULL, count INTEGER NOT NULL, coins INTEGER NOT NULL,
+  anonymous INTEGER NOT NULL, words TEXT NOT NULL, given_at REAL NOT NULL,
+  luxury INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS gift_log_luxury ON gift_log(room_id, luxury, id);
+CREATE INDEX IF NOT EXISTS gift_log_sender ON gift_log(sender, id);
+CREATE INDEX IF NOT EXISTS gift_log_receiver ON gift_log(receiver, id);
 )sql";
 
-// A busy database is waited for by SQLite's busy handler for this long, then the step is
-// tried again, a bounded number of times, before the request fails.
-constexpr int kBusyTimeoutMs = 500;
-constexpr int kBusyAttempts = 3;
-
-std::string sqlError(sqlite3* db, int rc) {
-  return std::string("SQL error: ") + (db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db)
-                                                                         : sqlite3_errstr(rc));
-}
+const char* const kGiftKindColumns = R"sql(
+ALTER TABLE gift_prices ADD COLUMN kind INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE gift_prices ADD COLUMN max_multiple INTEGER NOT NULL DEFAULT 0;
+)sql";
 
 }  // namespace
 
@@ -91,85 +104,6 @@ int Store::takeInjectedFault() {
   }
   return 0;
 }
-
-// One prepared statement with positional binding (1-based), finalized on every path.
-class Store::Statement {
- public:
-  Statement(Store& store, const char* sql) : store_(store), db_(store.db_) {
-    int rc = sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr);
-    if (rc != SQLITE_OK) throw StoreError(rc & 0xff, sqlError(db_, rc));
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& bind(std::int64_t v) {
-    check(sqlite3_bind_int64(stmt_, ++index_, v));
-    return *this;
-  }
-  Statement& bind(std::string_view v) {
-    check(sqlite3_bind_text(stmt_, ++index_, v.data(), static_cast<int>(v.size()),
-                            SQLITE_TRANSIENT));
-    return *this;
-  }
-  Statement& bind(const char* v) { return bind(std::string_view(v)); }
-  Statement& bind(const std::string& v) { return bind(std::string_view(v)); }
-  Statement& bindBlob(std::span<const std::uint8_t> v) {
-    check(sqlite3_bind_blob(stmt_, ++index_, v.data(), static_cast<int>(v.size()),
-                            SQLITE_TRANSIENT));
-    return *this;
-  }
-  // True while rows come; false when done. Throws StoreError on errors.
-  bool step() {
-    int rc = stepRetryingBusy();
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw StoreError(rc & 0xff, sqlError(db_, rc));
-  }
-  // Runs a statement that returns no rows; false on a constraint violation.
-  bool run() {
-    int rc = stepRetryingBusy();
-    if (rc == SQLITE_DONE) return true;
-    if ((rc & 0xff) == SQLITE_CONSTRAINT) return false;
-    throw StoreError(rc & 0xff, sqlError(db_, rc));
-  }
-  std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
-  std::string text(int col) {
-    const auto* p = sqlite3_column_text(stmt_, col);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
-             : std::string();
-  }
-  std::vector<std::uint8_t> blob(int col) {
-    const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
-    return p ? std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(stmt_, col))
-             : std::vector<std::uint8_t>();
-  }
-
- private:
-  void check(int rc) {
-    if (rc != SQLITE_OK) throw StoreError(rc & 0xff, sqlError(db_, rc));
-  }
-  int stepOnce() {
-    int injected = store_.takeInjectedFault();
-    return injected != 0 ? injected : sqlite3_step(stmt_);
-  }
-  int stepRetryingBusy() {
-    int rc = stepOnce();
-    for (int attempt = 1; attempt < kBusyAttempts && isBusy(rc); ++attempt) {
-      sqlite3_reset(stmt_);
-      rc = stepOnce();
-    }
-    return rc;
-  }
-  static bool isBusy(int rc) {
-    return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED;
-  }
-  Store& store_;
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-  int index_ = 0;
-};
 
 Store::Store(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -212,8 +146,11 @@ void Store::createSchema() {
     if (version <= kSchemaVersion) {
       // Every table is created when missing: a fresh file and an older schema both end up
       // with the tables of this version. Version 2 added favourite_rooms and the black-IP
-      // index, version 3 friends and gift_prices.
+      // index, version 3 friends and gift_prices, version 4 the seals, the house's
+      // coins and the gift log.
       exec(kSchema);
+      // Version 4 gave the gift table the kind and lucky multiple the server draws by.
+      if (version < 4) exec(kGiftKindColumns);
       Statement set(*this, "INSERT OR REPLACE INTO meta(key, value) VALUES('schema_version', ?)");
       set.bind(std::to_string(kSchemaVersion)).run();
     }
@@ -490,7 +427,10 @@ bool Store::areFriends(std::int32_t a, std::int32_t b) {
 }
 
 void Store::setGiftPrice(std::int32_t giftId, std::int32_t price) {
-  Statement s(*this, "INSERT OR REPLACE INTO gift_prices(gift_id, price) VALUES(?,?)");
+  // Only the price: the gift's kind stays what it was.
+  Statement s(*this,
+              "INSERT INTO gift_prices(gift_id, price) VALUES(?,?) "
+              "ON CONFLICT(gift_id) DO UPDATE SET price = excluded.price");
   s.bind(giftId).bind(price).run();
 }
 

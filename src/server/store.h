@@ -22,7 +22,7 @@ struct sqlite3;
 
 namespace server {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 inline constexpr std::int32_t kFirstUserId = 10001;
 // Guests get room ids in a range of their own, above every account id: an account id
 // never reaches kFirstGuestRoomId, and guest numbers wrap below kLastGuestRoomId.
@@ -100,6 +100,54 @@ struct BlackIPRange {
 
 enum class TemplateKind { Level, Role, Castle };
 
+// The gift kinds the server acts on; the others are ordinary gifts.
+inline constexpr std::uint8_t kGiftSiteWide = 1;   // shakes every room: news everywhere
+inline constexpr std::uint8_t kGiftCastle = 2;     // never anonymous
+inline constexpr std::uint8_t kGiftLucky = 3;      // the sender may win a multiple back
+inline constexpr std::uint8_t kGiftFireworksManagers = 4;
+inline constexpr std::uint8_t kGiftFireworksUsers = 5;
+
+// A gift as the server sells it: the price the sender pays for one, its kind, and for a
+// lucky gift the highest multiple of the price it may win back.
+struct GiftItem {
+  std::int32_t giftId = 0;
+  std::int32_t price = 0;
+  std::uint8_t kind = 0;
+  std::int32_t maxMultiple = 0;
+  bool operator==(const GiftItem&) const = default;
+};
+
+struct SealItem {
+  std::int32_t sealId = 0;
+  std::int32_t price = 0;
+  std::int32_t minutes = 0;  // how long it stays on the stamped user
+};
+
+// A seal on a user until `expiry` (a record date-time).
+struct UserSeal {
+  std::int32_t userId = 0;
+  std::int32_t sealId = 0;
+  std::int32_t stamper = 0;
+  double expiry = 0;
+  bool operator==(const UserSeal&) const = default;
+};
+
+// One gift given, as the gift log keeps it.
+struct GiftLogEntry {
+  std::int32_t roomId = 0;
+  std::int32_t sender = 0;
+  std::string senderNick;
+  std::int32_t receiver = 0;  // 0: the whole room (fireworks)
+  std::string receiverNick;
+  std::int32_t giftId = 0;
+  std::int32_t count = 0;
+  std::int64_t coins = 0;  // what the sender paid
+  bool anonymous = false;
+  std::string words;
+  double givenAt = 0;  // record date-time
+  bool luxury = false;
+};
+
 // The room roles the server hands out.
 inline constexpr std::uint8_t kRoleNone = 0;
 inline constexpr std::uint8_t kRoleOwner = 5;
@@ -164,6 +212,41 @@ class Store {
   // Refused (false) when the payer has fewer coins: a balance never goes below zero, however
   // many payments race for the same coins.
   bool pay(std::int32_t payer, std::int32_t payee, std::int64_t coins);
+
+  // --- gifts, seals and the money they move (store_gifts.cpp). Every movement of coins
+  // happens inside a transaction of the caller: `spend` lowers a balance only when it holds
+  // enough, in the same statement, so nothing drives a balance below zero; what one side
+  // loses the other side or the house gains, so the sum of every account's coins and
+  // points and the house's coins (`moneyTotal`) never changes but by the administrator.
+  void putGift(const GiftItem& gift);
+  std::optional<GiftItem> gift(std::int32_t giftId);
+  void putSeal(const SealItem& seal);
+  std::optional<SealItem> seal(std::int32_t sealId);
+  // False (nothing changed) when the user has fewer than `coins`.
+  bool spend(std::int32_t userId, std::int64_t coins);
+  // Adds to a user's balances; false when there is no such account.
+  bool credit(std::int32_t userId, std::int64_t coins, std::int64_t points);
+  // Takes `points` for `coins`: false (nothing changed) when he has fewer points.
+  bool spendPoints(std::int32_t userId, std::int64_t points);
+  // The site's own coins: what it earns on seals, horns and exchanges and the pool lucky
+  // prizes are paid from.
+  std::int64_t houseCoins();
+  void creditHouse(std::int64_t coins);
+  bool spendHouse(std::int64_t coins);
+  std::int64_t moneyTotal();
+  // The seal on a user, whether or not it has run out; none when he carries none.
+  std::optional<UserSeal> userSeal(std::int32_t userId);
+  // False when he carries one already.
+  bool putUserSeal(const UserSeal& seal);
+  // False when he carries no seal of that id.
+  bool removeUserSeal(std::int32_t userId, std::int32_t sealId);
+  // Seals run out by `now` (record date-time), earliest first.
+  std::vector<UserSeal> sealsRunOut(double now);
+  void logGift(const GiftLogEntry& entry);
+  // The room's latest luxury gifts, oldest first.
+  std::vector<GiftLogEntry> luxuryGifts(std::int32_t roomId, std::size_t limit);
+  // The latest gifts a user sent or received, newest first.
+  std::vector<GiftLogEntry> giftHistory(std::int32_t userId, std::size_t limit);
 
   void putTemplate(TemplateKind kind, std::int32_t key, const RoleTemplate& role);
   std::optional<RoleTemplate> roleTemplate(TemplateKind kind, std::int32_t key);

@@ -98,11 +98,18 @@ Room plainRoom(std::int32_t id, const std::string& name, std::uint16_t line, std
 }
 
 DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> userPassword,
-                   std::optional<std::string> roomPassword) {
+                   std::optional<std::string> roomPassword, const DemoOptions& options) {
   DemoSetup setup;
+  if (options.users < 10 || options.users > kMaxDemoUsers) {
+    throw std::runtime_error("a demo has 10 to " + std::to_string(kMaxDemoUsers) + " users");
+  }
+  if (options.coins < 0) throw std::runtime_error("a starting balance is not negative");
+  // The password of every user is hashed once: many users must not cost many hashes.
+  std::optional<PasswordHash> sharedHash;
+  if (userPassword) sharedHash = hashPassword(clientDigest(*userPassword), iterations);
   store.transaction([&] {
     putDefaultTemplates(store);
-    for (std::int32_t i = 1; i <= 10; ++i) {
+    for (std::int32_t i = 1; i <= options.users; ++i) {
       DemoCredential user{kFirstUserId - 1 + i, "演示" + std::to_string(i),
                           userPassword ? *userPassword : randomPassword(10)};
       Account account;
@@ -110,7 +117,7 @@ DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> user
       account.nick = user.nick;
       account.level = i == 1 ? 1 : kLevelRegistered;
       account.memberType = i == 5 ? 2 : i == 6 ? 1 : 0;
-      account.coins = 100000;
+      account.coins = options.coins;
       // Something to show in a profile dialog; contact details only ever go to their owner.
       static constexpr const char* kProvinces[] = {"北京", "上海", "浙江", "广东", "四川"};
       account.profile.sex = static_cast<std::int16_t>(i % 2 == 0);
@@ -119,7 +126,7 @@ DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> user
       account.profile.province = kProvinces[(i - 1) % 5];
       account.profile.note = "演示帐号" + std::to_string(i);
       account.profile.email = "demo" + std::to_string(i) + "@example.org";
-      account.password = hashPassword(clientDigest(user.password), iterations);
+      account.password = sharedHash ? *sharedHash : hashPassword(clientDigest(user.password), iterations);
       if (store.addAccount(account) == 0) {
         throw std::runtime_error("user " + std::to_string(user.userId) + " exists already");
       }
@@ -139,13 +146,21 @@ DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> user
     setup.roomPassword = roomPassword ? *roomPassword : randomPassword(6);
     third.info.password = setup.roomPassword;
     store.putRoom(third);
-    // The prices of the demo gift catalogue (tools/catalogue/Gift.csv), for the paid mics.
-    static constexpr std::pair<std::int32_t, std::int32_t> kGiftPrices[] = {
-        {1, 1},    {2, 1},     {3, 2},     {4, 10},    {5, 1},    {6, 3},  {7, 5},
-        {8, 6},    {9, 520},   {10, 1000}, {11, 2000}, {12, 3000}, {13, 5000}, {14, 4000},
-        {15, 1},   {16, 2},    {17, 10},   {18, 5},    {19, 100}, {20, 200}, {21, 50},
-        {22, 30},  {23, 10},   {24, 50},   {25, 30},   {26, 9999}, {27, 2}};
-    for (const auto& [gift, price] : kGiftPrices) store.setGiftPrice(gift, price);
+    // The demo gift and seal catalogues (tools/catalogue/Gift.csv and Seal.csv) as the
+    // server sells them: id, price, kind and a lucky gift's highest multiple.
+    static constexpr GiftItem kGifts[] = {
+        {1, 1, 0, 0},     {2, 1, 0, 0},     {3, 2, 0, 0},    {4, 10, 0, 0},    {5, 1, 0, 0},
+        {6, 3, 0, 0},     {7, 5, 0, 0},     {8, 6, 0, 0},    {9, 520, 0, 0},   {10, 1000, 0, 0},
+        {11, 2000, 0, 0}, {12, 3000, 1, 0}, {13, 5000, 1, 0}, {14, 4000, 1, 0}, {15, 1, 3, 500},
+        {16, 2, 3, 100},  {17, 10, 3, 1000}, {18, 5, 3, 50}, {19, 100, 4, 0},  {20, 200, 5, 0},
+        {21, 50, 5, 0},   {22, 30, 4, 0},   {23, 10, 2, 0},  {24, 50, 2, 0},   {25, 30, 2, 0},
+        {26, 9999, 0, 0}, {27, 2, 0, 0}};
+    for (const GiftItem& gift : kGifts) store.putGift(gift);
+    static constexpr SealItem kSeals[] = {{1, 10, 30}, {2, 10, 30}, {3, 5, 15},    {4, 20, 60},
+                                          {5, 20, 60}, {6, 15, 45}, {7, 80, 120}, {8, 100, 120}};
+    for (const SealItem& seal : kSeals) store.putSeal(seal);
+    // What lucky prizes are paid from.
+    store.creditHouse(kDemoHouseCoins);
     store.setRoomRole(1001, 10003, kRoleManager);
     store.setRoomRole(1001, 10004, kRoleTempManager);
     store.setRoomRole(1002, 10003, kRoleManager);

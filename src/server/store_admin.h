@@ -30,11 +30,19 @@ struct DemoSetup {
   std::string roomPassword;  // of room 1003
 };
 
-// Ten users 10001..10010, three rooms 1001..1003 on lines 1, 2, 3 (1003 with a room
+inline constexpr std::int32_t kMaxDemoUsers = 1000;
+inline constexpr std::int64_t kDemoHouseCoins = 1000000;
+
+struct DemoOptions {
+  std::int32_t users = 10;       // 10001 and on; those after the tenth are plain users
+  std::int32_t coins = 100000;   // every user's starting balance
+};
+
+// Ten users 10001..10010 (or more), three rooms 1001..1003 on lines 1, 2, 3 (1003 with a room
 // password, 1002 closed to guests), an owner, a vice owner and managers. Passwords not
 // given are drawn at random.
 DemoSetup initDemo(Store& store, int iterations, std::optional<std::string> userPassword,
-                   std::optional<std::string> roomPassword);
+                   std::optional<std::string> roomPassword, const DemoOptions& options = {});
 
 // Adds an account (id 0 = next free id); returns the id, 0 when the id is taken.
 std::int32_t addUser(Store& store, std::int32_t id, const std::string& nick, std::uint8_t level,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "server/store_admin.h"
+#include "server/unhandled_commands.h"
 
 namespace server {
 namespace {
@@ -122,10 +123,10 @@ TEST_F(DispatcherTest, CommandsAreRoutedByPortAndUnhandledRoomCommandsCounted) {
        &DropCounters::unknownCommand},
       {"chat on a room port from nobody in the room", false, proto::build(proto::RoomSendChat{}),
        &DropCounters::badSession},
-      {"seal clearing on a room port", false, proto::build(proto::RoomClearSeal{}),
-       &DropCounters::unknownCommand},
-      {"gift on a room port", false, proto::build(proto::RoomSendGift{}),
-       &DropCounters::unknownCommand},
+      {"seal clearing on a room port from nobody in the room", false, proto::build(proto::RoomClearSeal{}),
+       &DropCounters::badSession},
+      {"gift on a room port from nobody in the room", false, proto::build(proto::RoomSendGift{}),
+       &DropCounters::badSession},
       {"kick on a room port from nobody in the room", false, proto::build(proto::RoomKick{}),
        &DropCounters::badSession},
       {"mic request on a room port from nobody in the room", false, proto::build(proto::RoomMicRequest{}),
@@ -148,17 +149,30 @@ TEST_F(DispatcherTest, CommandsAreRoutedByPortAndUnhandledRoomCommandsCounted) {
 }
 
 TEST(DispatcherLog, AnUnhandledRoomCommandIsLoggedOnceAndCountedEachTime) {
+  // Every routed room command has its handler now: the drop of one still to be written is
+  // exercised on its own, with the context a handler set is made from.
   ServerConfig config;
   Store store(":memory:");
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   ServerLog log(LogLevel::Info, file);
-  Dispatcher dispatcher(store, config, log);
-  for (int i = 0; i < 3; ++i) {
-    dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomClearSeal{})}, 0);
-  }
-  dispatcher.handle({config.roomPorts[0], kClientIP, 1, proto::build(proto::RoomSendGift{})}, 0);
-  EXPECT_EQ(dispatcher.drops().unknownCommand, 4u);
+  DropCounters drops;
+  RoomRegistry rooms(store);
+  Sessions sessions(config, log, drops);
+  RateLimits limits(config.limits);
+  Pbkdf2Hasher hasher(1000);
+  InlinePasswordWork work(hasher);
+  StreamGrants streams;
+  MicBoard mics(streams);
+  ServerContext context{store, rooms, config, log, drops, sessions, limits, work, mics};
+  UnhandledCommands unhandled(context);
+  Out out;
+  const Datagram in{config.roomPorts[0], kClientIP, 1, {}};
+  const Request req{in, 0, out};
+  for (int i = 0; i < 3; ++i) unhandled.drop(proto::cmdRoomClearSeal, req);
+  unhandled.drop(proto::cmdRoomSendGift, req);
+  EXPECT_EQ(drops.unknownCommand, 4u);
+  EXPECT_TRUE(out.empty());
   std::string text;
   std::rewind(file);
   for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file)) text.push_back(static_cast<char>(ch));

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -56,13 +57,31 @@ TEST_F(TempDatabase, FirstSchemaIsBroughtToTheCurrentVersion) {
       "UPDATE meta SET value = '1' WHERE key = 'schema_version';");
   Store store(path_);
   EXPECT_EQ(store.schemaVersion(), kSchemaVersion);
-  EXPECT_EQ(kSchemaVersion, 3);
+  EXPECT_EQ(kSchemaVersion, 4);
   EXPECT_EQ(store.room(1001)->info.name, "老房间");
   EXPECT_TRUE(store.addFavouriteRoom(10002, 1001));
   EXPECT_EQ(store.favouriteRooms(10002), std::vector<std::int32_t>{1001});
   EXPECT_TRUE(store.addFriends(10002, 10003));
   store.setGiftPrice(4, 10);
   EXPECT_EQ(store.giftPrice(4), 10);
+}
+
+// A database of version 3 keeps its gift prices and gets the gift kinds, the seals, the
+// house and the gift log.
+TEST_F(TempDatabase, VersionThreeKeepsItsGiftPricesAndGainsTheGiftTables) {
+  { Store store(path_); }
+  sql("DROP TABLE gift_prices; DROP TABLE seal_prices; DROP TABLE seals; DROP TABLE house; DROP TABLE gift_log; "
+      "CREATE TABLE gift_prices(gift_id INTEGER PRIMARY KEY, price INTEGER NOT NULL); "
+      "INSERT INTO gift_prices VALUES(9, 520); UPDATE meta SET value = '3' WHERE key = 'schema_version';");
+  Store store(path_);
+  EXPECT_EQ(store.schemaVersion(), 4);
+  EXPECT_EQ(store.gift(9), (GiftItem{9, 520, 0, 0}));
+  store.putGift(GiftItem{15, 1, kGiftLucky, 500});
+  store.setGiftPrice(15, 2);  // a price change keeps the kind
+  EXPECT_EQ(store.gift(15), (GiftItem{15, 2, kGiftLucky, 500}));
+  EXPECT_EQ(store.houseCoins(), 0);
+  store.creditHouse(7);
+  EXPECT_EQ(store.moneyTotal(), 7);
 }
 
 // Two payments race, each on its own connection, for coins that pay for one of them: exactly
@@ -101,6 +120,57 @@ TEST_F(TempDatabase, PaymentsRacingForTheSameCoinsChargeOnce) {
   EXPECT_EQ(store.account(10007)->coins, 0);
 }
 
+// Twenty senders, each on its own connection, spend from one balance at the same moment,
+// the way every gift does (spend, credit, in one transaction): never more go through than
+// the coins pay for, what went through is exactly what the receivers gained, and the total is
+// what it was.
+TEST_F(TempDatabase, TwentySendersOnOneBalanceNeverOverdrawItAndLoseNothing) {
+  {
+    Store store(path_);
+    initDemo(store, 1000, std::string("pw"), std::string("door"));
+    ASSERT_TRUE(store.setBalance(10007, 300, 0));
+  }
+  const std::int64_t total = Store(path_).moneyTotal();
+  constexpr int kSenders = 20;
+  std::vector<std::unique_ptr<Store>> connections;
+  for (int i = 0; i < kSenders; ++i) connections.push_back(std::make_unique<Store>(path_));
+  std::atomic<int> ready{0};
+  std::atomic<int> sent{0};
+  std::vector<std::thread> senders;
+  for (int i = 0; i < kSenders; ++i) {
+    senders.emplace_back([&, i] {
+      Store& store = *connections[static_cast<std::size_t>(i)];
+      ++ready;
+      while (ready.load() < kSenders) {
+      }
+      for (int attempt = 0; attempt < 3; ++attempt) {
+        bool paid = false;
+        try {
+          store.transaction([&] {
+            if (!store.spend(10007, 30)) return;
+            if (!store.credit(10002 + i % 3, 0, 30)) throw StoreError(0, "no receiver");
+            paid = true;
+          });
+        } catch (const StoreError&) {
+          // A busy database fails the whole transaction, which changed nothing.
+          paid = false;
+        }
+        if (paid) ++sent;
+      }
+    });
+  }
+  for (auto& t : senders) t.join();
+  connections.clear();
+  Store store(path_);
+  EXPECT_LE(sent.load(), 10);
+  EXPECT_GT(sent.load(), 0);
+  EXPECT_EQ(store.account(10007)->coins, 300 - 30 * sent.load());
+  EXPECT_GE(store.account(10007)->coins, 0);
+  EXPECT_EQ(store.account(10002)->points + store.account(10003)->points + store.account(10004)->points,
+            30 * sent.load());
+  EXPECT_EQ(store.moneyTotal(), total);
+}
+
 // Connections opening one file at the same moment all open: each waits for the others'
 // schema step instead of failing with "database is locked".
 TEST_F(TempDatabase, ConnectionsOpenedAtOnceAllOpen) {
@@ -131,7 +201,7 @@ TEST_F(TempDatabase, ConnectionsOpenedAtOnceAllOpen) {
 
 TEST_F(TempDatabase, NewerSchemaIsRefused) {
   { Store store(path_); }
-  sql("UPDATE meta SET value = '4' WHERE key = 'schema_version';");
+  sql("UPDATE meta SET value = '" + std::to_string(kSchemaVersion + 1) + "' WHERE key = 'schema_version';");
   EXPECT_THROW(Store store(path_), std::runtime_error);
 }
 

@@ -93,10 +93,11 @@ struct HeadlessUser {
 
 class RoomClients : public ::testing::Test {
  protected:
-  void startServer(const std::string& extraServerLines = "") {
+  // `initArgs` go to the demo set-up (more users, another starting balance).
+  void startServer(const std::string& extraServerLines = "", const std::vector<std::string>& initArgs = {}) {
     dir = scratchDir("rc-room-e2e");
     server = std::make_unique<ServerProcess>(dir / "server", "demo123", "door",
-                                             "http://127.0.0.1:1/hall/index.html", extraServerLines);
+                                             "http://127.0.0.1:1/hall/index.html", extraServerLines, "", initArgs);
     cipher = std::make_unique<net::PacketCipher>(config::Keys{}.packetKey);
   }
   void TearDown() override {

@@ -47,14 +47,16 @@ class ServerProcess {
   ServerProcess(const std::filesystem::path& dir, const std::string& password,
                 const std::string& roomPassword,
                 const std::string& hallUrl = "http://127.0.0.1:1/hall/index.html",
-                const std::string& extraServerLines = "", const std::string& extraHallLines = "") {
+                const std::string& extraServerLines = "", const std::string& extraHallLines = "",
+                const std::vector<std::string>& extraInitArgs = {}) {
     const std::string server = std::string(RC_BINARY_DIR) + "/src/server/RoomServer";
     std::filesystem::create_directories(dir);
     const auto db = (dir / "demo.db").string();
     int status = 0;
-    const pid_t init = runProgram({server, "--init-demo", db, "--password", password,
-                                   "--room-password", roomPassword, "--iterations", "1000"},
-                                  (dir / "init.log").string());
+    std::vector<std::string> initArgs{server, "--init-demo", db, "--password", password,
+                                      "--room-password", roomPassword, "--iterations", "1000"};
+    initArgs.insert(initArgs.end(), extraInitArgs.begin(), extraInitArgs.end());
+    const pid_t init = runProgram(initArgs, (dir / "init.log").string());
     waitpid(init, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("demo database failed");
 

@@ -55,6 +55,51 @@ TEST(LineCommand, WordsAndTheirArguments) {
   }
 }
 
+TEST(LineCommand, GiftsAndHorns) {
+  using K = LineCommandKind;
+  struct Case {
+    const char* line;
+    bool valid;
+    K kind;
+    std::uint32_t user;
+    bool anyOther;
+    std::uint32_t gift;
+    std::uint32_t count;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"gift 10006 4 3", true, K::Gift, 10006, false, 4, 3, ""},
+      {"gift 0 20 1", true, K::Gift, 0, false, 20, 1, ""},
+      {"gift * 1 11", true, K::Gift, 0, true, 1, 11, ""},
+      {"horn 今晚有节目", true, K::Horn, 0, false, 0, 0, "今晚有节目"},
+      {"big-horn 大家好", true, K::BigHorn, 0, false, 0, 0, "大家好"},
+      {"gift 10006 4", false, K::Invalid, 0, false, 0, 0, ""},
+      {"gift 10006 4 0", false, K::Invalid, 0, false, 0, 0, ""},
+      {"gift 10006 0 1", false, K::Invalid, 0, false, 0, 0, ""},
+      {"gift bob 4 1", false, K::Invalid, 0, false, 0, 0, ""},
+      {"gift 10006 4 1 more", false, K::Invalid, 0, false, 0, 0, ""},
+      {"horn", false, K::Invalid, 0, false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const auto command = parseLineCommand(c.line);
+    ASSERT_EQ(command.has_value(), c.valid) << c.line;
+    if (!command) continue;
+    EXPECT_EQ(command->kind, c.kind) << c.line;
+    EXPECT_EQ(command->user, c.user) << c.line;
+    EXPECT_EQ(command->anyOtherUser, c.anyOther) << c.line;
+    EXPECT_EQ(command->giftId, c.gift) << c.line;
+    EXPECT_EQ(command->count, c.count) << c.line;
+    EXPECT_EQ(command->text, c.text) << c.line;
+  }
+}
+
+TEST(BotScript, GiftsAndHornsAreActsInTheirTurnAndNothingElseIs) {
+  const BotScript script = parseBotScript("大家好\n!gift * 1 3\n!horn 欢迎\n");
+  EXPECT_EQ(script.lines, (std::vector<std::string>{"大家好", "!gift * 1 3", "!horn 欢迎"}));
+  EXPECT_THROW(parseBotScript("hi\n!kick 10006 2\n"), std::runtime_error);
+  EXPECT_THROW(parseBotScript("hi\n!gift nobody\n"), std::runtime_error);
+}
+
 TEST(BotScript, LinesAnswersCommentsAndBlanks) {
   const BotScript script = parseBotScript("# comment\n  大家好  \n\n> 我是机器人\r\n再见\n>   \n");
   EXPECT_EQ(script.lines, (std::vector<std::string>{"大家好", "再见"}));

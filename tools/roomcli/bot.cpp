@@ -6,6 +6,8 @@
 
 #include "base/clock.h"
 #include "chat_queue.h"
+#include "line_command.h"
+#include "room_commands.h"
 #include "output.h"
 #include "room_client.h"
 #include "room_loop.h"
@@ -34,7 +36,15 @@ BotScript parseBotScript(const std::string& text) {
     const std::string line = trimmed(raw);
     if (line.empty() || line[0] == '#') continue;
     // Trimming has taken the space of an empty answer ("> "): it is still an answer line.
-    if (line == ">" || line.rfind("> ", 0) == 0) {
+    if (line[0] == '!') {
+      // An act in the bot's turn: only the gifts and horns a script may hold.
+      const auto command = parseLineCommand(line.substr(1));
+      if (!command || (command->kind != LineCommandKind::Gift && command->kind != LineCommandKind::Horn &&
+                       command->kind != LineCommandKind::BigHorn)) {
+        throw std::runtime_error("the bot script's line \"" + line + "\" is no gift or horn");
+      }
+      script.lines.push_back(line);
+    } else if (line == ">" || line.rfind("> ", 0) == 0) {
       if (auto answer = trimmed(line.substr(1)); !answer.empty()) script.answers.push_back(answer);
     } else {
       script.lines.push_back(line);
@@ -71,7 +81,13 @@ int runBot(const BotScript& script, int intervalSeconds, bool takeMic, RoomLoop&
     loop.runUntil(60000, [&] {
       const base::TickMs now = clock.now();
       if (room.joined() && queue.empty() && (!said || base::elapsedMs(now, lastQueued) >= intervalMs)) {
-        queue.push({0, false, script.lines[nextLine++ % script.lines.size()]});
+        const std::string& line = script.lines[nextLine++ % script.lines.size()];
+        // "!gift ..." and "!horn ..." are acts, not lines to say.
+        if (line[0] == '!') {
+          if (auto command = parseLineCommand(line.substr(1))) runLineCommand(*command, room, queue);
+        } else {
+          queue.push({0, false, line});
+        }
         lastQueued = now;
         said = true;
       }

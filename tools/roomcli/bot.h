@@ -16,7 +16,8 @@ struct BotScript {
 };
 
 // Script text: one line to say per line; "> " starts an answer to whispers; "#" starts a
-// comment line; blank lines are skipped. Throws std::runtime_error when nothing is left.
+// comment line; "!gift USER GIFT COUNT" and "!horn TEXT" send a gift (USER "*": someone
+// else in the room) or a horn in the line's turn; blank lines are skipped. Throws std::runtime_error when nothing is left.
 BotScript parseBotScript(const std::string& text);
 BotScript loadBotScript(const std::string& path);
 

@@ -20,6 +20,26 @@ std::optional<std::uint32_t> userId(const std::string& word) {
   return static_cast<std::uint32_t>(value);
 }
 
+// "USER GIFT COUNT": USER a number (0 the room) or "*"; GIFT and COUNT above 0.
+std::optional<LineCommand> parseGift(const std::string& words) {
+  std::string rest, tail;
+  const std::string to = firstWord(words, rest);
+  const auto gift = userId(firstWord(rest, tail));
+  const auto count = userId(tail);
+  if (!gift || !count) return std::nullopt;
+  LineCommand command{LineCommandKind::Gift, 0, ""};
+  command.giftId = *gift;
+  command.count = *count;
+  if (to == "*") {
+    command.anyOtherUser = true;
+  } else if (to != "0") {
+    const auto user = userId(to);
+    if (!user) return std::nullopt;
+    command.user = *user;
+  }
+  return command;
+}
+
 }  // namespace
 
 std::optional<LineCommand> parseLineCommand(const std::string& line) {
@@ -28,6 +48,9 @@ std::optional<LineCommand> parseLineCommand(const std::string& line) {
   if (verb == "users" && rest.empty()) return LineCommand{LineCommandKind::Users, 0, ""};
   if (verb == "quit" && rest.empty()) return LineCommand{LineCommandKind::Quit, 0, ""};
   if (verb == "say" && !rest.empty()) return LineCommand{LineCommandKind::Say, 0, rest};
+  if (verb == "horn" && !rest.empty()) return LineCommand{LineCommandKind::Horn, 0, rest};
+  if (verb == "big-horn" && !rest.empty()) return LineCommand{LineCommandKind::BigHorn, 0, rest};
+  if (verb == "gift") return parseGift(rest);
   std::string text;
   const auto user = userId(firstWord(rest, text));
   if (!user) return std::nullopt;

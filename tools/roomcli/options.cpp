@@ -13,6 +13,7 @@ const std::map<std::string, std::size_t>& wordCounts() {
   static const std::map<std::string, std::size_t> counts = {
       {"login", 2},   {"enter", 3}, {"session", 3}, {"users", 3}, {"say", 4},
       {"say-to", 5},  {"whisper", 5}, {"ban", 4},   {"kick", 5},  {"bot", 3},
+      {"gift", 6},    {"horn", 4},
   };
   return counts;
 }
@@ -31,10 +32,15 @@ void usage(bool toStderr) {
       "  ban ROOM ID PASSWORD USER            enter and ban USER from chatting\n"
       "  kick ROOM ID PASSWORD USER KIND      enter and put USER out of the room: KIND 1,\n"
       "                                       2 also bars his id, 3 also blocks his address\n"
+      "  gift ROOM ID PASSWORD USER GIFT COUNT\n"
+      "                                       enter and send COUNT of gift GIFT to USER (0:\n"
+      "                                       the room, for site-wide gifts and fireworks)\n"
+      "  horn ROOM ID PASSWORD TEXT           enter and send a paid horn to every room\n"
       "  session ROOM ID PASSWORD             enter and take commands from standard input,\n"
       "                                       one a line: say TEXT | say-to USER TEXT |\n"
       "                                       whisper USER TEXT | ban USER | kick USER KIND |\n"
-      "                                       users | quit\n"
+      "                                       gift USER GIFT COUNT | horn TEXT |\n"
+      "                                       big-horn TEXT | users | quit\n"
       "  bot ROOM ID PASSWORD --script FILE   enter and say the script's lines at intervals,\n"
       "                                       answer whispers; SIGTERM or Ctrl-C leaves\n"
       "                                       (with --mic also takes a public mic)\n"
@@ -46,7 +52,9 @@ void usage(bool toStderr) {
       "  --seconds N           how long to stay after logging in or acting (default 5)\n"
       "  --room-password P     answer for a room that asks for its password\n"
       "  --script FILE         the bot's script: one line to say per line; lines starting\n"
-      "                        with \"> \" answer whispers; \"#\" starts a comment\n"
+      "                        with \"> \" answer whispers; \"#\" starts a comment; \"!gift\n"
+      "                        USER GIFT COUNT\" (USER \"*\": someone else in the room) and\n"
+      "                        \"!horn TEXT\" send a gift or a horn in the line's turn\n"
       "  --interval N          seconds between the bot's lines (default 20)\n"
       "  --mic                 the bot takes a public mic (or waits in the queue) and\n"
       "                        publishes the camera and a 440 Hz tone; with\n"

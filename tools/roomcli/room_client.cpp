@@ -5,10 +5,12 @@
 #include <ctime>
 
 #include "base/clock.h"
+#include "gift_printer.h"
 #include "hall_login.h"
 #include "output.h"
 #include "proto/commands.h"
 #include "proto/room_chat_records.h"
+#include "proto/room_gift_records.h"
 #include "session/hall/own_user.h"
 
 namespace roomcli {
@@ -117,7 +119,8 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::Mic
       view_(std::make_unique<PrintingRoomView>()),
       chat_(std::make_unique<ChatPrinter>(entry.self.userId, onAddressed)),
       adminView_(std::make_unique<PrintingAdminView>()),
-      micView_(std::make_unique<PrintingMicView>()) {
+      micView_(std::make_unique<PrintingMicView>()),
+      giftPrinter_(std::make_unique<GiftPrinter>(entry.self.userId)) {
   session::RoomSessionOptions options;
   options.clientId = hall.clientId();
   options.adapterAddress = hall.adapterAddress();
@@ -125,6 +128,7 @@ RoomClient::RoomClient(Hall& hall, const session::RoomEntry& entry, session::Mic
   session::RoomParts parts{*view_, *micView_, *adminView_};
   parts.publisher = publisher;
   parts.chatListener = chat_.get();
+  parts.giftListener = giftPrinter_.get();
   room_ = std::make_unique<session::Room>(hall.cipher(), base::SystemClock::instance(), std::move(parts),
                                           std::move(options));
   room_->enter(entry);
@@ -210,6 +214,38 @@ bool RoomClient::sendPutOut(std::uint32_t user, std::uint8_t kind) {
   putOut.kickKind = kind;
   putOut.timed = true;
   return sendUserCommand(putOut);
+}
+
+void RoomClient::sendGift(std::uint32_t user, std::uint32_t giftId, std::uint32_t count) {
+  proto::RoomSendGift m;
+  m.prefix = room_->session().prefix();
+  m.receiver = user;
+  m.giftId = giftId;
+  m.count = count;
+  room_->driver().channel().send(room_->session().serverIp(), room_->session().serverPort(), proto::build(m));
+}
+
+void RoomClient::sendHorn(const std::string& text, bool big) {
+  proto::RoomSendHorn m;
+  m.prefix = room_->session().prefix();
+  m.nick = room_->self().nick;
+  m.params.senderId = ownId();
+  m.params.roomNumber = room_->roomId();
+  m.params.hornType = big ? 1 : 0;
+  m.params.repeat = 1;
+  m.params.fontName = "宋体";
+  m.params.fontSize = 10;
+  m.text = "<p></p>" + text;
+  room_->driver().channel().send(room_->session().serverIp(), room_->session().serverPort(), proto::build(m));
+}
+
+std::uint32_t RoomClient::otherUser() {
+  const auto& store = room_->session().users()->store();
+  for (std::size_t tried = 0; tried < store.count(); ++tried) {
+    const proto::RoomUser* u = store.userAt(nextOther_++ % store.count());
+    if (u && u->userId != ownId()) return u->userId;
+  }
+  return 0;
 }
 
 void RoomClient::printUsers() {

@@ -21,6 +21,7 @@ class PrintingRoomView;
 class ChatPrinter;
 class PrintingAdminView;
 class PrintingMicView;
+class GiftPrinter;
 
 // A whisper or addressed line that reached the own user.
 struct Incoming {
@@ -63,6 +64,13 @@ class RoomClient {
   bool sendBan(std::uint32_t user);
   // Asks the room to put `user` out (kind 1), also barring his id (2) or his address (3).
   bool sendPutOut(std::uint32_t user, std::uint8_t kind);
+  // Sends `count` of gift `giftId` to `user` (0: the room, for the gifts that go to it). The
+  // server checks the price, the balance and the receiver; its answer is printed.
+  void sendGift(std::uint32_t user, std::uint32_t giftId, std::uint32_t count);
+  // Sends a small horn (a big one with `big`) with `text` to every room.
+  void sendHorn(const std::string& text, bool big = false);
+  // A listed user other than the own one, in turn; 0 when the own user is alone.
+  std::uint32_t otherUser();
   // "user ID NICK level=L role=R ROLE-NAME", one line per listed user.
   void printUsers();
   // The room's mics: asking for one, who holds which.
@@ -84,11 +92,13 @@ class RoomClient {
   std::unique_ptr<ChatPrinter> chat_;
   std::unique_ptr<PrintingAdminView> adminView_;
   std::unique_ptr<PrintingMicView> micView_;
+  std::unique_ptr<GiftPrinter> giftPrinter_;
   // Made after the views it prints on, destroyed before them.
   std::unique_ptr<session::Room> room_;
   bool joined_ = false;
   bool closed_ = false;
   base::TickMs intervalFrom_ = 0;  // the chat interval runs from the join, then each line
+  std::size_t nextOther_ = 0;
 };
 
 }  // namespace roomcli

@@ -64,6 +64,21 @@ bool runLineCommand(const LineCommand& command, RoomClient& room, ChatQueue& que
       say(sent ? what + " sent for " + std::to_string(command.user) : "not sent: " + what + " refused");
       return sent;
     }
+    case LineCommandKind::Gift: {
+      const std::uint32_t to = command.anyOtherUser ? room.otherUser() : command.user;
+      if (command.anyOtherUser && to == 0) {
+        say("not sent: nobody else is in the room");
+        return false;
+      }
+      room.sendGift(to, command.giftId, command.count);
+      say("gift sent to " + std::to_string(to));
+      return true;
+    }
+    case LineCommandKind::Horn:
+    case LineCommandKind::BigHorn:
+      room.sendHorn(command.text, command.kind == LineCommandKind::BigHorn);
+      say("horn sent");
+      return true;
     case LineCommandKind::Users: room.printUsers(); return true;
     case LineCommandKind::Quit:
     case LineCommandKind::Invalid: return false;

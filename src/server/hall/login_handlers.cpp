@@ -150,7 +150,7 @@ void LoginHandlers::onRegistration(const proto::Registration& reg, const Request
   }
 }
 
-void LoginHandlers::finishPasswordWork(base::TickMs now, Out& out) {
+void LoginHandlers::finishPasswordWork(base::TickMs now, Out& out, const OtherJobs& others) {
   for (const HashOutcome& outcome : ctx_.work.takeDone()) {
     // Each outcome is its own request: a failure answers that one peer and goes on.
     Out answers;
@@ -186,6 +186,8 @@ void LoginHandlers::finishPasswordWork(base::TickMs now, Out& out) {
         sendTo(answers, from, proto::build(proto::RegisterAck{0, kRegisterFailed}));
         ctx_.log.error(std::string("registration failed: ") + e.what());
       }
+    } else if (others) {
+      others(outcome, answers);
     }
     out.insert(out.end(), answers.begin(), answers.end());
   }

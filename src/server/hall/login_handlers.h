@@ -5,6 +5,7 @@
 // comes back (`finishPasswordWork`). One handler per command, taking its decoded record.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +23,10 @@ class LoginHandlers {
   void onHallLogin(const proto::HallLogin& login, const Request& req);
   void onRegistration(const proto::Registration& reg, const Request& req);
 
-  // Finishes every login and registration whose password work is done.
-  void finishPasswordWork(base::TickMs now, Out& out);
+  // Finishes every login and registration whose password work is done; an outcome of
+  // another topic's job goes to `others`.
+  using OtherJobs = std::function<void(const HashOutcome&, Out&)>;
+  void finishPasswordWork(base::TickMs now, Out& out, const OtherJobs& others = {});
   std::size_t waitingForPasswords() const { return logins_.size() + registrations_.size(); }
 
   // The answers to a login or registration the store failed on.

@@ -7,6 +7,7 @@
 #include "proto/room_mic_records.h"
 #include "proto/rights_rules.h"
 #include "server/admin/room_rights.h"
+#include "server/gifts/gift_notices.h"
 #include "server/room/room_user_record.h"
 
 namespace server {
@@ -84,8 +85,13 @@ void RoomHandlers::onRoomJoin(const proto::RoomJoin& m, const Request& req) {
     }
   }
 
-  req.reply(proto::build(
-      proto::RoomJoinAck{m.userId, m.roomId, req.in.ip, req.in.port, {}}));
+  // The joiner sees the room's latest luxury gifts on its strip at once.
+  proto::RoomJoinAck ack{m.userId, m.roomId, req.in.ip, req.in.port, {}};
+  for (const GiftLogEntry& gift :
+       ctx_.store.luxuryGifts(static_cast<std::int32_t>(m.roomId), ctx_.config.gifts.luxuryShown)) {
+    ack.giftShows.push_back(giftShowOf(gift));
+  }
+  req.reply(proto::build(ack));
   sendUserList(members, joined, m.roomId, req);
   req.reply(proto::build(proto::RoomMediaServers{m.roomId, ctx_.config.mediaServers}));
   // The list carries everybody's mic kind; the queue's order comes on its own.

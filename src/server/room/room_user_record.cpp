@@ -18,6 +18,11 @@ proto::RoomUser roomUserRecord(Store& store, RoomRegistry& rooms, std::uint32_t 
       user.stealth = account->isHide != 0;
     }
     user.roomRole = rooms.roleOf(roomId, accountId);
+    // A seal stays on its user wherever he goes until it runs out.
+    if (auto seal = store.userSeal(accountId)) {
+      user.sealId = seal->sealId;
+      user.sealExpiry = seal->expiry;
+    }
   }
   // A special level without a template of its own looks like a registered user.
   auto level = store.roleTemplate(TemplateKind::Level, user.level);

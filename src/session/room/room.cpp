@@ -69,6 +69,25 @@ class Room::ViewRelay : public RoomView {
   Room& room_;
 };
 
+// The gift records go to the gift desk, then to the owner's listener when it has one.
+class Room::GiftFanOut : public RoomGiftHooks {
+ public:
+  GiftFanOut(RoomGiftHooks& first, RoomGiftHooks* second) : first_(first), second_(second) {}
+#define RC_ROOM_GIFT_FAN_OUT(Record)                   \
+  void on##Record(const proto::Record& m) override { \
+    first_.on##Record(m);                              \
+    if (second_) second_->on##Record(m);               \
+  }
+  RC_ROOM_GIFT_RECORDS(RC_ROOM_GIFT_FAN_OUT)
+#undef RC_ROOM_GIFT_FAN_OUT
+  // The clearing request is the desk's alone to send.
+  void ownSealRanOut(const UserCommand& clear) override { first_.ownSealRanOut(clear); }
+
+ private:
+  RoomGiftHooks& first_;
+  RoomGiftHooks* second_;
+};
+
 Room::Room(const net::PacketCipher& cipher, const base::Clock& clock, RoomParts parts,
            RoomSessionOptions options)
     : clock_(clock) {
@@ -95,9 +114,14 @@ Room::Room(const net::PacketCipher& cipher, const base::Clock& clock, RoomParts 
   gifts_ = std::make_unique<GiftDesk>(parts.view, clock, options.localNow, std::move(giftSetup));
   giftView_ = parts.giftView;
   gifts_->setGiftView(giftView_);
+  RoomGiftHooks* giftHook = gifts_.get();
+  if (parts.giftListener) {
+    giftHooks_ = std::make_unique<GiftFanOut>(*gifts_, parts.giftListener);
+    giftHook = giftHooks_.get();
+  }
   relay_ = std::make_unique<ViewRelay>(parts.view, *this);
   driver_ = std::make_unique<RoomDriver>(cipher, clock, *relay_,
-                                         RoomHooks{chatHook, gifts_.get(), mics_.get(), admin_.get()},
+                                         RoomHooks{chatHook, giftHook, mics_.get(), admin_.get()},
                                          std::move(options));
   mics_->attach(driver_->session());
   admin_->attach(driver_->session());

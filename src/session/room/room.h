@@ -49,6 +49,8 @@ struct RoomParts {
   session::ChatControllerSetup chat;
   // Hears the chat records after the controller (roomcli prints them); may be null.
   RoomChatHooks* chatListener = nullptr;
+  // Hears the gift records after the gift desk (roomcli prints them); may be null.
+  RoomGiftHooks* giftListener = nullptr;
 };
 
 class Room {
@@ -89,6 +91,7 @@ class Room {
  private:
   class ChatFanOut;
   class ViewRelay;
+  class GiftFanOut;
 
   const base::Clock& clock_;
   // The tables a tool without catalogues lends the chat controller: empty ones.
@@ -101,6 +104,7 @@ class Room {
   std::unique_ptr<GiftDesk> gifts_;
   GiftView* giftView_ = nullptr;
   std::unique_ptr<ViewRelay> relay_;
+  std::unique_ptr<GiftFanOut> giftHooks_;
   std::unique_ptr<RoomDriver> driver_;
 };
 
