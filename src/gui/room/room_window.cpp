@@ -367,7 +367,7 @@ void RoomWindow::setupChatFrame(const proto::SelfInfo& self) {
   }
   if (ctx_.shared && !ctx_.shared->eggGameUrl.empty()) {
     options.gamePanelAddress = q(session::games::eggPageAddress(
-        ctx_.shared->eggGameUrl, static_cast<std::int32_t>(self_.userId),
+        ctx_.shared->eggGameUrl, static_cast<std::int32_t>(self.userId),
         ctx_.shared->own.password));
   }
   chatFrame_ = new ChatFrame(pnlChat_, room_->chat(), options);
