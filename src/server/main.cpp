@@ -59,6 +59,9 @@ Configuration file (INI; every key optional):
             RoomTimeoutMs=300000  PasswordIterations=200000
             ControlSocket=roomserver.control (beside the database; a Unix socket of mode
             0600 that only the server's own user may use)
+            MediaGatePort=0  (loopback HTTP for the RTMP server's callbacks; 0 = none)
+            ProfilePort=0    (loopback HTTP of the personal-details page, for the site's
+            web server to proxy under /profile; 0 = none)
   [Hall]    HallURL=  RoomPictureBase=  ChatFilter=  BitrateUnit=15  MaxRooms=3
             AllowGuests=1
   [Media]   Servers=127.0.0.1   (comma-separated, handed to the clients of every room)

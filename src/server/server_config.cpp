@@ -125,6 +125,7 @@ ServerConfig loadServerConfig(const std::filesystem::path& path) {
                     : control.is_absolute() ? control
                                             : path.parent_path() / control;
   c.mediaGatePort = static_cast<std::uint16_t>(ini.readInteger("Server", "MediaGatePort", 0));
+  c.profilePort = static_cast<std::uint16_t>(ini.readInteger("Server", "ProfilePort", 0));
   c.logLevel = parseLevel(ini.readString("Server", "LogLevel", "info"));
   c.hallTimeoutMs = static_cast<std::uint32_t>(
       ini.readInteger("Server", "HallTimeoutMs", static_cast<std::int32_t>(c.hallTimeoutMs)));

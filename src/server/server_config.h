@@ -67,6 +67,9 @@ struct ServerConfig {
   // Loopback port of the media gate that answers the RTMP server's publish and play
   // callbacks (media_gate.h); 0: no gate.
   std::uint16_t mediaGatePort = 0;
+  // Loopback port of the personal-details page (hall/profile_page.h), which the site's web
+  // server proxies under /profile; 0: no page.
+  std::uint16_t profilePort = 0;
   std::vector<proto::StarPair> weekStars;
   std::vector<proto::StarPair> monthStars;
   CastleState castle;
