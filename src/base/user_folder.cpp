@@ -68,7 +68,7 @@ SeedReport seedUserFolder(const fs::path& shipped, const fs::path& user) {
     if (entry.is_symlink()) {
       // A link the package made to its programs (they live outside the data folder):
       // the user's folder links to the same place, unless the user put something there.
-      const fs::path target = user / fs::relative(entry.path(), shipped);
+      const fs::path target = user / entry.path().lexically_relative(shipped);
       if (!fs::exists(fs::symlink_status(target))) {
         fs::create_directories(target.parent_path());
         fs::create_symlink(fs::canonical(entry.path()), target);
@@ -77,7 +77,8 @@ SeedReport seedUserFolder(const fs::path& shipped, const fs::path& user) {
       continue;
     }
     if (!entry.is_regular_file()) continue;
-    const std::string rel = fs::relative(entry.path(), shipped).generic_string();
+    // Lexically: fs::relative would resolve the links and name what is behind them.
+    const std::string rel = entry.path().lexically_relative(shipped).generic_string();
     const fs::path target = user / rel;
     const std::string shippedDigest = fileDigest(entry.path());
     const auto known = manifest.find(rel);

@@ -40,6 +40,7 @@ TEST(FormTokens, ATokenIsTakenOnceByItsUserWithinItsLifetime) {
   const std::string a = tokens.issue(FormGrant{10001, {1, 2}}, 5000);
   const std::string b = tokens.issue(FormGrant{10002, {3}}, 5000);
   EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_NE(a, b);
   auto grant = tokens.take(a, 5999);
   ASSERT_TRUE(grant);

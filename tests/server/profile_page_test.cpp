@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -36,7 +37,7 @@ std::uint16_t freeTcpPort() {
 
 std::string tokenOf(const std::string& html) {
   std::smatch m;
-  static const std::regex kToken(R"(name="token" value="([0-9a-f]{32})")");
+  static const std::regex kToken(R"re(name="token" value="([0-9a-f]{32})")re");
   return std::regex_search(html, m, kToken) ? m[1].str() : std::string();
 }
 
@@ -109,7 +110,7 @@ TEST_F(ProfilePageE2E, SavingChangesNickAndPasswordAndTellsTheHallSession) {
   Client hall(cipher_);
   const proto::OwnUser self = login(hall, 10002, kPassword).self;
   auto form = openPage(10002, clientDigest(kPassword));
-  ASSERT_TRUE(form);
+  ASSERT_TRUE(form) << httplib::to_string(form.error());
   ASSERT_EQ(form->status, 200);
   EXPECT_NE(form->body.find("value=\"" + self.nick + "\""), std::string::npos);
   EXPECT_NE(form->get_header_value("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos);
@@ -153,12 +154,16 @@ TEST_F(ProfilePageE2E, PageRefusesWhoIsNotLoggedInAsTheHallPageWouldBe) {
       {"/profile?UserID=10002&password=", 403},
       {"/profile?UserID=0&password=0", 403},  // a guest
       {"/profile?UserID=10002", 403},
-      {"/profile?UserID=99999&password=", 403},
+      {"/profile?UserID=99999&password={good}", 403},
+      {"/profile?UserID=10002&password={GOOD}", 403},  // the digest is lower case
       {"/profile?UserID=10002&password=0123456789abcdef0123456789abcdef", 403},
   };
   for (const Case& c : cases) {
     std::string q = c.query;
-    if (q.ends_with("password=")) q += good;
+    std::string upper = good;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (auto at = q.find("{good}"); at != std::string::npos) q.replace(at, 6, good);
+    if (auto at = q.find("{GOOD}"); at != std::string::npos) q.replace(at, 6, upper);
     auto r = http().Get(q);
     ASSERT_TRUE(r) << q;
     EXPECT_EQ(r->status, c.status) << q;

@@ -98,12 +98,13 @@ TEST_F(ProfileE2e, SavedDetailsReachTheHallAndTheNextLogin) {
   ASSERT_TRUE(form);
   ASSERT_EQ(form->status, 200) << form->body;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(form->body, m, std::regex(R"(name="token" value="([0-9a-f]+)")")));
+  ASSERT_TRUE(std::regex_search(form->body, m, std::regex(R"re(name="token" value="([0-9a-f]+)")re")));
 
   const ProfileTyped typed{"改过的名字", "brand-new"};
-  auto posted = http.Post("/profile", {{"Origin", origin}},
-                          {{"token", m[1].str()}, {"nick", typed.nick}, {"password", typed.password},
-                           {"password2", typed.password}});
+  const httplib::Headers headers{{"Origin", origin}};
+  const httplib::Params fields{{"token", m[1].str()}, {"nick", typed.nick}, {"password", typed.password},
+                               {"password2", typed.password}};
+  auto posted = http.Post("/profile", headers, fields);
   ASSERT_TRUE(posted);
   ASSERT_EQ(posted->status, 200) << posted->body;
   ASSERT_TRUE(runUntil([&] { return !view->profileResults.empty(); }));

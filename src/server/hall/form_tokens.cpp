@@ -1,6 +1,7 @@
 #include "server/hall/form_tokens.h"
 
 #include <array>
+#include <cctype>
 
 #include "base/hex.h"
 #include "server/password_hash.h"
@@ -14,6 +15,7 @@ std::string FormTokens::issue(const FormGrant& grant, base::TickMs now) {
   std::array<std::uint8_t, 16> raw{};
   randomBytes(raw.data(), raw.size());
   std::string token = base::bytesToHex(std::string(raw.begin(), raw.end()));
+  for (char& c : token) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::lock_guard guard(lock_);
   dropExpired(now);
   while (tokens_.size() >= capacity_) {
