@@ -120,15 +120,18 @@ set(CPACK_DEBIAN_ROOMSERVER_PACKAGE_DEPENDS "adduser")
 set(CPACK_DEBIAN_ROOMSERVER_PACKAGE_RECOMMENDS "nginx-light | nginx, libnginx-mod-rtmp")
 set(CPACK_DEBIAN_ROOMSERVER_PACKAGE_CONTROL_EXTRA
   "${rc_pkg}/server/postinst;${rc_pkg}/server/prerm;${rc_pkg}/server/postrm;${rc_pkg_out}/conffiles")
+# The first line is the synopsis; CPack indents the others as Debian wants them.
 set(CPACK_COMPONENT_ROOMCLIENT_DESCRIPTION "live audio and video chat-room client
- RoomClient logs in to a chat-room service and shows its hall, from which rooms open,
- each in its own window. In a room the user chats publicly and privately, takes a
- microphone to publish camera and sound, watches the others on the microphones and sends
- gifts that play their effects in every client of the room.")
+RoomClient logs in to a chat-room service and shows its hall, from which
+rooms open, each in its own window. In a room the user chats publicly and
+privately, takes a microphone to publish camera and sound, watches the
+others on the microphones and sends gifts that play their effects in
+every client of the room.")
 set(CPACK_COMPONENT_ROOMSERVER_DESCRIPTION "reference hall and room server of the chat-room service
- RoomServer serves login, the hall and the rooms of the chat-room service over UDP and
- keeps accounts and rooms in SQLite; it answers the RTMP server's publish and play
- callbacks and serves the users' personal-details page on loopback for nginx to proxy.
- The package runs it as a hardened systemd service under its own system user and
- carries roomcli, the headless client and bot tool.")
+RoomServer serves login, the hall and the rooms of the chat-room service
+over UDP and keeps accounts and rooms in SQLite; it answers the RTMP
+server's publish and play callbacks and serves the users'
+personal-details page on loopback for nginx to proxy. The package runs
+it as a hardened systemd service under its own system user and carries
+roomcli, the headless client and bot tool.")
 include(CPack)

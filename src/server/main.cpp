@@ -72,6 +72,7 @@ Configuration file (INI; every key optional):
   [Limits]  LoginPerAddress=20/3000  LoginPerUser=6/10000  RegisterPerAddress=5/60000
             GuestLoginPerAddress=10/6000  RoomPasswordPerAddress=10/6000
             RoomPasswordPerUser=6/10000  WebGamePerAddress=30/2000  WebGamePerUser=10/6000
+            ProfilePerUser=6/10000
             (BURST/MILLISECONDS: that many at once, then one more per interval; 0 = off)
             GuestsTotal=5000  GuestsPerAddress=30  InboundQueue=8192
             InboundUnauthenticated=512  InboundUnauthenticatedPerAddress=16

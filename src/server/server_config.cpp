@@ -72,6 +72,7 @@ void readLimits(const base::IniFile& ini, ServerLimits& l) {
       {"RoomPasswordPerUser", &l.roomPasswordPerUser},
       {"WebGamePerAddress", &l.webGamePerAddress},
       {"WebGamePerUser", &l.webGamePerUser},
+      {"ProfilePerUser", &l.profilePerUser},
   };
   for (const auto& [key, rule] : rules) *rule = parseRule(key, ini.readString("Limits", key), *rule);
   l.guestsTotal = readCount(ini, "GuestsTotal", l.guestsTotal);

@@ -33,6 +33,8 @@ struct ServerLimits {
   base::BucketRule roomPasswordPerUser{6, 10000};
   base::BucketRule webGamePerAddress{30, 2000};
   base::BucketRule webGamePerUser{10, 6000};
+  // Opening the personal-details page checks the password as a login does.
+  base::BucketRule profilePerUser{6, 10000};
   std::size_t bucketKeys = 65536;          // per limit: addresses or ids remembered
   std::size_t guestsTotal = 5000;
   std::size_t guestsPerAddress = 30;

@@ -78,7 +78,8 @@ void ServerLoop::start() {
   }
   if (config_.profilePort != 0) {
     pageAccounts_ = std::make_unique<PageAccounts>(*this);
-    profilePage_ = std::make_unique<ProfilePage>(*pageAccounts_, hasher_, base::SystemClock::instance(), log_);
+    profilePage_ = std::make_unique<ProfilePage>(*pageAccounts_, hasher_, base::SystemClock::instance(), log_,
+                                                 config_.limits.profilePerUser);
     profilePort_ = profilePage_->start(config_.profilePort);
   }
   for (auto& listener : listeners_) {

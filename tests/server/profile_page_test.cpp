@@ -54,6 +54,7 @@ class ProfilePageE2E : public ::testing::Test {
     config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
     config_.passwordIterations = 1000;
     config_.profilePort = freeTcpPort();
+    tune(config_);
     {
       Store store(config_.database.string());
       initDemo(store, 1000, std::string(kPassword), std::string("door"));
@@ -65,6 +66,7 @@ class ProfilePageE2E : public ::testing::Test {
     thread_ = std::thread([this] { loop_->run(stop_); });
     origin_ = "http://127.0.0.1:" + std::to_string(loop_->profilePort());
   }
+  virtual void tune(ServerConfig&) {}
   void TearDown() override {
     stop_ = true;
     thread_.join();
@@ -258,6 +260,22 @@ TEST_F(ProfilePageE2E, APasswordChangedSinceThePageOpenedRefusesTheSave) {
   EXPECT_EQ(savedResult(hall), 1);
   Client again(cipher_);
   EXPECT_EQ(login(again, 10005, "newer").self.nick, "甲");
+}
+
+// Each opening checks the password: one account's openings are paced as its logins are.
+struct ProfilePagePaced : ProfilePageE2E {
+  void tune(ServerConfig& c) override { c.limits.profilePerUser = {2, 600000}; }
+};
+
+TEST_F(ProfilePagePaced, OpeningsOfOneAccountArePaced) {
+  const std::string digest = clientDigest(kPassword);
+  EXPECT_EQ(openPage(10002, digest)->status, 200);
+  EXPECT_EQ(openPage(10002, "0123456789abcdef0123456789abcdef")->status, 403);  // a guess counts
+  auto paced = openPage(10002, digest);
+  ASSERT_TRUE(paced);
+  EXPECT_EQ(paced->status, 429);
+  EXPECT_TRUE(tokenOf(paced->body).empty());
+  EXPECT_EQ(openPage(10003, digest)->status, 200);  // another account is not
 }
 
 }  // namespace

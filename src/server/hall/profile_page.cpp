@@ -16,6 +16,7 @@ constexpr const char* kLoopback = "127.0.0.1";
 // A page may wait a quarter of an hour for its post.
 constexpr std::uint32_t kTokenLifetimeMs = 15 * 60 * 1000;
 constexpr std::size_t kTokenCapacity = 4096;
+constexpr std::size_t kLimitKeys = 65536;
 // The login dialog's password box takes as many characters.
 constexpr std::size_t kMaxPasswordChars = 32;
 
@@ -64,12 +65,13 @@ bool fromOwnOrigin(const std::string& host, const std::string& origin, const std
 }
 
 ProfilePage::ProfilePage(ProfileAccounts& accounts, const PasswordHasher& hasher,
-                         const base::Clock& clock, ServerLog& log)
+                         const base::Clock& clock, ServerLog& log, base::BucketRule perUser)
     : accounts_(accounts),
       hasher_(hasher),
       clock_(clock),
       log_(log),
       tokens_(kTokenLifetimeMs, kTokenCapacity),
+      perUser_(perUser, kLimitKeys),
       http_(std::make_unique<httplib::Server>()) {
   http_->Get(kPath, [this](const httplib::Request& req, httplib::Response& res) { showForm(req, res); });
   http_->Post(kPath, [this](const httplib::Request& req, httplib::Response& res) { takeForm(req, res); });
@@ -90,6 +92,19 @@ void ProfilePage::showForm(const httplib::Request& req, httplib::Response& res) 
   const auto idText = single(req, "UserID");
   const auto digest = single(req, "password");
   const std::int32_t userId = idText ? base::parseInteger(*idText).value_or(0) : 0;
+  if (userId > 0) {
+    bool allowed = false;
+    {
+      std::lock_guard guard(limitLock_);
+      const base::TickMs now = clock_.now();
+      perUser_.prune(now);
+      allowed = perUser_.take(static_cast<std::uint32_t>(userId), now);
+    }
+    if (!allowed) {
+      log_.info("profile: page of user=" + std::to_string(userId) + " asked too often");
+      return page(res, 429, profileMessagePage("个人资料", "打开太频繁，请稍后再试。"));
+    }
+  }
   std::optional<Account> account;
   if (userId > 0 && digest && isDigestText(*digest)) account = accounts_.account(userId);
   if (!account || !hasher_.verify(*digest, account->password)) {

@@ -16,12 +16,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "base/clock.h"
 #include "server/hall/form_tokens.h"
+#include "server/keyed_buckets.h"
 #include "server/hall/profile_save.h"
 #include "server/password_hash.h"
 #include "server/server_log.h"
@@ -47,8 +49,10 @@ class ProfilePage {
  public:
   static constexpr const char* kPath = "/profile";
 
+  // `perUser`: how often one account's page may be opened (each opening checks its password
+  // with PBKDF2, as a login does, so guessing through the page is paced like logging in).
   ProfilePage(ProfileAccounts& accounts, const PasswordHasher& hasher, const base::Clock& clock,
-              ServerLog& log);
+              ServerLog& log, base::BucketRule perUser);
   ~ProfilePage();
   ProfilePage(const ProfilePage&) = delete;
   ProfilePage& operator=(const ProfilePage&) = delete;
@@ -67,6 +71,8 @@ class ProfilePage {
   const base::Clock& clock_;
   ServerLog& log_;
   FormTokens tokens_;
+  std::mutex limitLock_;
+  KeyedBuckets perUser_;
   std::unique_ptr<httplib::Server> http_;
   std::thread thread_;
 };
