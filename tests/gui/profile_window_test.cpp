@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <filesystem>
@@ -125,10 +126,11 @@ TEST(HallMenu, PersonalDetailsSavedThroughTheServerReachTheOwnRecord) {
   EXPECT_EQ(evaluate(page, "document.forms.profile.nick.value").toString().toStdString(),
             h.program.shared.own.nick);
 
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  screenshot(window, "profile.png");
   evaluate(page,
            "var f=document.forms.profile; f.nick.value='窗口里改的名';"
            "f.password.value='gui-secret'; f.password2.value='gui-secret'; 1");
-  screenshot(window, "profile.png");
   // The save button, as the user presses it.
   evaluate(page, "document.getElementById('save').click(); 1");
 
@@ -157,7 +159,9 @@ TEST(HallMenu, AboutBoxNamesTheProgramAndTheBundledDatasLicences) {
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->toPlainText().startsWith("RoomClient " ROOMCLIENT_VERSION "\n")) << text->toPlainText().toStdString();
   EXPECT_TRUE(text->toPlainText().contains("SIL Open Font License"));
-  screenshot(box, "about.png");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+  QDir().mkpath(RC_GUI_ARTIFACTS);
+  EXPECT_TRUE(box->grab().save(QString(RC_GUI_ARTIFACTS) + "/about.png"));
   box->accept();
 }
 

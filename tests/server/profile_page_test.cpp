@@ -227,18 +227,21 @@ TEST_F(ProfilePageE2E, BadFieldsShowTheFormAgainWithAFreshToken) {
       {"好名字", "one", "two"},
       {"好名字", "123456789012345678901234567890123", "123456789012345678901234567890123"},
   };
+  // One page: each refused post answers the form again with the next token to use.
+  std::string token = tokenOf(openPage(10004, digest)->body);
   for (const Case& c : cases) {
-    const std::string token = tokenOf(openPage(10004, digest)->body);
     auto r = post({{"token", token}, {"nick", c.nick}, {"password", c.password}, {"password2", c.password2}},
                   {{"Origin", origin_}});
     ASSERT_TRUE(r) << c.nick;
     EXPECT_EQ(r->status, 400) << c.nick;
     EXPECT_NE(r->body.find("id=\"problem\""), std::string::npos) << c.nick;
-    EXPECT_FALSE(tokenOf(r->body).empty()) << c.nick;
+    const std::string next = tokenOf(r->body);
+    EXPECT_FALSE(next.empty()) << c.nick;
+    EXPECT_NE(next, token) << c.nick;
+    token = next;
   }
   EXPECT_TRUE(hall.silentFor(proto::cmdHallProfileSaved));
   // The fifteen characters that fit are taken.
-  const std::string token = tokenOf(openPage(10004, digest)->body);
   auto r = post({{"token", token}, {"nick", "一二三四五六七八九十一二三四五"}}, {{"Origin", origin_}});
   EXPECT_EQ(r->status, 200);
   EXPECT_EQ(savedResult(hall), 0);
