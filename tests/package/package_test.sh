@@ -35,7 +35,7 @@ server_deb=$(printf '%s\n' "${debs[@]}" | grep '/roomserver_' || true)
 [ -n "$server_deb" ] || fail "no roomserver package made"
 
 # What item of each package must be there.
-contents=$(dpkg-deb -c "$client_deb" "$server_deb" | awk '{print $NF}')
+contents=$( (dpkg-deb -c "$client_deb"; dpkg-deb -c "$server_deb") | awk '{print $NF}')
 for f in ./usr/bin/RoomClient ./usr/share/roomclient/Config.ini \
          ./usr/share/applications/net.roomclient.RoomClient.desktop \
          ./usr/share/metainfo/net.roomclient.RoomClient.metainfo.xml \
