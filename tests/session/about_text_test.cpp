@@ -25,10 +25,11 @@ TEST(AboutText, NamesVersionAndTheLicencesOfTheBundledData) {
   EXPECT_EQ(bare.find("CC BY-SA"), std::string::npos);
   EXPECT_EQ(bare.find("Licences"), std::string::npos);
 
-  std::ofstream(dir / "Picture/Licence.txt") << "Pictures: SIL Open Font License";
+  std::ofstream(dir / "Picture/Licence.txt") << "Pictures: SIL Open\nFont License\n\nIcons: ours\n";
   std::ofstream(dir / "ip.mmdb") << "db";
   const std::string full = aboutText("1.2.3", app, app + "ip.mmdb");
-  EXPECT_NE(full.find("Pictures: SIL Open Font License\n"), std::string::npos);
+  // The notes' paragraphs, each on one line for the box to wrap.
+  EXPECT_NE(full.find("Pictures: SIL Open Font License\n\nIcons: ours\n"), std::string::npos);
   EXPECT_NE(full.find(kIpDataAttribution), std::string::npos);
   EXPECT_NE(full.find("CC BY-SA 4.0"), std::string::npos);
   // Without the database configured, its attribution is not shown.

@@ -22,13 +22,25 @@ std::string fileText(const std::filesystem::path& file) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Notes files break their lines for a terminal; the box wraps them itself, so a paragraph
+// becomes one line and blank lines still part paragraphs.
+std::string reflowed(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool lone = text[i] == '\n' && (i == 0 || text[i - 1] != '\n') &&
+                      (i + 1 < text.size() && text[i + 1] != '\n');
+    out += lone ? ' ' : text[i];
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string aboutText(const std::string& version, const std::string& appPath, const std::string& ipDatabase) {
   std::string text = "RoomClient " + version + "\n";
   text += "视频聊天室客户端 / live audio and video chat-room client\n";
   std::string licences;
-  const std::string pictures = fileText(appPath + "Picture/Licence.txt");
+  const std::string pictures = reflowed(fileText(appPath + "Picture/Licence.txt"));
   if (!pictures.empty()) licences += pictures + (pictures.back() == '\n' ? "" : "\n");
   std::error_code ec;
   if (!ipDatabase.empty() && std::filesystem::is_regular_file(ipDatabase, ec)) {
