@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "base/hex.h"
 #include "base/program_folder.h"
+#include "base/user_folder.h"
 #include "gui/hall_window.h"
 #include "gui/login_dialog.h"
 #include "gui/room/chat_screen.h"
@@ -28,7 +29,10 @@ void printHelp() {
       "logs in at once; otherwise it shows the login dialog.\n"
       "\n"
       "  --home DIR   program folder holding Config.ini, site.ini, Skin/ and Picture/\n"
-      "               (default: ROOMCLIENT_HOME, else the executable's folder)\n"
+      "               (default: ROOMCLIENT_HOME, else the executable's folder when it holds\n"
+      "               Config.ini, else - installed - $XDG_DATA_HOME/roomclient, seeded on\n"
+      "               first run from the shipped files in ../share/roomclient)\n"
+      "  --version    the program's version\n"
       "  --help       this text");
 }
 
@@ -36,6 +40,10 @@ void printHelp() {
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("RoomClient " ROOMCLIENT_VERSION);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       printHelp();
       return 0;
@@ -52,6 +60,18 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "RoomClient: %s (see --help)\n", e.what());
     return 2;
+  }
+
+  // An installed client works in the user's own folder, seeded from the shipped files.
+  if (!folder.shipped.empty()) {
+    try {
+      base::seedUserFolder(folder.shipped, folder.path);
+    } catch (const std::exception& e) {
+      QMessageBox::critical(nullptr, "RoomClient",
+                            QString("无法准备用户文件夹 %1：%2")
+                                .arg(QString::fromStdString(folder.path), QString::fromStdString(e.what())));
+      return 1;
+    }
   }
 
   std::unique_ptr<app::Program> program;

@@ -9,6 +9,8 @@
 #include "base/net_address.h"
 #include "config/keys_file.h"
 #include "media/log/media_log.h"
+#include "session/hall/about_text.h"
+#include "session/users/ip_location.h"
 
 namespace app {
 
@@ -85,6 +87,8 @@ gui::HallContext Program::hallContext(std::int32_t userId, const std::string& pa
   ctx.skins = skins.get();
   ctx.catalogues = &catalogues;
   ctx.restartProgram = std::move(restart);
+  ctx.aboutText = QString::fromStdString(
+      session::aboutText(ROOMCLIENT_VERSION, appPath, session::ipDataFilePath(appPath, cfg->ipDataFile).string()));
   ctx.room.catalogues = &catalogues;
   ctx.room.cfg = cfg.get();
   ctx.room.audioConfig = audioConfig.get();

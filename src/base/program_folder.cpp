@@ -13,7 +13,25 @@ std::string withTrailingSeparator(const std::filesystem::path& folder) {
   return text;
 }
 
+std::filesystem::path userDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // The base directory specification ignores a relative value.
+  if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "roomclient";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    throw std::runtime_error("neither XDG_DATA_HOME nor HOME names a folder for the user's files");
+  }
+  return std::filesystem::path(home) / ".local/share/roomclient";
+}
+
 ProgramFolder findProgramFolder(int argc, const char* const* argv) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("cannot find the program's own folder: " + ec.message());
+  return findProgramFolder(argc, argv, exe.parent_path());
+}
+
+ProgramFolder findProgramFolder(int argc, const char* const* argv, const std::filesystem::path& exeFolder) {
   ProgramFolder result;
   std::filesystem::path home;
   constexpr std::string_view kOption = "--home";
@@ -35,9 +53,14 @@ ProgramFolder findProgramFolder(int argc, const char* const* argv) {
   }
   if (home.empty()) {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) throw std::runtime_error("cannot find the program's own folder: " + ec.message());
-    home = exe.parent_path();
+    const auto shipped = (exeFolder / kShippedFromBin).lexically_normal();
+    if (!std::filesystem::exists(exeFolder / "Config.ini", ec) &&
+        std::filesystem::exists(shipped / "Config.ini", ec)) {
+      result.shipped = withTrailingSeparator(shipped);
+      home = userDataFolder();
+    } else {
+      home = exeFolder;
+    }
   }
   result.path = withTrailingSeparator(std::filesystem::absolute(home).lexically_normal());
   return result;

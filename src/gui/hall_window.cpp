@@ -19,7 +19,9 @@
 #include <QWebEngineView>
 
 #include "chat/catalogues.h"
+#include "gui/about_dialog.h"
 #include "gui/hall_page.h"
+#include "gui/profile_window.h"
 #include "gui/logout_dialog.h"
 #include "gui/plain_label.h"
 #include "gui/room_password_dialog.h"
@@ -28,6 +30,7 @@
 #include "gui/skin_manager.h"
 #include "gui/tick.h"
 #include "gui/timed_message.h"
+#include "session/hall/profile_edit.h"
 
 namespace gui {
 namespace {
@@ -67,6 +70,19 @@ HallWindow::HallWindow(HallContext context) : ctx_(std::move(context)) {
   pmnSkin_ = new QMenu(this);
   pmnSkin_->setObjectName("pmnSkin");
   fillSkinMenu();
+  pmnHall_ = new QMenu(this);
+  pmnHall_->setObjectName("pmnHall");
+  auto* profileAction = pmnHall_->addAction("个人资料");
+  profileAction->setObjectName("actProfile");
+  connect(profileAction, &QAction::triggered, this, &HallWindow::openProfile);
+  // Only a logged-in user has details to edit.
+  connect(pmnHall_, &QMenu::aboutToShow, this, [this, profileAction] {
+    profileAction->setEnabled(ctx_.shared &&
+                              session::profilePageUrl(ctx_.shared->hallUrl, ctx_.shared->own).has_value());
+  });
+  auto* aboutAction = pmnHall_->addAction("关于");
+  aboutAction->setObjectName("actAbout");
+  connect(aboutAction, &QAction::triggered, this, &HallWindow::showAbout);
 
   setWindowTitle(ctx_.siteName);
   lblCaption_->setText(ctx_.siteName);
@@ -150,10 +166,12 @@ void HallWindow::buildCaption() {
     row->addWidget(b);
     return b;
   };
+  auto* btnMenu = button("btnMenu", "菜单");
   auto* btnSkin = button("btnSkin", "皮肤");
   auto* btnMin = button("btnMin", "最小化");
   auto* btnMax = button("btnMax", "最大化");
   auto* btnClose = button("btnClose", "关闭");
+  connect(btnMenu, &QToolButton::clicked, this, [this] { pmnHall_->popup(QCursor::pos()); });
   connect(btnSkin, &QToolButton::clicked, this, [this] { pmnSkin_->popup(QCursor::pos()); });
   connect(btnMin, &QToolButton::clicked, this, &QWidget::showMinimized);
   connect(btnMax, &QToolButton::clicked, this,
@@ -300,8 +318,31 @@ void HallWindow::kingQueenChanged(std::uint8_t kind, std::int32_t value, double 
   rooms_->castleNotice(notice, ctx_.shared->castleRightsKnown ? &ctx_.shared->castleRights : nullptr);
 }
 
-void HallWindow::profileSaved(std::int32_t) {
-  // No personal-details window exists in this client yet, so no one waits for the result.
+void HallWindow::openProfile() {
+  if (!ctx_.shared) return;
+  const auto url = session::profilePageUrl(ctx_.shared->hallUrl, ctx_.shared->own);
+  if (!url) return;
+  if (profile_) {
+    profile_->raise();
+    profile_->activateWindow();
+    return;
+  }
+  profile_ = new ProfileWindow(q(*url), this);
+  profile_->show();
+}
+
+void HallWindow::showAbout() {
+  auto* about = new AboutDialog(ctx_.aboutText, this);
+  about->setAttribute(Qt::WA_DeleteOnClose);
+  about->open();
+}
+
+void HallWindow::profileSaved(std::int32_t result) {
+  // Only the open window's own save is answered here; without one nobody asked.
+  if (!profile_) return;
+  const session::ProfileOutcome outcome = session::applyProfileSaved(result, profile_->typed(), ctx_.shared->own);
+  TimedMessage::showMessage(this, "个人资料", q(outcome.message));
+  profile_->close();
 }
 
 void HallWindow::startGameCentre() {

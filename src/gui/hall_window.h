@@ -5,6 +5,7 @@
 // their windows are in RoomWindows.
 
 #include <QMainWindow>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,7 @@ class Catalogues;
 namespace gui {
 
 class HallPage;
+class ProfileWindow;
 class RoomWindows;
 class SkinManager;
 
@@ -49,6 +51,7 @@ struct HallContext {
   chat::Catalogues* catalogues = nullptr;  // the process's, loaded once after the first login
   room::RoomContext room;                  // what every room window borrows
   std::function<void()> restartProgram;
+  QString aboutText;  // what the about box says
 };
 
 class HallWindow : public QMainWindow, public session::HallView {
@@ -84,6 +87,10 @@ class HallWindow : public QMainWindow, public session::HallView {
   bool statusVisible() const;
   QWidget* roomWindow(proto::RoomId roomId) const;
   QMenu* skinMenu() const { return pmnSkin_; }
+  // The caption's menu: personal details and the about box.
+  QMenu* hallMenu() const { return pmnHall_; }
+  void openProfile();
+  void showAbout();
   // The logout dialog is created here; tests reach it while it is open.
   static constexpr const char* kLogoutDialogName = "frmLogout";
 
@@ -107,6 +114,8 @@ class HallWindow : public QMainWindow, public session::HallView {
   HallPage* page_ = nullptr;
   QLabel* pnlLogin_ = nullptr;
   QMenu* pmnSkin_ = nullptr;
+  QMenu* pmnHall_ = nullptr;
+  QPointer<ProfileWindow> profile_;
   QTimer* dispatchTimer_ = nullptr;
   QTimer* roomsTimer_ = nullptr;
   // Readable when the hall's channel has messages: they are handled at once.

@@ -164,6 +164,12 @@ std::optional<std::vector<Datagram>> Dispatcher::roomChanged(std::uint32_t roomI
   return roomChangedNotice(sessions_, rooms_, roomId, context_.publicIP, config_.roomPorts);
 }
 
+std::optional<Account> Dispatcher::account(std::int32_t userId) { return context_.store.account(userId); }
+
+std::int32_t Dispatcher::saveProfile(const ProfileChange& change, Out& out) {
+  return server::saveProfile(context_.store, sessions_, config_.hallPort, log_, change, out);
+}
+
 std::vector<Datagram> Dispatcher::tick(base::TickMs now) {
   Out out;
   try {

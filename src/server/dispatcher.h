@@ -21,6 +21,7 @@
 #include "server/hall/hall_handlers.h"
 #include "server/hall/login_handlers.h"
 #include "server/hall/password_work.h"
+#include "server/hall/profile_save.h"
 #include "server/rate_limits.h"
 #include "server/request.h"
 #include "server/admin/admin_requests.h"
@@ -56,6 +57,11 @@ class Dispatcher : private proto::HallServerHandlers, private proto::RoomServerH
   // record the operator changed in the store to the room's members (none: no such room).
   std::vector<Datagram> restartNotice(const std::string& reason);
   std::optional<std::vector<Datagram>> roomChanged(std::uint32_t roomId);
+
+  // The personal-details page reads the account and saves what the user changed; the
+  // save tells the user's hall sessions the result (19022) through `out`.
+  std::optional<Account> account(std::int32_t userId);
+  std::int32_t saveProfile(const ProfileChange& change, Out& out);
 
   const DropCounters& drops() const { return drops_; }
   // The stream names handed out with mics; the media gate asks them from its own thread.

@@ -65,6 +65,9 @@ Configuration file (INI; every key optional):
             RoomTimeoutMs=300000  PasswordIterations=200000
             ControlSocket=roomserver.control (beside the database; a Unix socket of mode
             0600 that only the server's own user may use)
+            MediaGatePort=0  (loopback HTTP for the RTMP server's callbacks; 0 = none)
+            ProfilePort=0    (loopback HTTP of the personal-details page, for the site's
+            web server to proxy under /profile; 0 = none)
   [Hall]    HallURL=  RoomPictureBase=  ChatFilter=  BitrateUnit=15  MaxRooms=3
             AllowGuests=1
   [Media]   Servers=127.0.0.1   (comma-separated, handed to the clients of every room)
@@ -80,6 +83,7 @@ Configuration file (INI; every key optional):
   [Limits]  LoginPerAddress=20/3000  LoginPerUser=6/10000  RegisterPerAddress=5/60000
             GuestLoginPerAddress=10/6000  RoomPasswordPerAddress=10/6000
             RoomPasswordPerUser=6/10000  WebGamePerAddress=30/2000  WebGamePerUser=10/6000
+            ProfilePerUser=6/10000
             (BURST/MILLISECONDS: that many at once, then one more per interval; 0 = off)
             GuestsTotal=5000  GuestsPerAddress=30  InboundQueue=8192
             InboundUnauthenticated=512  InboundUnauthenticatedPerAddress=16

@@ -72,6 +72,7 @@ void readLimits(const base::IniFile& ini, ServerLimits& l) {
       {"RoomPasswordPerUser", &l.roomPasswordPerUser},
       {"WebGamePerAddress", &l.webGamePerAddress},
       {"WebGamePerUser", &l.webGamePerUser},
+      {"ProfilePerUser", &l.profilePerUser},
   };
   for (const auto& [key, rule] : rules) *rule = parseRule(key, ini.readString("Limits", key), *rule);
   l.guestsTotal = readCount(ini, "GuestsTotal", l.guestsTotal);
@@ -164,6 +165,7 @@ ServerConfig loadServerConfig(const std::filesystem::path& path) {
                     : control.is_absolute() ? control
                                             : path.parent_path() / control;
   c.mediaGatePort = static_cast<std::uint16_t>(ini.readInteger("Server", "MediaGatePort", 0));
+  c.profilePort = static_cast<std::uint16_t>(ini.readInteger("Server", "ProfilePort", 0));
   c.logLevel = parseLevel(ini.readString("Server", "LogLevel", "info"));
   c.hallTimeoutMs = static_cast<std::uint32_t>(
       ini.readInteger("Server", "HallTimeoutMs", static_cast<std::int32_t>(c.hallTimeoutMs)));

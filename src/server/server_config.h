@@ -33,6 +33,8 @@ struct ServerLimits {
   base::BucketRule roomPasswordPerUser{6, 10000};
   base::BucketRule webGamePerAddress{30, 2000};
   base::BucketRule webGamePerUser{10, 6000};
+  // Opening the personal-details page checks the password as a login does.
+  base::BucketRule profilePerUser{6, 10000};
   std::size_t bucketKeys = 65536;          // per limit: addresses or ids remembered
   std::size_t guestsTotal = 5000;
   std::size_t guestsPerAddress = 30;
@@ -91,6 +93,9 @@ struct ServerConfig {
   // Loopback port of the media gate that answers the RTMP server's publish and play
   // callbacks (media_gate.h); 0: no gate.
   std::uint16_t mediaGatePort = 0;
+  // Loopback port of the personal-details page (hall/profile_page.h), which the site's web
+  // server proxies under /profile; 0: no page.
+  std::uint16_t profilePort = 0;
   std::vector<proto::StarPair> weekStars;
   std::vector<proto::StarPair> monthStars;
   CastleState castle;

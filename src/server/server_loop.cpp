@@ -10,6 +10,24 @@
 
 namespace server {
 
+class ServerLoop::PageAccounts final : public ProfileAccounts {
+ public:
+  explicit PageAccounts(ServerLoop& loop) : loop_(loop) {}
+  std::optional<Account> account(std::int32_t userId) override {
+    auto found = std::make_shared<std::optional<Account>>();
+    loop_.runOnLoop([this, found, userId](Out&) { *found = loop_.dispatcher_.account(userId); });
+    return *found;
+  }
+  std::int32_t save(const ProfileChange& change) override {
+    auto result = std::make_shared<std::int32_t>(kProfileNotSaved);
+    loop_.runOnLoop([this, result, change](Out& out) { *result = loop_.dispatcher_.saveProfile(change, out); });
+    return *result;
+  }
+
+ private:
+  ServerLoop& loop_;
+};
+
 ServerLoop::ServerLoop(const ServerConfig& config, Store& store, ServerLog& log,
                        const net::PacketCipher& cipher)
     : config_(config),
@@ -60,6 +78,12 @@ void ServerLoop::start() {
     mediaGate_ = std::make_unique<MediaGate>(dispatcher_.streamGrants(), log_);
     mediaGate_->start(config_.mediaGatePort);
   }
+  if (config_.profilePort != 0) {
+    pageAccounts_ = std::make_unique<PageAccounts>(*this);
+    profilePage_ = std::make_unique<ProfilePage>(*pageAccounts_, hasher_, base::SystemClock::instance(), log_,
+                                                 config_.limits.profilePerUser);
+    profilePort_ = profilePage_->start(config_.profilePort);
+  }
   for (auto& listener : listeners_) {
     listener->pump = std::thread([this, l = listener.get()] { pump(*l); });
   }
@@ -107,6 +131,22 @@ std::string ServerLoop::runControl(const ControlCommand& command) {
   return answer.get();
 }
 
+void ServerLoop::runOnLoop(std::function<void(Out&)> work) {
+  auto job = std::make_shared<LoopJob>();
+  job->work = std::move(work);
+  std::future<void> done = job->done.get_future();
+  {
+    std::lock_guard guard(lock_);
+    if (stopping_.load()) throw std::runtime_error("the server is stopping");
+    jobs_.push_back(job);
+  }
+  arrived_.notify_one();
+  if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    throw std::runtime_error("the server did not get to it in 5 s");
+  }
+  done.get();
+}
+
 std::string ServerLoop::carryOut(const ControlCommand& command) {
   try {
     switch (command.kind) {
@@ -141,14 +181,26 @@ void ServerLoop::run(const std::atomic<bool>& stop) {
     std::vector<Datagram> batch;
     bool passwordsDone = false;
     std::deque<std::shared_ptr<ControlJob>> controls;
+    std::deque<std::shared_ptr<LoopJob>> jobs;
     {
       std::unique_lock guard(lock_);
       arrived_.wait_for(guard, std::chrono::milliseconds(100), [&] {
-        return !inbound_.empty() || passwordsDone_ || !controls_.empty();
+        return !inbound_.empty() || passwordsDone_ || !controls_.empty() || !jobs_.empty();
       });
       batch = inbound_.takeBatch();
       std::swap(passwordsDone, passwordsDone_);
       std::swap(controls, controls_);
+      std::swap(jobs, jobs_);
+    }
+    for (auto& job : jobs) {
+      Out out;
+      try {
+        job->work(out);
+        job->done.set_value();
+      } catch (...) {
+        job->done.set_exception(std::current_exception());
+      }
+      sendAll(out);
     }
     for (auto& job : controls) job->answer.set_value(carryOut(job->command));
     for (const Datagram& in : batch) sendAll(dispatcher_.handle(in, clock.now()));
@@ -186,8 +238,11 @@ void ServerLoop::shutdown() {
     stopping_.store(true);
     for (auto& job : controls_) job->answer.set_value("error: the server is stopping");
     controls_.clear();
+    for (auto& job : jobs_) job->done.set_exception(std::make_exception_ptr(std::runtime_error("the server is stopping")));
+    jobs_.clear();
   }
   control_.reset();
+  profilePage_.reset();
   mediaGate_.reset();
   for (auto& listener : listeners_) {
     if (listener->pump.joinable()) listener->pump.join();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "net/message_channel.h"
 #include "net/packet_cipher.h"
 #include "server/control_socket.h"
+#include "server/hall/profile_page.h"
 #include "server/mic/media_gate.h"
 #include "server/dispatcher.h"
 #include "server/inbound_queue.h"
@@ -41,6 +43,8 @@ class ServerLoop {
   void run(const std::atomic<bool>& stop);
 
   const Dispatcher& dispatcher() const { return dispatcher_; }
+  // The personal-details page's port once started; 0 when the configuration names none.
+  std::uint16_t profilePort() const { return profilePort_; }
 
  private:
   struct Listener {
@@ -52,6 +56,15 @@ class ServerLoop {
     ControlCommand command;
     std::promise<std::string> answer;
   };
+  // Work another thread hands the loop (the personal-details page's reads and saves).
+  struct LoopJob {
+    std::function<void(Out&)> work;
+    std::promise<void> done;
+  };
+  class PageAccounts;
+  // Runs `work` on the loop's thread and waits for it; throws std::runtime_error when the
+  // loop does not get to it in 5 s or is stopping, or what `work` threw.
+  void runOnLoop(std::function<void(Out&)> work);
   void pump(Listener& listener);
   // On the control socket's thread: hands the command to the loop and waits for its answer.
   std::string runControl(const ControlCommand& command);
@@ -70,12 +83,16 @@ class ServerLoop {
   InboundQueue inbound_;
   bool passwordsDone_ = false;
   std::deque<std::shared_ptr<ControlJob>> controls_;
+  std::deque<std::shared_ptr<LoopJob>> jobs_;
   Pbkdf2Hasher hasher_;
   PasswordPool passwords_;
   Dispatcher dispatcher_;
   std::vector<std::unique_ptr<Listener>> listeners_;
   std::unique_ptr<ControlSocket> control_;
   std::unique_ptr<MediaGate> mediaGate_;
+  std::unique_ptr<PageAccounts> pageAccounts_;
+  std::unique_ptr<ProfilePage> profilePage_;
+  std::uint16_t profilePort_ = 0;
   std::atomic<bool> stopping_{false};
 };
 

@@ -65,6 +65,12 @@ std::vector<std::int32_t> Sessions::keysOfUser(std::int32_t userId) const {
   return keys;
 }
 
+void Sessions::renameUser(std::int32_t userId, const std::string& nick) {
+  for (auto& [key, s] : sessions_) {
+    if (s.userId == userId) s.nick = nick;
+  }
+}
+
 void Sessions::heardInRoom(std::int32_t sessionKey, base::TickMs now) {
   auto it = sessions_.find(sessionKey);
   if (it != sessions_.end() && it->second.userId == 0) it->second.lastHeard = now;

@@ -76,6 +76,8 @@ class Sessions {
   void end(std::int32_t sessionKey, const char* why, base::TickMs now, Out& out);
   const HallSession* find(std::int32_t sessionKey) const;
   std::vector<std::int32_t> keysOfUser(std::int32_t userId) const;
+  // The user saved a new nickname: his live hall sessions carry it into the rooms he enters.
+  void renameUser(std::int32_t userId, const std::string& nick);
   // A room keep-alive: guests send none in the hall, so it keeps their hall session too.
   void heardInRoom(std::int32_t sessionKey, base::TickMs now);
   std::size_t count() const { return sessions_.size(); }

@@ -241,6 +241,12 @@ bool Store::setPassword(std::int32_t id, const PasswordHash& password) {
   return sqlite3_changes(db_) == 1;
 }
 
+bool Store::setNick(std::int32_t id, const std::string& nick) {
+  Statement s(*this, "UPDATE accounts SET nick = ? WHERE id = ?");
+  s.bind(nick).bind(id).run();
+  return sqlite3_changes(db_) == 1;
+}
+
 void Store::putRoom(const Room& room) {
   const proto::RoomInfo& r = room.info;
   Statement s(*this,

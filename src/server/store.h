@@ -176,6 +176,7 @@ class Store {
   std::int32_t addAccount(const Account& account);
   bool setBalance(std::int32_t id, std::int32_t coins, std::int32_t points);
   bool setPassword(std::int32_t id, const PasswordHash& password);
+  bool setNick(std::int32_t id, const std::string& nick);
 
   void putRoom(const Room& room);
   std::optional<Room> room(std::int32_t id);

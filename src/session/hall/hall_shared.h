@@ -34,7 +34,8 @@ struct HallShared {
   KingQueen kingQueen;
   proto::HallKingQueenRights castleRights;
   bool castleRightsKnown = false;
-  // Derived from the hall address after login.
+  // The hall page's address as the login reply gave it, and what is derived from it.
+  std::string hallUrl;
   std::string gamesListUrl;
   std::string eggGameUrl;
   // The login reply's forbidden words: every room's chat input masks them.

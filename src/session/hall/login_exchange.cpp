@@ -111,6 +111,7 @@ void LoginExchange::onLoginAck(const proto::HallLoginAck& reply) {
   store_.setRoomPictureBase(std::string(base::trimBlanks(reply.roomPictureBase)));
 
   const std::string hallUrl(base::trimBlanks(reply.hallUrl));
+  shared_.hallUrl = hallUrl;
   const bool noPassword = shared_.own.password.empty();
   hallPageUrl_ = hallUrl + "?UserID=" + (noPassword ? "0" : std::to_string(shared_.own.userId)) +
                  "&password=" + (noPassword ? "0" : shared_.own.password) +
