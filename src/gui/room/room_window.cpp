@@ -102,7 +102,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setObjectName("frmChatMulti");
   setWindowTitle("房间");
   setToolTipDuration(-1);
-  resize(1000, 700);
+  resize(1240, 700);
   setMinimumSize(760, 540);
 
   body_ = std::make_unique<QWidget>(this);
@@ -254,14 +254,26 @@ void RoomWindow::buildBody() {
                                ctx_.cfg ? ctx_.cfg->siteName : std::string(config::kDefaultSiteName));
   lblCastle_->setObjectName("frmAtfd");
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
-  // The luxury strip over the chat, the gift panel under it.
+  // The luxury strip over the chat.
   pnlLuxury_ = panel("pnlLuxury");
   left->addWidget(pnlLuxury_);
   pnlChat_ = panel("pnlChat");
   left->addWidget(pnlChat_, 1);
-  pnlGift_ = panel("pnlGift");
-  left->addWidget(pnlGift_);
   row->addLayout(left, 1);
+
+  // Between the chat and the user lists: the horn screen over the gift panel.
+  auto* middle = new QVBoxLayout;
+  middle->setSpacing(4);
+  pnlLaba_ = panel("pnlLaba");
+  pnlLaba_->setMinimumHeight(HornFrame::kSize.height());
+  middle->addWidget(pnlLaba_, 1);
+  pnlGift_ = panel("pnlGift");
+  middle->addWidget(pnlGift_);
+  auto* centre = new QWidget(body_.get());
+  centre->setObjectName("pnlGifts");
+  centre->setFixedWidth(HornFrame::kSize.width());
+  centre->setLayout(middle);
+  row->addWidget(centre);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(4);
@@ -275,10 +287,6 @@ void RoomWindow::buildBody() {
   right->addLayout(own);
   pnlUsers_ = panel("pnlUsers");
   right->addWidget(pnlUsers_, 1);
-  // The horn screen under the user lists.
-  pnlLaba_ = panel("pnlLaba");
-  pnlLaba_->setFixedHeight(HornFrame::kSize.height());
-  right->addWidget(pnlLaba_);
   lblBalance_ = plainLabel(QString(), body_.get());
   lblBalance_->setObjectName("lblBalance");
   right->addWidget(lblBalance_);

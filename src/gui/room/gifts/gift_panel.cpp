@@ -1,5 +1,7 @@
 #include "gui/room/gifts/gift_panel.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -109,6 +111,8 @@ GiftPanel::GiftPanel(QWidget* parent, const gifts::GiftCatalogue& gifts, const Q
   points_->setObjectName("lblPoints");
   second->addWidget(points_);
   second->addStretch(1);
+  toolsColumn->addLayout(second);
+  auto* third = new QHBoxLayout;
   auto button = [this](const char* name, const QString& text) {
     auto* b = new QToolButton(tools_);
     b->setObjectName(name);
@@ -119,15 +123,17 @@ GiftPanel::GiftPanel(QWidget* parent, const gifts::GiftCatalogue& gifts, const Q
   batch_ = button("btnBatchGift", "批量送礼");
   auto* exchange = button("btnExchange", "礼品兑换");
   auto* history = button("btnGiftDetail", "消费明细");
-  second->addWidget(batch_);
-  second->addWidget(exchange);
-  second->addWidget(history);
-  toolsColumn->addLayout(second);
+  third->addWidget(batch_);
+  third->addWidget(exchange);
+  third->addWidget(history);
+  third->addStretch(1);
+  toolsColumn->addLayout(third);
 
   tabs_ = new QTabBar(tools_);
   tabs_->setObjectName("tabGift");
-  tabs_->setExpanding(true);
   tabs_->setDrawBase(false);
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setElideMode(Qt::ElideNone);
   for (std::size_t i = 0; i < gifts_.categoryCount(); ++i) tabs_->addTab(QString::fromStdString(gifts_.categoryName(i)));
   toolsColumn->addWidget(tabs_);
   list_ = new QListWidget(tools_);
@@ -156,6 +162,14 @@ GiftPanel::GiftPanel(QWidget* parent, const gifts::GiftCatalogue& gifts, const Q
   connect(fold_, &QToolButton::clicked, this, [this] { setFolded(true); });
   connect(unfold_, &QToolButton::clicked, this, [this] { setFolded(false); });
   showCategory(0);
+}
+
+void GiftPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Every category's tab has its share of the panel's width.
+  if (tabs_->count() == 0) return;
+  const int tabWidth = std::max(24, (width() - 20) / tabs_->count() - 3);
+  tabs_->setStyleSheet(QString("QTabBar::tab{width:%1px;padding:2px 0px;}").arg(tabWidth));
 }
 
 void GiftPanel::showCategory(int tab) {

@@ -71,6 +71,7 @@ class GiftPanel : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void giftClicked(QListWidgetItem* item);

@@ -47,7 +47,7 @@ HornFrame::HornFrame(QWidget* parent, const chat::ChatLines& lines, const QStrin
   sendHorn_->setText("发送喇叭");
   sendHorn_->setAutoRaise(true);
   sendHorn_->setCursor(Qt::PointingHandCursor);
-  sendHorn_->setStyleSheet("color:#1c71d8;text-decoration:underline;");
+  sendHorn_->setStyleSheet("color:white;text-decoration:underline;");
   row->addWidget(sendHorn_);
   row->addStretch(1);
   scroll_ = new QToolButton(caption_);
