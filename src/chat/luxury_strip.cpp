@@ -85,9 +85,12 @@ std::string luxuryStripHtml(const std::vector<LuxuryShow>& shows, const gifts::G
     entries += entry;
   }
   if (entries.empty()) return {};
-  return "<div class=\"LuxuryStrip\"><div class=\"LuxuryTrack\"><table class=\"Luxury\" border=\"0\" "
-         "cellpadding=\"0\" cellspacing=\"0\"><tr><td>" +
-         entries + "</td></tr></table></div></div>";
+  return scrollingStrip("<table class=\"Luxury\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>" +
+                        entries + "</td></tr></table>");
+}
+
+std::string scrollingStrip(const std::string& tableHtml) {
+  return "<div class=\"LuxuryStrip\"><div class=\"LuxuryTrack\">" + tableHtml + "</div></div>";
 }
 
 double luxuryScrollSeconds(int pixels) {

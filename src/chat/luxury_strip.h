@@ -43,6 +43,9 @@ std::string luxuryTime(double givenAt);
 std::string luxuryEntry(const LuxuryShow& show, const gifts::GiftCatalogue& gifts,
                         const std::string& pictureFolder, const HtmlSanitizer& sanitizer);
 
+// The scrolling markup round a table of entries (the room's gift desk makes the table too).
+std::string scrollingStrip(const std::string& tableHtml);
+
 // The whole strip, or empty when no entry could be made (the screen then keeps the old one).
 // Entries are separated by a blank cell 300 pixels wide.
 std::string luxuryStripHtml(const std::vector<LuxuryShow>& shows, const gifts::GiftCatalogue& gifts,

@@ -350,3 +350,37 @@ TEST(LuxuryStrip, HostileNamesAndWordsRunNothingAndFetchNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The room's gift desk hands over its own table of entries (with a width of 100%): it takes
+// the same track and scrolls whole, not squeezed into the strip's width.
+TEST(LuxuryStrip, ATableMadeElsewhereScrollsTheSameWay) {
+  application();
+  chat::HtmlSanitizer sanitizer(kHome.toStdString());
+  gui::room::LuxuryStripFrame strip(nullptr, catalogue(), sanitizer, kHome);
+  strip.resize(400, gui::room::LuxuryStripFrame::kHeight);
+  strip.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+  gui::room::ChatScreen* screen = strip.screen();
+  ASSERT_TRUE(waitFor([&] { return screen->pageLoaded(); }));
+  EXPECT_FALSE(strip.showStripTable(""));
+  std::string cells;
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) cells += "</td><td width=\"300px\" nowrap></td><td>";
+    cells += "<span class=\"giver\">演示" + std::to_string(i) + "</span>给<span class=\"recipient\">某人</span>送"
+             "<span class=\"count\">1</span><span class=\"giftname\">跑车</span>";
+  }
+  ASSERT_TRUE(strip.showStripTable("<table class=\"Luxury\" width=\"100%\" height=\"100%\" border=\"0\"><tr><td>" +
+                                   cells + "</td></tr></table>"));
+  ASSERT_TRUE(waitFor([&] { return evaluate(screen, "document.querySelectorAll('.giftname').length").toInt() == 6; }));
+  EXPECT_EQ(evaluate(screen, "getComputedStyle(document.querySelector('.LuxuryTrack')).animationName").toString(),
+            "luxury-scroll");
+  // Six entries and their gaps are far wider than the strip: the table is not squeezed.
+  EXPECT_GT(evaluate(screen, "document.querySelector('table.Luxury').offsetWidth").toInt(), 5 * 300);
+  // One line: every entry on the same row.
+  EXPECT_LT(evaluate(screen, "document.querySelector('table.Luxury').offsetHeight").toInt(),
+            gui::room::LuxuryStripFrame::kHeight + 1);
+}
+
+}  // namespace

@@ -132,6 +132,20 @@ void GiftWindows::showHornNews(const chat::Line& line) {
   if (horn_) horn_->showLine(line);
 }
 
+void GiftWindows::showLuxuryTable(const std::string& tableHtml) {
+  if (luxury_) luxury_->showStripTable(tableHtml);
+}
+
+void GiftWindows::showLuckyLine(const std::string& html) {
+  if (!lucky_) return;
+  placeLuckyBar();
+  lucky_->showLuckLine(html);
+}
+
+void GiftWindows::showHornLine(const chat::Line& line, bool clearFirst) {
+  if (horn_) horn_->showLine(line, clearFirst);
+}
+
 bool GiftWindows::askFireworks(const std::string& question) {
   return QMessageBox::question(setup_.window, "提示", QString::fromStdString(question),
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

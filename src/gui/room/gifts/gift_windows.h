@@ -104,6 +104,10 @@ class GiftWindows : public QObject {
   void showLuckyBar(const chat::LuckyResult& result);
   void showHorn(const chat::HornShow& horn, bool clearFirst);
   void showHornNews(const chat::Line& line);
+  // The same three for lines the room's gift desk has made already (safe HTML).
+  void showLuxuryTable(const std::string& tableHtml);
+  void showLuckyLine(const std::string& html);
+  void showHornLine(const chat::Line& line, bool clearFirst);
 
   // --- dialogs
   bool askFireworks(const std::string& question);

@@ -83,7 +83,10 @@ void HornFrame::showHorn(const chat::HornShow& horn, bool clearFirst) {
   model_.append(lines_.showHornLine(parts));
 }
 
-void HornFrame::showLine(const chat::Line& line) { model_.append(line); }
+void HornFrame::showLine(const chat::Line& line, bool clearFirst) {
+  if (clearFirst) model_.clearAll();
+  model_.append(line);
+}
 
 void HornFrame::showScrollState() {
   const QString folder = programFolder_ + "Picture/Laba/";

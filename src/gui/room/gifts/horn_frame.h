@@ -30,8 +30,9 @@ class HornFrame : public QWidget {
 
   // `ShowHorn`.
   void showHorn(const chat::HornShow& horn, bool clearFirst);
-  // A news line of the site (gifts, lucky wins, game wins elsewhere), ready made.
-  void showLine(const chat::Line& line);
+  // A horn or a news line of the site (gifts, lucky wins, game wins elsewhere), ready made;
+  // a horn's background becomes the screen's.
+  void showLine(const chat::Line& line, bool clearFirst = false);
   ChatScreen* screen() const { return screen_; }
   chat::ScreenModel& model() { return model_; }
   QToolButton* sendHornButton() const { return sendHorn_; }

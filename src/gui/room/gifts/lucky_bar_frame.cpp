@@ -68,10 +68,12 @@ LuckyBarFrame::LuckyBarFrame(QWidget* parent, const QString& programFolder, cons
 
 LuckyBarFrame::~LuckyBarFrame() { delete screen_; }
 
-void LuckyBarFrame::showLuckInfo(const chat::LuckyResult& result) {
+void LuckyBarFrame::showLuckInfo(const chat::LuckyResult& result) { showLuckLine(chat::luckyLine(result)); }
+
+void LuckyBarFrame::showLuckLine(const std::string& html) {
   raise();
   show();
-  model_.append(chat::Line{chat::LineKind::kRaw, chat::luckyLine(result), {}});
+  model_.append(chat::Line{chat::LineKind::kRaw, html, {}});
   timers_.lineShown(clock_.now());
   check_->start();
 }

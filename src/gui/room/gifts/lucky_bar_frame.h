@@ -32,6 +32,8 @@ class LuckyBarFrame : public QWidget {
 
   // `ShowLuckInfo`: the line appended, the bar brought up over the screen.
   void showLuckInfo(const chat::LuckyResult& result);
+  // The same for a line made elsewhere (safe HTML).
+  void showLuckLine(const std::string& html);
   ChatScreen* screen() const { return screen_; }
   const chat::ScreenModel& model() const { return model_; }
   QToolButton* upButton() const { return up_; }

@@ -41,6 +41,14 @@ bool LuxuryStripFrame::showLuxuryStrip(const std::vector<chat::LuxuryShow>& show
   return true;
 }
 
+bool LuxuryStripFrame::showStripTable(const std::string& tableHtml) {
+  if (tableHtml.empty()) return false;
+  model_.clearAll();
+  model_.append(chat::Line{chat::LineKind::kRaw, chat::scrollingStrip(tableHtml), {}});
+  setScrollSpeed();
+  return true;
+}
+
 void LuxuryStripFrame::setScrollSpeed() {
   if (!screen_->pageLoaded()) return;
   // The track moves its own width (the strip's width of lead-in plus the entries) once a
