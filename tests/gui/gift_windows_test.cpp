@@ -15,15 +15,25 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabBar>
+#include <QInputMethodEvent>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QPointer>
 
 #include "chat/chat_lines.h"
 #include "chat/emotion_table.h"
 #include "chat/html_sanitizer.h"
 #include "gifts/gift_catalogue.h"
+#include "gifts/gift_detail.h"
 #include "gui/room/chat_editor.h"
 #include "gui/room/chat_screen.h"
 #include "gui/room/gifts/batch_gift_dialog.h"
+#include "gui/room/gifts/exchange_dialog.h"
+#include "gui/room/gifts/gift_history_window.h"
+#include "gui/room/gifts/gift_words_dialog.h"
+#include "gui/room/gifts/quick_gift_window.h"
+#include "gui/timed_message.h"
 #include "gui/room/gifts/gift_panel.h"
 #include "gui/room/gifts/gift_tip_window.h"
 #include "gui/room/gifts/horn_composer.h"
@@ -381,6 +391,110 @@ TEST(LuxuryStrip, ATableMadeElsewhereScrollsTheSameWay) {
   // One line: every entry on the same row.
   EXPECT_LT(evaluate(screen, "document.querySelector('table.Luxury').offsetHeight").toInt(),
             gui::room::LuxuryStripFrame::kHeight + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GiftDialogs, DedicationKeepsFortyBytesAndAsksTheReceiverOnlyForTheSiteWideForm) {
+  application();
+  gui::room::GiftWordsDialog words(nullptr, false);
+  EXPECT_EQ(words.windowTitle(), "赠言");
+  EXPECT_TRUE(words.receiverEdit()->isHidden());
+  words.show();
+  words.wordsEdit()->setFocus();
+  // Chinese arrives as an input method's commit, as it does from a user.
+  QInputMethodEvent typed;
+  typed.setCommitString("一二三四五六七八九十一二三四五六七八九十多");
+  QApplication::sendEvent(words.wordsEdit(), &typed);
+  EXPECT_EQ(words.wordsEdit()->text(), "一二三四五六七八九十一二三四五六七八九十");
+  EXPECT_EQ(words.words().words, "一二三四五六七八九十一二三四五六七八九十");
+  gui::room::GiftWordsDialog both(nullptr, true);
+  EXPECT_EQ(both.windowTitle(), "送礼");
+  EXPECT_FALSE(both.receiverEdit()->isHidden());
+  EXPECT_EQ(both.receiverEdit()->text(), "0");
+  both.receiverEdit()->setText("20002");
+  EXPECT_EQ(both.words().receiver, 20002u);
+}
+
+TEST(GiftDialogs, ExchangeRefusesAnAmountOverThePointsAndSendsAFittingOne) {
+  application();
+  gui::room::ExchangeDialog dialog(nullptr, 500);
+  EXPECT_EQ(dialog.windowTitle(), "兑礼");
+  std::vector<std::pair<std::int64_t, std::string>> asked;
+  QObject::connect(&dialog, &gui::room::ExchangeDialog::exchangeRequested,
+                   [&](std::int64_t amount, const std::string& password) { asked.emplace_back(amount, password); });
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  QTest::keyClicks(dialog.amountEdit(), "5x01");
+  EXPECT_EQ(dialog.amountEdit()->text(), "501") << "digits only";
+  QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.refusal(), "兑换积分数大于拥有积分数！");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(dialog.isVisible());
+  dialog.amountEdit()->setText("");
+  QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  EXPECT_EQ(dialog.refusal(), "兑换积分数要大于0！");
+  dialog.amountEdit()->setText("500");
+  dialog.passwordEdit()->setText("secret");
+  QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, 500);
+  EXPECT_EQ(asked[0].second, "secret");
+  EXPECT_FALSE(dialog.isVisible());
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<gui::TimedMessage*>(w)) w->close();
+  }
+}
+
+TEST(GiftDialogs, QuickGiftPreselectsTheKeptGiftAndReportsTheChoice) {
+  application();
+  // The short gifts of the shipped catalogue: 1, 2, 3, 4, 7, 15, 27.
+  auto* window = new gui::room::QuickGiftWindow(nullptr, catalogue(), kHome, 4, 38);
+  std::vector<std::pair<std::int32_t, std::int32_t>> chosen;
+  QObject::connect(window, &gui::room::QuickGiftWindow::chosen,
+                   [&](std::int32_t id, std::int32_t count) { chosen.emplace_back(id, count); });
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->size(), QSize(250, 150));
+  EXPECT_TRUE(window->radio(3)->isChecked());
+  EXPECT_TRUE(window->radio(6)->isVisible());
+  EXPECT_FALSE(window->radio(7)->isVisible()) << "seven short gifts, seven choices";
+  EXPECT_EQ(window->countBox()->currentText(), "38");
+  auto* picture = window->findChild<QLabel*>("imgGift2");
+  ASSERT_NE(picture, nullptr);
+  QTest::mouseClick(picture, Qt::LeftButton);
+  EXPECT_TRUE(window->radio(1)->isChecked());
+  window->countBox()->setEditText("99");
+  const QPointer<QWidget> alive = window;
+  QTest::mouseClick(window->findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0], std::make_pair(2, 99));
+  EXPECT_TRUE(waitFor([&] { return alive.isNull(); })) << "it closes and frees itself";
+}
+
+TEST(GiftDialogs, HistoryListsBothWaysAndEmptiesThePageShown) {
+  application();
+  gifts::GiftDetail history;
+  history.addReceived({20002, "Bob", 10001, "Ann", 1, "玫瑰", 3, 0, 0});
+  history.addSent({10001, "Ann", 20003, "Carol", 10, "跑车", 1, 0, 0});
+  history.addSent({10001, "Ann", 20004, "Dan", 4, "蛋糕", 9, 0, 0});
+  auto* window = new gui::room::GiftHistoryWindow(nullptr, history);
+  window->show();
+  EXPECT_EQ(window->windowTitle(), "收礼详情");
+  ASSERT_EQ(window->receivedList()->topLevelItemCount(), 1);
+  EXPECT_EQ(window->receivedList()->topLevelItem(0)->text(1), "Bob(20002)");
+  ASSERT_EQ(window->sentList()->topLevelItemCount(), 2);
+  EXPECT_EQ(window->sentList()->topLevelItem(1)->text(0), "蛋糕");
+  EXPECT_EQ(window->sentList()->topLevelItem(1)->text(2), "9");
+  window->pages()->setCurrentIndex(1);
+  EXPECT_EQ(window->windowTitle(), "送礼详情");
+  QTest::mouseClick(window->findChild<QPushButton*>("btnClear"), Qt::LeftButton);
+  EXPECT_TRUE(history.sent().empty());
+  EXPECT_EQ(history.received().size(), 1u) << "only the page shown";
+  EXPECT_EQ(window->sentList()->topLevelItemCount(), 0);
+  window->close();
 }
 
 }  // namespace
