@@ -391,6 +391,17 @@ TEST(LuxuryStrip, ATableMadeElsewhereScrollsTheSameWay) {
   // One line: every entry on the same row.
   EXPECT_LT(evaluate(screen, "document.querySelector('table.Luxury').offsetHeight").toInt(),
             gui::room::LuxuryStripFrame::kHeight + 1);
+
+  // Under the mouse the strip stops; away from it, it goes on.
+  const QString state = "getComputedStyle(document.querySelector('.LuxuryTrack')).animationPlayState";
+  EXPECT_EQ(evaluate(screen, state).toString(), "running");
+  QWidget* surface = screen->focusProxy() ? screen->focusProxy() : screen;
+  QTest::mouseMove(surface, QPoint(200, 15));
+  EXPECT_TRUE(waitFor([&] { return evaluate(screen, state).toString() == "paused"; }, 5000));
+  QTest::mouseMove(surface, QPoint(200, 15) + QPoint(0, 100));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(surface, &leave);
+  EXPECT_TRUE(waitFor([&] { return evaluate(screen, state).toString() == "running"; }, 5000));
 }
 
 }  // namespace
