@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -59,6 +60,17 @@
 #include "gui/room/chat_frame.h"
 #include "gui/room/chat_game_panel.h"
 #include "gui/room/chat_screen.h"
+#include "gui/room/gifts/content_shake.h"
+#include "gui/room/gifts/gift_panel.h"
+#include "gui/room/gifts/gift_requests.h"
+#include "gui/room/gifts/gift_windows.h"
+#include "gui/room/gifts/horn_frame.h"
+#include "gui/room/gifts/lucky_bar_frame.h"
+#include "gui/room/gifts/luxury_strip_frame.h"
+#include "chat/horn_show.h"
+#include "chat/lucky_bar.h"
+#include "base/ole_date.h"
+#include "proto/record.h"
 #include "gui/room/picture_button.h"
 #include "gui/room/user_info_window.h"
 #include "gui/room/user_list_frame.h"
@@ -451,8 +463,8 @@ TEST(RoomWindow, EveryTitleButtonLiesInsideTheWindowAtItsDefaultWidth) {
     if (!room) return room;
     EXPECT_TRUE(QTest::qWaitForWindowExposed(room));
     EXPECT_TRUE(waitFor([&] { return room->roomSettingsButton()->isVisible(); }));
-    // 1000 wide, unless its frames need more (the toolbar's words are wider than its pictures).
-    EXPECT_EQ(room->width(), std::max(1000, room->minimumWidth()));
+    // 1240 wide, unless its frames need more (the toolbar's words are wider than its pictures).
+    EXPECT_EQ(room->width(), std::max(1240, room->minimumWidth()));
     for (const char* caption : {"积分兑换", "充值", "礼品详情"}) room->chatFrame()->setButtonShown(caption, true);
     // Laid out: the last of them has its place in the toolbar.
     QToolButton* last = room->chatFrame()->toolButton("礼品详情");
@@ -1235,3 +1247,186 @@ TEST(GamePanel, TheHammerTogglesTheEggGameAndItsQuitClosesIt) {
 }
 
 }  // namespace
+
+// What the gift windows ask the room to send, kept for the test.
+class RecordedGiftRequests : public gui::room::GiftRequests {
+ public:
+  struct Gift {
+    std::uint32_t receiver;
+    std::int32_t count;
+    std::int32_t giftId;
+    bool anonymous;
+  };
+  void sendGift(std::uint32_t receiver, std::int32_t count, std::int32_t giftId, bool anonymous) override {
+    gifts.push_back({receiver, count, giftId, anonymous});
+  }
+  void sendBatch(const std::vector<std::uint32_t>&, std::int32_t, std::int32_t, bool) override {}
+  void addSeal(std::uint32_t userId, std::int32_t sealId) override { seals.emplace_back(userId, sealId); }
+  void exchange(std::int64_t, const std::string&) override {}
+  void sendHorn(const proto::HornParams&, const std::string&) override {}
+  std::vector<Gift> gifts;
+  std::vector<std::pair<std::uint32_t, std::int32_t>> seals;
+};
+
+// The one open top-level widget of this object name, or null.
+template <class W>
+W* openWindow(const char* name) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == name && w->isVisible()) return qobject_cast<W*>(w);
+  }
+  return nullptr;
+}
+
+proto::GiftShowRecord showRecord(std::uint32_t giver, const char* giverNick, std::uint32_t receiver,
+                                 const char* receiverNick, std::uint32_t giftId, std::int32_t count,
+                                 const char* words, std::uint32_t roomId) {
+  proto::RecordWriter out(proto::gift_show_layout::kSize);
+  out.putU32(0, giver).putShortString(4, 31, giverNick).putU32(36, receiver).putShortString(40, 31, receiverNick);
+  out.putU32(72, giftId).putI32(76, count).putF64(96, base::oleNowLocal()).putShortString(108, 40, words);
+  out.putU32(152, roomId);
+  proto::GiftShowRecord r{};
+  std::copy(out.bytes().begin(), out.bytes().end(), r.begin());
+  return r;
+}
+
+}  // namespace
+
+// The gift windows in the room: the user menu chooses the panel's receiver, a click on a gift
+// asks for it with the count, and the balance answer shows on the panel. Then the luxury
+// strip from the room's luxury list, a lucky-gift bar and a horn, on screen together.
+TEST(RoomWindow, GiftPanelSendsToTheChosenUserAndTheStripBarAndHornShow) {
+  application();
+  LoggedInHall h;
+  Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 30);
+  RoomWindow* room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
+                      60000))
+      << h.home.serverLog();
+  RecordedGiftRequests requests;
+  room->setGiftRequests(&requests);
+  gui::room::GiftWindows& windows = room->giftWindows();
+  gui::room::GiftPanel* panel = windows.panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+
+  QMenu& menu = openUserMenu(*room, 10008);
+  ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
+  chooseMenuItem(menu, "选中赠送用户");
+  ASSERT_TRUE(waitFor([&] { return panel->recipient() == 10008u; }));
+  EXPECT_EQ(panel->recipientBox()->currentText(), "演示8");
+
+  panel->countBox()->setEditText("11");
+  QListWidgetItem* rose = panel->giftList()->findItems("玫瑰", Qt::MatchExactly).value(0);
+  ASSERT_NE(rose, nullptr);
+  QTest::mouseClick(panel->giftList()->viewport(), Qt::LeftButton, {},
+                    panel->giftList()->visualItemRect(rose).center());
+  ASSERT_EQ(requests.gifts.size(), 1u);
+  EXPECT_EQ(requests.gifts[0].receiver, 10008u);
+  EXPECT_EQ(requests.gifts[0].count, 11);
+  EXPECT_EQ(requests.gifts[0].giftId, 1);
+  EXPECT_FALSE(requests.gifts[0].anonymous);
+
+  auto fromServer = [&](const proto::Bytes& message) {
+    session::RoomSession& s = room->roomSession();
+    s.dispatch(gui::nowMs(), s.serverIp(), s.serverPort(), message);
+  };
+  fromServer(proto::build(proto::RoomBalance{10001, 1001, 4321}));
+  EXPECT_EQ(panel->coinsLabel()->text(), "4321");
+  EXPECT_EQ(room->findChild<QLabel*>("lblBalance")->text(), "金币：4321    积分：0");
+
+  // The chat frame's "积分兑换" and "礼品详情" and the user menu's "盖章" open what they name.
+  QTest::mouseClick(room->chatFrame()->toolButton("积分兑换"), Qt::LeftButton);
+  QDialog* exchange = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (exchange = openWindow<QDialog>("frmExchange")) != nullptr; }));
+  EXPECT_EQ(exchange->windowTitle(), "兑礼");
+  exchange->close();
+  QTest::mouseClick(room->chatFrame()->toolButton("礼品详情"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return openWindow<QWidget>("frmGiftInfo") != nullptr; }));
+  EXPECT_EQ(openWindow<QWidget>("frmGiftInfo")->windowTitle(), "收礼详情");
+  openWindow<QWidget>("frmGiftInfo")->close();
+  QMenu& sealMenu = openUserMenu(*room, 10008);
+  ASSERT_TRUE(waitFor([&] { return sealMenu.isVisible(); }));
+  chooseMenuItem(sealMenu, "盖章");
+  QDialog* seal = nullptr;
+  ASSERT_TRUE(waitFor([&] { return (seal = openWindow<QDialog>("frmSeal")) != nullptr; }));
+  auto* seals = seal->findChild<QTabWidget*>();
+  ASSERT_NE(seals, nullptr);
+  auto* sealList = qobject_cast<QListWidget*>(seals->widget(0));
+  ASSERT_TRUE(sealList && sealList->count() > 0);
+  QTest::mouseClick(sealList->viewport(), Qt::LeftButton, {}, sealList->visualItemRect(sealList->item(0)).center());
+  ASSERT_EQ(requests.seals.size(), 1u);
+  EXPECT_EQ(requests.seals[0].first, 10008u);
+  EXPECT_NE(requests.seals[0].second, 0);
+  EXPECT_TRUE(waitFor([&] { return openWindow<QDialog>("frmSeal") == nullptr; }));
+
+  // The luxury list as the room server replaces it: both gifts on the strip.
+  fromServer(proto::build(proto::RoomShowGiftList{
+      10001, 1001,
+      {showRecord(10008, "演示8", 10001, "演示1", 10, 1, "一路顺风", 1001),
+       showRecord(10009, "演示9", 10008, "演示8", 26, 3, "", 1002)}}));
+  gui::room::ChatScreen* strip = windows.luxuryStrip()->screen();
+  ASSERT_TRUE(waitFor([&] {
+    if (!strip->pageLoaded()) return false;
+    QVariant n;
+    bool done = false;
+    strip->runOwnScript("document.querySelectorAll('.giftname').length", [&](const QVariant& v) {
+      n = v;
+      done = true;
+    });
+    return waitFor([&] { return done; }, 5000) && n.toInt() == 2;
+  }));
+
+  chat::LuckyResult lucky{h.home.appPath() + "Picture/Gift/clover_card.png", "演示9", 10009, "四叶草", 1, 2, 5, 1200};
+  windows.showLuckyBar(lucky);
+  EXPECT_TRUE(windows.luckyBar()->isVisible());
+  const QRect bar = windows.luckyBar()->geometry();
+  const QPoint screenTop = room->chatFrame()->privateScreen()->mapTo(room->chatFrame(), QPoint(0, 0));
+  EXPECT_EQ(bar.topLeft(), screenTop + QPoint(1, 1)) << "over the top of the private screen";
+  chat::HornShow horn;
+  horn.senderId = 10009;
+  horn.senderNick = "演示9";
+  horn.roomId = 1002;
+  horn.html = "大家好，欢迎来<b>1002</b>房间玩！";
+  horn.background = 1;
+  horn.hornType = 1;
+  horn.font.color = 0x0000C0;
+  windows.showHorn(horn, false);
+  gui::room::ChatScreen* hornScreen = windows.hornFrame()->screen();
+  ASSERT_TRUE(waitFor([&] {
+    if (!hornScreen->pageLoaded()) return false;
+    QVariant text;
+    bool done = false;
+    hornScreen->runOwnScript("document.body.innerText", [&](const QVariant& v) {
+      text = v;
+      done = true;
+    });
+    return waitFor([&] { return done; }, 5000) && text.toString().contains("演示9(10009):");
+  }));
+  // The lucky bar's line, drawn.
+  gui::room::ChatScreen* barScreen = windows.luckyBar()->screen();
+  ASSERT_TRUE(waitFor([&] {
+    if (!barScreen->pageLoaded()) return false;
+    QVariant n;
+    bool done = false;
+    barScreen->runOwnScript("document.querySelectorAll('.GiveLuckInfoMsg .num').length", [&](const QVariant& v) {
+      n = v;
+      done = true;
+    });
+    return waitFor([&] { return done; }, 5000) && n.toInt() == 4;
+  }));
+  QTest::qWait(4000);  // the pictures, and the strip scrolled into view
+  screenshot(room, "room-gift-windows.png");
+
+  // The shake moves the content and puts it back; the window itself stays.
+  const QPoint windowAt = room->pos();
+  QWidget* content = room->findChild<QWidget*>("pnlBody");
+  const QPoint contentAt = content->pos();
+  windows.shakeWindow();
+  ASSERT_TRUE(windows.shake()->shaking());
+  ASSERT_TRUE(waitFor([&] { return !windows.shake()->shaking(); }, 5000));
+  EXPECT_EQ(windows.shake()->movesMade(), 20);
+  EXPECT_EQ(content->pos(), contentAt);
+  EXPECT_EQ(room->pos(), windowAt);
+}

@@ -43,10 +43,10 @@ QString jsString(const QString& text) {
 // Serves the style sheet and the pictures below the program folder, nothing else.
 class ChatSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  ChatSchemeHandler(const QString& programFolder, QObject* parent)
+  ChatSchemeHandler(const QString& programFolder, const QString& styleSheet, QObject* parent)
       : QWebEngineUrlSchemeHandler(parent),
         pictures_(QDir(programFolder + "Picture").canonicalPath() + "/"),
-        styleSheet_(QFileInfo(programFolder + "CSS/Style.css").canonicalFilePath()) {}
+        styleSheet_(QFileInfo(programFolder + styleSheet).canonicalFilePath()) {}
 
   void requestStarted(QWebEngineUrlRequestJob* job) override {
     const QUrl url = job->requestUrl();
@@ -91,10 +91,11 @@ class ChatInterceptor : public QWebEngineUrlRequestInterceptor {
 // An off-the-record profile per screen: no cache, no cookies, our scheme and our gatekeeper.
 class ChatProfile : public QWebEngineProfile {
  public:
-  ChatProfile(const QString& programFolder, QObject* parent) : QWebEngineProfile(parent) {
+  ChatProfile(const QString& programFolder, const QString& styleSheet, QObject* parent)
+      : QWebEngineProfile(parent) {
     setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
     setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    installUrlSchemeHandler(kChatScheme, new ChatSchemeHandler(programFolder, this));
+    installUrlSchemeHandler(kChatScheme, new ChatSchemeHandler(programFolder, styleSheet, this));
     interceptor_ = new ChatInterceptor(this);
     setUrlRequestInterceptor(interceptor_);
   }
@@ -127,9 +128,10 @@ bool ChatPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
   return false;
 }
 
-ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString& programFolder)
+ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString& programFolder,
+                       const QString& styleSheet)
     : QWebEngineView(parent), model_(model), programFolder_(programFolder) {
-  profile_ = std::make_unique<ChatProfile>(programFolder, nullptr);
+  profile_ = std::make_unique<ChatProfile>(programFolder, styleSheet, nullptr);
   page_ = std::make_unique<ChatPage>(profile_.get(), nullptr);
   QWebEngineSettings* s = page_->settings();
   s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
@@ -147,7 +149,7 @@ ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString&
   connect(page_.get(), &ChatPage::linkValueClicked, this, &ChatScreen::onLinkValue);
   model_.setSink(this);
 
-  const bool haveStyle = QFileInfo(programFolder + "CSS/Style.css").isFile();
+  const bool haveStyle = QFileInfo(programFolder + styleSheet).isFile();
   const QString html =
       QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                      "<meta http-equiv=\"Content-Security-Policy\" content=\"%1\">%2</head>"
@@ -155,7 +157,7 @@ ChatScreen::ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString&
                      "word-wrap:break-word;background-color:#FFFFFF;overflow:auto\"></body></html>")
           .arg(QString::fromLatin1(kPolicy),
                haveStyle ? "<link rel=\"stylesheet\" href=\"" +
-                               pageUrlOf((programFolder + "CSS/Style.css").toStdString()) + "\">"
+                               pageUrlOf((programFolder + styleSheet).toStdString()) + "\">"
                          : QString(),
                haveStyle ? "0px" : "2px");
   page_->expectOwnLoad();

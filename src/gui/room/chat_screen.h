@@ -53,8 +53,10 @@ class ChatScreen : public QWebEngineView, public chat::ScreenSink {
   Q_OBJECT
  public:
   // `programFolder` ends with '/'. The model must outlive the screen; the screen becomes its
-  // sink and shows what it already holds once the page has loaded.
-  ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString& programFolder);
+  // sink and shows what it already holds once the page has loaded. `styleSheet` names the
+  // page's style sheet below the program folder (the luxury strip has its own).
+  ChatScreen(QWidget* parent, chat::ScreenModel& model, const QString& programFolder,
+             const QString& styleSheet = QStringLiteral("CSS/Style.css"));
   ~ChatScreen() override;
 
   chat::ScreenModel& model() { return model_; }

@@ -90,6 +90,10 @@ void MicPanels::wire(AvPanel* panel) {
     if (!isOwn(userId)) Q_EMIT chatUserChosen(userId);
   });
   connect(panel, &AvPanel::showInfo, this, [this](std::uint32_t userId) { Q_EMIT userInfoRequested(userId); });
+  // The gift buttons and the menu's "赠送礼物" go to the gift windows.
+  connect(panel, &AvPanel::giftMenu, this, [this](std::uint32_t userId) { Q_EMIT giftUserChosen(userId); });
+  connect(panel, &AvPanel::giveGiftClicked, this, [this](std::uint32_t userId) { Q_EMIT quickGiftRequested(userId); });
+  connect(panel, &AvPanel::quickGiftClicked, this, &MicPanels::quickGiftChooserRequested);
   // Another user's video is recorded only once he agrees: the desk asks him, and his answer
   // comes back as startRecording on the panel that shows him.
   connect(panel, &AvPanel::recordingConsentWanted, this, [this](std::uint32_t userId) {

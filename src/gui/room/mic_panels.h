@@ -13,6 +13,7 @@
 //   createPublicPanel(): micPanels_->addPublicPanel(panel, open);
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 #include <cstdint>
@@ -109,6 +110,12 @@ class MicPanels final : public QObject, public session::MicView {
   void userInfoRequested(std::uint32_t userId);
   // The room server told the own coins (a paid mic's price was charged or refused).
   void coinsShown(std::int32_t coins);
+  // A panel's "赠送礼物": the gift panel's receiver.
+  void giftUserChosen(std::uint32_t userId);
+  // A panel's gift button: the quick gift to its user.
+  void quickGiftRequested(std::uint32_t userId);
+  // A panel's quick-gift button: the quick-gift window at `at` (global).
+  void quickGiftChooserRequested(std::uint32_t userId, QPoint at);
 
  private:
   // The panel's buttons and menu items that act on its user through the desk.

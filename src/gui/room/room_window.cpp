@@ -27,6 +27,10 @@
 #include "gui/room/av_panel.h"
 #include "gui/room/castle_label.h"
 #include "gui/room/chat_frame.h"
+#include "gui/room/gifts/gift_panel.h"
+#include "gui/room/gifts/gift_windows.h"
+#include "gui/room/gifts/horn_frame.h"
+#include "gui/room/gifts/luxury_strip_frame.h"
 #include "gui/room/mic_fee_gift_dialog.h"
 #include "gui/room/mic_panels.h"
 #include "gui/room/mic_publisher.h"
@@ -37,6 +41,7 @@
 #include "session/games/game_addresses.h"
 #include "session/hall/hall_shared.h"
 #include "session/users/ip_location.h"
+#include "session/users/user_rules.h"
 #include "session/room/room_buttons.h"
 
 namespace gui::room {
@@ -98,7 +103,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setObjectName("frmChatMulti");
   setWindowTitle("房间");
   setToolTipDuration(-1);
-  resize(1000, 700);
+  resize(1240, 700);
 
   body_ = std::make_unique<QWidget>(this);
   body_->setObjectName("pnlBody");
@@ -124,6 +129,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupMicViews();
   session::RoomParts parts{*this, *micPanels_, *adminWindows_};
   parts.publisher = micPublisher_.get();
+  parts.giftView = this;
   parts.chat.programFolder = ctx_.appPath.toStdString();
   if (ctx_.catalogues) {
     parts.chat.emotions = &ctx_.catalogues->emotions();
@@ -141,6 +147,7 @@ RoomWindow::RoomWindow(const RoomContext& context, const session::RoomEntry& ent
   setupMics();
   wireControlStrip();
   setupChatFrame(entry.self);
+  setupGiftFrames();
   setupPublicBackground();
   timer_ = new QTimer(this);
   timer_->setInterval(kProcessTickMs);
@@ -251,9 +258,26 @@ void RoomWindow::buildBody() {
                                ctx_.cfg ? ctx_.cfg->siteName : std::string(config::kDefaultSiteName));
   lblCastle_->setObjectName("frmAtfd");
   if (ctx_.shared) lblCastle_->setRecord(castleRecordOf(ctx_.shared->kingQueen));
+  // The luxury strip over the chat.
+  pnlLuxury_ = panel("pnlLuxury");
+  left->addWidget(pnlLuxury_);
   pnlChat_ = panel("pnlChat");
   left->addWidget(pnlChat_, 1);
   row->addLayout(left, 1);
+
+  // Between the chat and the user lists: the horn screen over the gift panel.
+  auto* middle = new QVBoxLayout;
+  middle->setSpacing(4);
+  pnlLaba_ = panel("pnlLaba");
+  pnlLaba_->setMinimumHeight(HornFrame::kSize.height());
+  middle->addWidget(pnlLaba_, 1);
+  pnlGift_ = panel("pnlGift");
+  middle->addWidget(pnlGift_);
+  auto* centre = new QWidget(body_.get());
+  centre->setObjectName("pnlGifts");
+  centre->setFixedWidth(HornFrame::kSize.width());
+  centre->setLayout(middle);
+  row->addWidget(centre);
 
   auto* right = new QVBoxLayout;
   right->setSpacing(4);
@@ -454,6 +478,57 @@ void RoomWindow::wireGifts() {
           [&gifts](std::uint32_t userId) { gifts.sealDialog(userId); });
 }
 
+void RoomWindow::setupGiftFrames() {
+  static const gifts::GiftCatalogue kNoGifts;
+  static const gifts::SealCatalogue kNoSeals;
+  GiftWindows::Setup setup;
+  setup.window = this;
+  setup.content = body_.get();
+  setup.programFolder = ctx_.appPath;
+  setup.gifts = ctx_.catalogues ? &ctx_.catalogues->gifts() : &kNoGifts;
+  setup.seals = ctx_.catalogues ? &ctx_.catalogues->seals() : &kNoSeals;
+  setup.lines = &room_->chat().lines();
+  setup.emotions = &room_->chat().emotions();
+  setup.settings = ctx_.cfg;
+  setup.clock = &base::SystemClock::instance();
+  setup.ownId = [this] { return room_->self().userId; };
+  setup.ownNick = [this] { return room_->self().nick; };
+  setup.roomId = static_cast<std::uint32_t>(roomId_);
+  giftWindows_ = new GiftWindows(std::move(setup));
+  giftWindows_->setChatFrame(chatFrame_);
+  pnlGift_->layout()->addWidget(giftWindows_->makePanel(pnlGift_));
+  pnlLaba_->layout()->addWidget(giftWindows_->makeHornFrame(pnlLaba_));
+  pnlLuxury_->layout()->addWidget(giftWindows_->makeLuxuryStrip(pnlLuxury_));
+  giftWindows_->makeLuckyBar(chatFrame_);
+  connect(giftWindows_, &GiftWindows::enterRoomRequested, this, [this](int roomId) {
+    if (callbacks_.openRoom && roomId != roomId_) callbacks_.openRoom(roomId, 0);
+  });
+  connect(giftWindows_, &GiftWindows::exchangeRequested, this, [this] { room_->gifts().exchange(); });
+  connect(giftWindows_, &GiftWindows::historyRequested, this, [this] { room_->gifts().giftHistory(); });
+  connect(giftWindows_, &GiftWindows::batchGiftRequested, this, [this] {
+    const session::RoomUsers* users = room_->session().users();
+    if (!users) return;
+    std::vector<gifts::BatchUser> listed;
+    const std::uint32_t ownId = room_->self().userId;
+    for (std::size_t i = 0; i < users->store().count(); ++i) {
+      const proto::RoomUser* u = users->store().userAt(i);
+      if (!u) continue;
+      listed.push_back(gifts::BatchUser{u->userId, u->nick, static_cast<std::uint8_t>(u->memberType), u->roomRole,
+                                        u->level, !session::isVisibleTo(*u, ownId, users->effectiveRights())});
+    }
+    giftWindows_->showBatchGift(listed, ownId, false);
+  });
+  // The video panels' gift buttons and their menu's "赠送礼物".
+  connect(micPanels_.get(), &MicPanels::giftUserChosen, this,
+          [this](std::uint32_t userId) { room_->gifts().chooseReceiver(userId); });
+  connect(micPanels_.get(), &MicPanels::quickGiftRequested, giftWindows_, &GiftWindows::sendQuickGift);
+  connect(micPanels_.get(), &MicPanels::quickGiftChooserRequested, this,
+          [this](std::uint32_t, QPoint at) { giftWindows_->showQuickGiftChooser(at); });
+  room_->gifts().showBalances();
+}
+
+void RoomWindow::setGiftRequests(GiftRequests* requests) { giftWindows_->setRequests(requests); }
+
 void RoomWindow::setupPictureButtons() {
   auto make = [this](const char* name, const QString& normal, const QString& down) {
     auto* b = new PictureButton(pnlButtons_);
@@ -514,7 +589,10 @@ void RoomWindow::collect() { room_->session().collect(); }
 void RoomWindow::chooseChatUser(std::uint32_t userId) {
   session::RoomUsers* users = room_->session().users();
   const proto::RoomUser* user = users ? users->store().listedUser(userId) : nullptr;
-  if (user) chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
+  if (!user) return;
+  chatFrame_->selectRecipient(static_cast<std::int32_t>(userId), q(user->nick));
+  // The gift panel's receiver follows the chat's.
+  if (giftWindows_) giftWindows_->selectGiftReceiver(userId, user->nick);
 }
 
 void RoomWindow::showUserInfo(std::uint32_t userId) {
@@ -645,6 +723,34 @@ void RoomWindow::usersChanged() {
 
 void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
   lblBalance_->setText("金币：" + QString::number(coins) + "    积分：" + QString::number(points));
+  if (giftWindows_) giftWindows_->showBalances(coins, points);
+}
+
+void RoomWindow::giftShowsChanged(const std::vector<proto::GiftShowRecord>& luxury,
+                                  const std::vector<proto::GiftShowRecord>&) {
+  if (!giftWindows_) return;
+  std::vector<chat::LuxuryShow> shows;
+  shows.reserve(luxury.size());
+  for (const proto::GiftShowRecord& record : luxury) shows.push_back(chat::luxuryShowOf(record));
+  giftWindows_->showLuxuryShows(shows);
+}
+
+// --- session::GiftView ----------------------------------------------------------------
+
+void RoomWindow::selectGiftReceiver(std::uint32_t userId, const std::string& nick) {
+  if (giftWindows_) giftWindows_->selectGiftReceiver(userId, nick);
+}
+
+void RoomWindow::showExchange(std::int32_t points) {
+  if (giftWindows_) giftWindows_->showExchange(points);
+}
+
+void RoomWindow::showSealDialog(std::uint32_t userId) {
+  if (giftWindows_) giftWindows_->showSealDialog(userId);
+}
+
+void RoomWindow::showGiftHistory() {
+  if (giftWindows_) giftWindows_->showGiftHistory(giftHistory_);
 }
 
 void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "gifts/gift_detail.h"
 #include "gui/room/admin_windows.h"
 #include "gui/room/room_context.h"
 #include "gui/room/user_info_window.h"
@@ -32,6 +33,7 @@
 #include "session/room/room.h"
 #include "session/room/room_view.h"
 #include "proto/room_id.h"
+#include "session/gifts/gift_desk.h"
 
 class QLabel;
 class QSocketNotifier;
@@ -42,6 +44,8 @@ namespace gui::room {
 
 class AvControlStrip;
 class CastleLabel;
+class GiftRequests;
+class GiftWindows;
 class ChatFrame;
 class AvPanel;
 class MicPanels;
@@ -49,7 +53,7 @@ class OwnMicPublisher;
 class PictureButton;
 class UserListFrame;
 
-class RoomWindow : public QWidget, public session::RoomView {
+class RoomWindow : public QWidget, public session::RoomView, public session::GiftView {
   Q_OBJECT
  public:
   static constexpr int kProcessTickMs = 30;
@@ -90,6 +94,10 @@ class RoomWindow : public QWidget, public session::RoomView {
   // The room's microphones: the desk that decides, the panels it draws on, the own stream.
   session::MicDesk& micDesk() { return room_->mics(); }
   MicPanels& micPanels() { return *micPanels_; }
+  // The gift panel, the horn screen, the luxury strip, the lucky-gift bar and the dialogs.
+  GiftWindows& giftWindows() { return *giftWindows_; }
+  // Where the gift windows' requests go (the room's gift desk); none: nothing is sent.
+  void setGiftRequests(GiftRequests* requests);
   OwnMicPublisher& micPublisher() { return *micPublisher_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
   void forwardCastleNotice(const session::CastleNotice& notice,
@@ -111,6 +119,14 @@ class RoomWindow : public QWidget, public session::RoomView {
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
   void castleNotice(const session::CastleNotice& notice) override;
   void showUserProfile(const proto::UserProfile& profile) override;
+  void giftShowsChanged(const std::vector<proto::GiftShowRecord>& luxury,
+                        const std::vector<proto::GiftShowRecord>& runway) override;
+
+  // session::GiftView: the gift windows the desk opens.
+  void selectGiftReceiver(std::uint32_t userId, const std::string& nick) override;
+  void showExchange(std::int32_t points) override;
+  void showSealDialog(std::uint32_t userId) override;
+  void showGiftHistory() override;
   // The open profile dialogs, one per user.
   UserInfoWindows& profileWindows() { return profiles_; }
 
@@ -127,6 +143,7 @@ class RoomWindow : public QWidget, public session::RoomView {
   void setupMicViews();
   void setupMics();
   void wireGifts();
+  void setupGiftFrames();
   void wireControlStrip();
   void setupChatFrame(const proto::SelfInfo& self);
   void setupUserListFrame();
@@ -165,6 +182,12 @@ class RoomWindow : public QWidget, public session::RoomView {
   QWidget* pnlControl_ = nullptr;
   AvControlStrip* controlStrip_ = nullptr;
   std::vector<AvPanel*> publicPanels_;
+  QWidget* pnlLuxury_ = nullptr;
+  QWidget* pnlGift_ = nullptr;
+  QWidget* pnlLaba_ = nullptr;
+  GiftWindows* giftWindows_ = nullptr;
+  // The gifts sent and received in this room, for the history window.
+  gifts::GiftDetail giftHistory_;
   QWidget* pnlChat_ = nullptr;
   ChatFrame* chatFrame_ = nullptr;
   QWidget* pnlUsers_ = nullptr;
