@@ -11,4 +11,13 @@ void GiftShowLauncher::onGiftShown(const GiftShowFacts& facts, bool effectsEnabl
   if (plan.card) card_.start(std::move(*plan.card));
 }
 
+void GiftShowLauncher::playEffect(const std::string& effectFile) {
+  if (!effectFile.empty()) effect_.start(HelperStart{paths_.effectPlayer, {effectFile}});
+}
+
+void GiftShowLauncher::startCard(const GiftShowFacts& facts) {
+  GiftShowPlan plan = planGiftShow(facts, true, paths_);
+  if (plan.card) card_.start(std::move(*plan.card));
+}
+
 }  // namespace gifts

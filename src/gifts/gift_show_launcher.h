@@ -25,6 +25,10 @@ class GiftShowLauncher {
   GiftShowLauncher(HelperPaths paths, HelperSlot::Log log);
 
   void onGiftShown(const GiftShowFacts& facts, bool effectsEnabled);
+  // What the room's gift desk already decided to show (it knows the counts, the switch and
+  // the fireworks): the effect file alone, or the card alone.
+  void playEffect(const std::string& effectFile);
+  void startCard(const GiftShowFacts& facts);
 
   const HelperPaths& paths() const { return paths_; }
   HelperSlot& effectSlot() { return effect_; }

@@ -43,7 +43,7 @@ struct RoomContext {
   media::AudioSet* audioSet = nullptr;
   media::AudioPlayManage* players = nullptr;
   const session::IpLocation* ipLocation = nullptr;
-  // Starts the effect player and GiftPlayer for a gift notice (GiftShowLauncher::onGiftShown).
+  // Starts the effect player and GiftPlayer for what the room's gift desk shows.
   gifts::GiftShowLauncher* giftShows = nullptr;
   // What the join request carries besides the own record.
   std::int32_t clientId = 0;

@@ -21,7 +21,10 @@
 #include "session/room/chat_controller.h"
 #include "chat/room_background.h"
 #include "config/chat_cfg.h"
+#include "gifts/gift_forms.h"
+#include "gifts/gift_show_launcher.h"
 #include "gui/plain_label.h"
+#include "gui/timed_message.h"
 #include "gui/room/admin_dialogs.h"
 #include "gui/room/av_control_strip.h"
 #include "gui/room/av_panel.h"
@@ -505,25 +508,14 @@ void RoomWindow::setupGiftFrames() {
   });
   connect(giftWindows_, &GiftWindows::exchangeRequested, this, [this] { room_->gifts().exchange(); });
   connect(giftWindows_, &GiftWindows::historyRequested, this, [this] { room_->gifts().giftHistory(); });
-  connect(giftWindows_, &GiftWindows::batchGiftRequested, this, [this] {
-    const session::RoomUsers* users = room_->session().users();
-    if (!users) return;
-    std::vector<gifts::BatchUser> listed;
-    const std::uint32_t ownId = room_->self().userId;
-    for (std::size_t i = 0; i < users->store().count(); ++i) {
-      const proto::RoomUser* u = users->store().userAt(i);
-      if (!u) continue;
-      listed.push_back(gifts::BatchUser{u->userId, u->nick, static_cast<std::uint8_t>(u->memberType), u->roomRole,
-                                        u->level, !session::isVisibleTo(*u, ownId, users->effectiveRights())});
-    }
-    giftWindows_->showBatchGift(listed, ownId, false);
-  });
+  connect(giftWindows_, &GiftWindows::batchGiftRequested, this, [this] { room_->gifts().batchGift(); });
   // The video panels' gift buttons and their menu's "赠送礼物".
   connect(micPanels_.get(), &MicPanels::giftUserChosen, this,
           [this](std::uint32_t userId) { room_->gifts().chooseReceiver(userId); });
   connect(micPanels_.get(), &MicPanels::quickGiftRequested, giftWindows_, &GiftWindows::sendQuickGift);
   connect(micPanels_.get(), &MicPanels::quickGiftChooserRequested, this,
           [this](std::uint32_t, QPoint at) { giftWindows_->showQuickGiftChooser(at); });
+  giftWindows_->setRequests(this);
   room_->gifts().showBalances();
 }
 
@@ -726,46 +718,121 @@ void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
   if (giftWindows_) giftWindows_->showBalances(coins, points);
 }
 
-void RoomWindow::giftShowsChanged(const std::vector<proto::GiftShowRecord>& luxury,
-                                  const std::vector<proto::GiftShowRecord>&) {
-  if (!giftWindows_) return;
-  std::vector<chat::LuxuryShow> shows;
-  shows.reserve(luxury.size());
-  for (const proto::GiftShowRecord& record : luxury) shows.push_back(chat::luxuryShowOf(record));
-  giftWindows_->showLuxuryShows(shows);
-}
-
 // --- session::GiftView ----------------------------------------------------------------
+
+session::GiftSwitches RoomWindow::switches() const {
+  if (!chatFrame_) return {};
+  return session::GiftSwitches{chatFrame_->flashEnabled(), chatFrame_->giftSoundEnabled(), chatFrame_->hornEnabled()};
+}
 
 void RoomWindow::selectGiftReceiver(std::uint32_t userId, const std::string& nick) {
   if (giftWindows_) giftWindows_->selectGiftReceiver(userId, nick);
+}
+
+void RoomWindow::playSound(session::GiftSound, const std::string& path) {
+  if (giftWindows_) giftWindows_->playSound(path);
+}
+
+void RoomWindow::shakeWindow() {
+  if (giftWindows_) giftWindows_->shakeWindow();
+}
+
+void RoomWindow::showLuxuryStrip(const session::LuxuryStrip& strip) {
+  if (giftWindows_) giftWindows_->showLuxuryTable(strip.html);
+}
+
+void RoomWindow::showLuckyBar(const session::LuckyBarLine& line) {
+  if (giftWindows_) giftWindows_->showLuckyLine(line.html);
+}
+
+void RoomWindow::showHorn(const session::HornLine& horn) {
+  if (giftWindows_) giftWindows_->showHornLine(horn.line, horn.clearFirst);
+}
+
+void RoomWindow::showHornNews(const chat::Line& line) {
+  if (giftWindows_) giftWindows_->showHornNews(line);
+}
+
+void RoomWindow::askFireworks(const session::FireworksQuestion& question) {
+  if (!giftWindows_) return;
+  room_->gifts().answerFireworks(question, giftWindows_->askFireworks(question.text));
+}
+
+void RoomWindow::askDedication(const session::DedicationRequest& request) {
+  if (!giftWindows_) return;
+  const auto words = giftWindows_->askDedication(request.askReceiver);
+  if (!words) return;
+  room_->gifts().sendDedicated(request, request.askReceiver ? words->receiver : request.receiver, words->words);
+}
+
+void RoomWindow::showBatchGift(const std::vector<session::BatchGiftUser>& users) {
+  if (!giftWindows_) return;
+  std::vector<gifts::BatchUser> listed;
+  for (const session::BatchGiftUser& u : users) {
+    listed.push_back(gifts::BatchUser{u.userId, u.nick, u.memberType, u.roomRole, u.level, false});
+  }
+  // The desk lists only whom the own user may see.
+  giftWindows_->showBatchGift(listed, room_->self().userId, true);
 }
 
 void RoomWindow::showExchange(std::int32_t points) {
   if (giftWindows_) giftWindows_->showExchange(points);
 }
 
+void RoomWindow::playFlashEffect(const session::GiftShowFacts& gift) {
+  if (ctx_.giftShows) ctx_.giftShows->playEffect(gift.flashPath);
+}
+
+void RoomWindow::startGiftPlayer(const session::GiftShowFacts& gift) {
+  if (!ctx_.giftShows) return;
+  gifts::GiftShowFacts card;
+  card.senderName = gift.senderName;
+  card.receiverName = gift.receiverName;
+  card.giftId = static_cast<std::int32_t>(gift.giftId);
+  card.count = gift.count;
+  card.textA = gift.cardText1;
+  card.textB = gift.cardText2;
+  // The card flies a dozen copies of the gift's own picture, as the gift panel shows it.
+  if (ctx_.catalogues) {
+    gifts::addCatalogueFacts(card, ctx_.catalogues->gifts().findGift(card.giftId), ctx_.appPath.toStdString());
+  }
+  ctx_.giftShows->startCard(card);
+}
+
 void RoomWindow::showSealDialog(std::uint32_t userId) {
   if (giftWindows_) giftWindows_->showSealDialog(userId);
 }
 
-void RoomWindow::showGiftHistory() {
-  if (giftWindows_) giftWindows_->showGiftHistory(giftHistory_);
+void RoomWindow::showGiftHistory(gifts::GiftDetail& history) {
+  if (giftWindows_) giftWindows_->showGiftHistory(history);
 }
 
-void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
-  lblRoomName_->setText(q(room.name));
-  placeTitleButtons();
+void RoomWindow::giftHistoryChanged(const gifts::GiftDetail&) {
+  if (giftWindows_) giftWindows_->giftHistoryChanged();
 }
 
-void RoomWindow::showUserProfile(const proto::UserProfile& profile) { profiles_.show(profile); }
+// --- GiftRequests ---------------------------------------------------------------------
 
-void RoomWindow::exitRoom(std::uint32_t, const std::string&) {
-  // The owner says why when it drops the room; the window only stops drawing.
-  timer_->stop();
-  if (arrivals_) arrivals_->setEnabled(false);
-  micPublisher_->stop();
-  hide();
+void RoomWindow::sendGift(std::uint32_t receiver, std::int32_t count, std::int32_t giftId, bool anonymous) {
+  room_->gifts().sendGift(receiver, static_cast<std::uint32_t>(giftId), count, anonymous);
+}
+
+void RoomWindow::sendBatch(const std::vector<std::uint32_t>& receivers, std::int32_t count, std::int32_t giftId,
+                           bool anonymous) {
+  room_->gifts().sendBatch(static_cast<std::uint32_t>(giftId), count, receivers, anonymous);
+}
+
+void RoomWindow::addSeal(std::uint32_t userId, std::int32_t sealId) { room_->gifts().sendSeal(userId, sealId); }
+
+void RoomWindow::exchange(std::int64_t amount, const std::string& password) {
+  // The dialog made the same checks; a refusal here would be the desk's own.
+  if (const auto refusal = room_->gifts().sendExchange(amount, password)) {
+    TimedMessage::showMessage(this, gifts::kExchangeTitle, q(*refusal));
+  }
+}
+
+void RoomWindow::sendHorn(const proto::HornParams& params, const std::string& message) {
+  room_->gifts().sendHorn(params, message);
 }
 
 }  // namespace gui::room

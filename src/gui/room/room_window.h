@@ -34,6 +34,7 @@
 #include "session/room/room_view.h"
 #include "proto/room_id.h"
 #include "session/gifts/gift_desk.h"
+#include "gui/room/gifts/gift_requests.h"
 
 class QLabel;
 class QSocketNotifier;
@@ -53,7 +54,10 @@ class OwnMicPublisher;
 class PictureButton;
 class UserListFrame;
 
-class RoomWindow : public QWidget, public session::RoomView, public session::GiftView {
+class RoomWindow : public QWidget,
+                   public session::RoomView,
+                   public session::GiftView,
+                   private GiftRequests {
   Q_OBJECT
  public:
   static constexpr int kProcessTickMs = 30;
@@ -96,7 +100,7 @@ class RoomWindow : public QWidget, public session::RoomView, public session::Gif
   MicPanels& micPanels() { return *micPanels_; }
   // The gift panel, the horn screen, the luxury strip, the lucky-gift bar and the dialogs.
   GiftWindows& giftWindows() { return *giftWindows_; }
-  // Where the gift windows' requests go (the room's gift desk); none: nothing is sent.
+  // Where the gift windows' requests go: the room's gift desk unless a test lends others.
   void setGiftRequests(GiftRequests* requests);
   OwnMicPublisher& micPublisher() { return *micPublisher_; }
   // A castle notice the hall forwards to every open room, with the castle rights when known.
@@ -119,14 +123,25 @@ class RoomWindow : public QWidget, public session::RoomView, public session::Gif
   void exitRoom(std::uint32_t roomId, const std::string& message) override;
   void castleNotice(const session::CastleNotice& notice) override;
   void showUserProfile(const proto::UserProfile& profile) override;
-  void giftShowsChanged(const std::vector<proto::GiftShowRecord>& luxury,
-                        const std::vector<proto::GiftShowRecord>& runway) override;
 
-  // session::GiftView: the gift windows the desk opens.
+  // session::GiftView: the desk decides, the gift windows draw and ask.
+  session::GiftSwitches switches() const override;
   void selectGiftReceiver(std::uint32_t userId, const std::string& nick) override;
+  void playFlashEffect(const session::GiftShowFacts& gift) override;
+  void startGiftPlayer(const session::GiftShowFacts& gift) override;
+  void playSound(session::GiftSound sound, const std::string& path) override;
+  void shakeWindow() override;
+  void showLuxuryStrip(const session::LuxuryStrip& strip) override;
+  void showLuckyBar(const session::LuckyBarLine& line) override;
+  void showHorn(const session::HornLine& horn) override;
+  void showHornNews(const chat::Line& line) override;
+  void askFireworks(const session::FireworksQuestion& question) override;
+  void askDedication(const session::DedicationRequest& request) override;
+  void showBatchGift(const std::vector<session::BatchGiftUser>& users) override;
   void showExchange(std::int32_t points) override;
   void showSealDialog(std::uint32_t userId) override;
-  void showGiftHistory() override;
+  void showGiftHistory(gifts::GiftDetail& history) override;
+  void giftHistoryChanged(const gifts::GiftDetail& history) override;
   // The open profile dialogs, one per user.
   UserInfoWindows& profileWindows() { return profiles_; }
 
@@ -137,6 +152,14 @@ class RoomWindow : public QWidget, public session::RoomView, public session::Gif
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // GiftRequests: the gift windows' choices, sent by the room's gift desk.
+  void sendGift(std::uint32_t receiver, std::int32_t count, std::int32_t giftId, bool anonymous) override;
+  void sendBatch(const std::vector<std::uint32_t>& receivers, std::int32_t count, std::int32_t giftId,
+                 bool anonymous) override;
+  void addSeal(std::uint32_t userId, std::int32_t sealId) override;
+  void exchange(std::int64_t amount, const std::string& password) override;
+  void sendHorn(const proto::HornParams& params, const std::string& message) override;
+
   void buildTitleStrip();
   void buildBody();
   void setupAvPanels();
@@ -186,8 +209,6 @@ class RoomWindow : public QWidget, public session::RoomView, public session::Gif
   QWidget* pnlGift_ = nullptr;
   QWidget* pnlLaba_ = nullptr;
   GiftWindows* giftWindows_ = nullptr;
-  // The gifts sent and received in this room, for the history window.
-  gifts::GiftDetail giftHistory_;
   QWidget* pnlChat_ = nullptr;
   ChatFrame* chatFrame_ = nullptr;
   QWidget* pnlUsers_ = nullptr;
