@@ -114,6 +114,11 @@ Store::Store(const std::string& path) {
   }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   try {
+    // A write-ahead log: each commit is one append and one sync instead of a rollback
+    // journal's several, and readers never wait for the writer. Commits stay as durable as
+    // before (synchronous stays FULL).
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
     createSchema();
   } catch (...) {
     sqlite3_close(db_);
