@@ -33,6 +33,7 @@
 #include <sys/socket.h>
 
 #include "config/keys.h"
+#include "common/loopback_window.h"
 #include "net/message_channel.h"
 #include "proto/hall_records.h"
 #include "proto/message.h"
@@ -59,57 +60,15 @@ std::int64_t nowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-bool alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+using bench::alive;
+using bench::freeUdpPort;
+using bench::kLoopback;
 
-const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
-// Each bot on a loopback address of its own, as members of a real room come from machines
-// of their own.
-std::uint32_t botHost(int i) {
-  return htonl(0x7F000000u | (static_cast<std::uint32_t>(i / 250 + 1) << 8) |
-               static_cast<std::uint32_t>(i % 250 + 1));
-}
-
-std::uint16_t freeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = kLoopback;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// One bot's endpoint: its channel, the transport's step, and a wait for one answer.
-class Window {
+// A bot's window: the transport steps every 10 ms, so a lost answer is asked for again
+// within the answer times measured.
+class Window : public bench::LoopbackWindow {
  public:
-  Window(const net::PacketCipher& cipher, std::uint32_t host) : channel_(cipher, proto::isMessage) {
-    channel_.udp().setBindAddress(host);
-    channel_.setActive(true);
-  }
-  void send(std::uint16_t port, const proto::Bytes& record) { channel_.send(kLoopback, port, record); }
-  std::optional<proto::Bytes> expect(std::uint32_t command, std::chrono::milliseconds wait) {
-    auto until = Clock::now() + wait;
-    while (Clock::now() < until) {
-      step();
-      if (auto m = channel_.waitForMessage(50); m && proto::isCommand(m->data, command)) return m->data;
-    }
-    return std::nullopt;
-  }
-  void step() {
-    base::TickMs now = base::SystemClock::instance().now();
-    if (base::elapsedMs(now, lastStep_) >= 10) {
-      channel_.tick(now);
-      lastStep_ = now;
-    }
-  }
-  std::vector<net::InboundMessage> takeBatch(std::size_t max) { return channel_.takeBatch(max); }
-  void drop() { channel_.clear(); }
-
- private:
-  net::MessageChannel channel_;
-  base::TickMs lastStep_ = base::SystemClock::instance().now();
+  Window(const net::PacketCipher& cipher, std::uint32_t host) : LoopbackWindow(cipher, host, 10) {}
 };
 
 struct Bot {
@@ -180,7 +139,7 @@ class Run {
   // Logs every bot in, enters and joins the room, in waves the server's queues take.
   bool fill() {
     bots_.resize(static_cast<std::size_t>(count_));
-    for (int i = 0; i < count_; ++i) bots_[static_cast<std::size_t>(i)].window = std::make_unique<Window>(cipher_, botHost(i));
+    for (int i = 0; i < count_; ++i) bots_[static_cast<std::size_t>(i)].window = std::make_unique<Window>(cipher_, bench::clientHost(i));
     constexpr int kWave = 16;
     for (int from = 0; from < count_; from += kWave) {
       const int to = std::min(count_, from + kWave);

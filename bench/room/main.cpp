@@ -33,6 +33,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include "common/loopback_window.h"
 #include "net/message_channel.h"
 #include "proto/record.h"
 #include "proto/message.h"
@@ -84,58 +85,14 @@ ServerUsage usageOf(pid_t pid) {
   return u;
 }
 
-bool alive(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
+using bench::alive;
+using bench::freeUdpPort;
+using bench::kLoopback;
 
-const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
-// Each member on a loopback address of his own (127.0.1.1, 127.0.1.2, ...), as members of a
-// real room come from machines of their own.
-std::uint32_t memberHost(int i) {
-  return htonl(0x7F000000u | (static_cast<std::uint32_t>(i / 250 + 1) << 8) |
-               static_cast<std::uint32_t>(i % 250 + 1));
-}
-
-std::uint16_t freeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = kLoopback;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// One member's window: its channel on loopback, the transport's step, and a wait for one
-// answer that lets everything else go.
-class Window {
+// A member's window: the transport steps every 500 ms, as a room member's does.
+class Window : public bench::LoopbackWindow {
  public:
-  Window(const net::PacketCipher& cipher, std::uint32_t host) : channel_(cipher, proto::isMessage) {
-    channel_.udp().setBindAddress(host);
-    channel_.setActive(true);
-  }
-  void send(std::uint16_t port, const proto::Bytes& record) { channel_.send(kLoopback, port, record); }
-  std::optional<proto::Bytes> expect(std::uint32_t command, std::chrono::milliseconds wait) {
-    auto until = Clock::now() + wait;
-    while (Clock::now() < until) {
-      step();
-      if (auto m = channel_.waitForMessage(50); m && proto::isCommand(m->data, command)) return m->data;
-    }
-    return std::nullopt;
-  }
-  void step() {
-    base::TickMs now = base::SystemClock::instance().now();
-    if (base::elapsedMs(now, lastStep_) >= 500) {
-      channel_.tick(now);
-      lastStep_ = now;
-    }
-  }
-  std::vector<net::InboundMessage> takeBatch(std::size_t max) { return channel_.takeBatch(max); }
-  void drop() { channel_.clear(); }
-
- private:
-  net::MessageChannel channel_;
-  base::TickMs lastStep_ = base::SystemClock::instance().now();
+  Window(const net::PacketCipher& cipher, std::uint32_t host) : LoopbackWindow(cipher, host, 500) {}
 };
 
 struct Member {
@@ -187,7 +144,7 @@ class Run {
   // Logs every member in, enters and joins the room, in waves the server's queues take.
   bool fill() {
     members_.resize(static_cast<std::size_t>(count_));
-    for (int i = 0; i < count_; ++i) members_[static_cast<std::size_t>(i)].client = std::make_unique<Window>(cipher_, memberHost(i));
+    for (int i = 0; i < count_; ++i) members_[static_cast<std::size_t>(i)].client = std::make_unique<Window>(cipher_, bench::clientHost(i));
     // Logins wait in a lane where one address may hold 16: the waves stay within it.
     constexpr int kWave = 16;
     for (int from = 0; from < count_; from += kWave) {
