@@ -86,7 +86,7 @@ class HallSession : private proto::HallClientHandlers {
 
  private:
   struct OpenRoom {
-    std::int32_t id = 0;
+    proto::RoomId id = 0;
     std::unique_ptr<Room> room;
   };
 
