@@ -718,6 +718,21 @@ void RoomWindow::showBalances(std::int32_t coins, std::int32_t points) {
   if (giftWindows_) giftWindows_->showBalances(coins, points);
 }
 
+void RoomWindow::roomInfoChanged(const proto::RoomInfo& room) {
+  lblRoomName_->setText(q(room.name));
+  placeTitleButtons();
+}
+
+void RoomWindow::showUserProfile(const proto::UserProfile& profile) { profiles_.show(profile); }
+
+void RoomWindow::exitRoom(std::uint32_t, const std::string&) {
+  // The owner says why when it drops the room; the window only stops drawing.
+  timer_->stop();
+  if (arrivals_) arrivals_->setEnabled(false);
+  micPublisher_->stop();
+  hide();
+}
+
 // --- session::GiftView ----------------------------------------------------------------
 
 session::GiftSwitches RoomWindow::switches() const {
