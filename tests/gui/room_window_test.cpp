@@ -1246,7 +1246,6 @@ TEST(GamePanel, TheHammerTogglesTheEggGameAndItsQuitClosesIt) {
   }
 }
 
-}  // namespace
 
 // What the gift windows ask the room to send, kept for the test.
 class RecordedGiftRequests : public gui::room::GiftRequests {
