@@ -72,7 +72,8 @@ LuxuryStripFrame* GiftWindows::makeLuxuryStrip(QWidget* parent) {
 LuckyBarFrame* GiftWindows::makeLuckyBar(ChatFrame* chat) {
   chat_ = chat;
   lucky_ = new LuckyBarFrame(chat, setup_.programFolder, *setup_.clock);
-  chat->privateScreen()->installEventFilter(this);
+  luckyScreen_ = chat->privateScreen();
+  luckyScreen_->installEventFilter(this);
   placeLuckyBar();
   return lucky_;
 }
@@ -86,7 +87,7 @@ void GiftWindows::placeLuckyBar() {
 }
 
 bool GiftWindows::eventFilter(QObject* watched, QEvent* event) {
-  if (chat_ && watched == chat_->privateScreen() &&
+  if (luckyScreen_ && watched == luckyScreen_.data() &&
       (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     placeLuckyBar();
   }

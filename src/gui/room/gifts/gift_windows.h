@@ -145,6 +145,9 @@ class GiftWindows : public QObject {
   Setup setup_;
   GiftRequests* requests_ = nullptr;
   ChatFrame* chat_ = nullptr;
+  // The screen the lucky bar lies over. Its events are told apart without asking the chat
+  // frame, which may be half destroyed while its children go.
+  QPointer<QWidget> luckyScreen_;
   GiftPanel* panel_ = nullptr;
   HornFrame* horn_ = nullptr;
   LuxuryStripFrame* luxury_ = nullptr;
