@@ -44,17 +44,27 @@ if(TARGET RoomClient)
   install(TARGETS RoomClient RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT roomclient)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/roomclient
     COMPONENT roomclient FILE_PERMISSIONS ${rc_data_perms} DIRECTORY_PERMISSIONS ${rc_dir_perms}
-    PATTERN Bots EXCLUDE PATTERN Web EXCLUDE)
+    PATTERN Bots EXCLUDE PATTERN Web EXCLUDE PATTERN RuvuRarov EXCLUDE)
   # The IP-location database scripts/ip-data made, when it could (CC BY-SA 4.0, see copyright).
   install(FILES ${PROJECT_BINARY_DIR}/ip.mmdb DESTINATION ${CMAKE_INSTALL_DATADIR}/roomclient
     COMPONENT roomclient PERMISSIONS ${rc_data_perms} OPTIONAL)
+  # The gift players live in the library folder, with the card configurations GiftPlayer reads
+  # beside itself; the shipped program folder links to them, and the user's folder gets the
+  # same links when it is seeded.
   if(TARGET GiftPlayer)
-    # The client starts it below its program folder; the shipped folder links to it and the
-    # user's folder gets the same link when it is seeded.
     install(TARGETS GiftPlayer RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/roomclient/RuvuRarov COMPONENT roomclient)
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/RuvuRarov/ DESTINATION ${CMAKE_INSTALL_LIBDIR}/roomclient/RuvuRarov
+      COMPONENT roomclient FILE_PERMISSIONS ${rc_data_perms} DIRECTORY_PERMISSIONS ${rc_dir_perms})
     install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/roomclient\")
       file(CREATE_LINK ../../${CMAKE_INSTALL_LIBDIR}/roomclient/RuvuRarov
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/roomclient/RuvuRarov\" SYMBOLIC)"
+      COMPONENT roomclient)
+  endif()
+  if(TARGET EffectPlayer)
+    install(TARGETS EffectPlayer RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/roomclient COMPONENT roomclient)
+    install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/roomclient\")
+      file(CREATE_LINK ../../${CMAKE_INSTALL_LIBDIR}/roomclient/EffectPlayer
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/roomclient/EffectPlayer\" SYMBOLIC)"
       COMPONENT roomclient)
   endif()
   install(FILES ${rc_pkg}/client/net.roomclient.RoomClient.desktop
