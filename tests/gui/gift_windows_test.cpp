@@ -39,6 +39,7 @@
 #include "gui/room/gifts/horn_composer.h"
 #include "gui/room/gifts/horn_frame.h"
 #include "gui/room/gifts/luxury_strip_frame.h"
+#include "session/gifts/gift_show.h"
 #include "gui_test_support.h"
 #include "hostile_html.h"
 
@@ -299,9 +300,10 @@ TEST(LuxuryStrip, HostileNamesAndWordsRunNothingAndFetchNothing) {
   gui::room::ChatScreen* screen = strip.screen();
   ASSERT_TRUE(waitFor([&] { return screen->pageLoaded(); }));
 
-  std::vector<chat::LuxuryShow> shows;
+  // The room's gift desk makes the strip's table from the luxury list; the frame shows it.
+  std::vector<proto::GiftShow> shows;
   for (const char* vector : chat_test::kHostile) {
-    chat::LuxuryShow s;
+    proto::GiftShow s;
     s.giverId = 20001;
     s.giverNick = vector;
     s.receiverId = 20002;
@@ -309,10 +311,12 @@ TEST(LuxuryStrip, HostileNamesAndWordsRunNothingAndFetchNothing) {
     s.giftId = 10;
     s.count = 1;
     s.words = vector;
-    s.roomId = 1002;
+    s.roomNumber = 1002;
     shows.push_back(s);
   }
-  ASSERT_TRUE(strip.showLuxuryStrip(shows));
+  const auto table = session::luxuryStrip(shows, catalogue(), kHome.toStdString());
+  ASSERT_TRUE(table);
+  ASSERT_TRUE(strip.showStripTable(table->html));
   const int entries = static_cast<int>(std::size(chat_test::kHostile));
   ASSERT_TRUE(waitFor([&] {
     return evaluate(screen, "document.querySelectorAll('.giftname').length").toInt() == entries;
@@ -352,10 +356,11 @@ TEST(LuxuryStrip, HostileNamesAndWordsRunNothingAndFetchNothing) {
   const QString duration = evaluate(screen, "document.querySelector('.LuxuryTrack').style.animationDuration").toString();
   EXPECT_NEAR(duration.chopped(1).toDouble(), chat::luxuryScrollSeconds(static_cast<int>(width)), 0.01);
 
-  // A list whose gifts are all unknown leaves the strip as it was.
-  chat::LuxuryShow unknown = shows.front();
+  // A list whose gifts are all unknown makes no table, and an empty one leaves the strip as it was.
+  proto::GiftShow unknown = shows.front();
   unknown.giftId = 999;
-  EXPECT_FALSE(strip.showLuxuryStrip({unknown}));
+  EXPECT_FALSE(session::luxuryStrip({unknown}, catalogue(), kHome.toStdString()));
+  EXPECT_FALSE(strip.showStripTable(""));
   EXPECT_EQ(evaluate(screen, "document.querySelectorAll('.giftname').length").toInt(), entries);
 }
 

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <regex>
+#include <set>
+
 #include <string>
 #include <vector>
 
 #include "base/ole_date.h"
 #include "gift_room_fixture.h"
+#include "hostile_html.h"
 #include "proto/codec.h"
 #include "session/gifts/gift_sending.h"
 #include "session/gifts/gift_show.h"
@@ -296,6 +301,47 @@ TEST(GiftRules, PeerTextsInTheStripAreEscapedAndCarryNoScript) {
     EXPECT_EQ(strip->html.find(bad), std::string::npos) << bad;
   }
   EXPECT_NE(strip->html.find("&lt;script&gt;"), std::string::npos);
+}
+
+// Every '<' left in the strip opens a real tag (peer text is escaped): each must be one of
+// ours, with no event handler, script address or outside address.
+void expectOnlyOwnTags(const std::string& html) {
+  static const std::set<std::string> allowed{"table", "tr", "td", "img", "span", "a"};
+  static const std::regex handler(R"([\s/"']on[a-z]+\s*=)", std::regex::icase);
+  for (std::size_t p = html.find('<'); p != std::string::npos; p = html.find('<', p + 1)) {
+    const std::size_t close = html.find('>', p);
+    ASSERT_NE(close, std::string::npos) << html.substr(p);
+    const std::string tag = html.substr(p + 1, close - p - 1);
+    std::string name;
+    for (char c : tag.substr(tag[0] == '/' ? 1 : 0)) {
+      if (!std::isalnum(static_cast<unsigned char>(c))) break;
+      name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    EXPECT_TRUE(allowed.count(name)) << "<" << tag << ">";
+    EXPECT_FALSE(std::regex_search(tag, handler)) << "<" << tag << ">";
+    std::string lower = tag;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("javascript"), std::string::npos) << "<" << tag << ">";
+    EXPECT_EQ(lower.find("evil.example"), std::string::npos) << "<" << tag << ">";
+  }
+}
+
+TEST(GiftRules, HostileNamesAndWordsCarryNoMarkupOfTheirsIntoTheStrip) {
+  const gifts::GiftCatalogue catalogue = testGifts();
+  for (const char* vector : chat_test::kHostile) {
+    SCOPED_TRACE(vector);
+    proto::GiftShow s = show(kRose, false, 1002, vector);
+    s.giverNick = vector;
+    s.receiverNick = vector;
+    const auto strip = session::luxuryStrip({s}, catalogue, kFolder);
+    ASSERT_TRUE(strip);
+    expectOnlyOwnTags(strip->html);
+    // Our own markup keeps its shape whatever the names say: one table, one link, ours.
+    EXPECT_EQ(strip->html.find("<table"), strip->html.rfind("<table"));
+    EXPECT_EQ(strip->html.find("<a "), strip->html.rfind("<a "));
+    EXPECT_NE(strip->html.find("<a href=\"link[RoomID:1002]\" class=\"roomlink\">[1002房间]</a>"),
+              std::string::npos);
+  }
 }
 
 TEST(GiftRules, TheLuckyBarWritesEachDigitAlone) {

@@ -115,9 +115,6 @@ void GiftWindows::shakeWindow() {
   if (shake_ && effectsOn()) shake_->start();
 }
 
-void GiftWindows::showLuxuryShows(const std::vector<chat::LuxuryShow>& shows) {
-  if (luxury_) luxury_->showLuxuryStrip(shows);
-}
 
 void GiftWindows::showLuckyBar(const chat::LuckyResult& result) {
   if (!lucky_) return;

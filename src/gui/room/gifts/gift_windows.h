@@ -100,7 +100,6 @@ class GiftWindows : public QObject {
   void playSound(const std::string& path);
   // Unless the chat frame blocks effects.
   void shakeWindow();
-  void showLuxuryShows(const std::vector<chat::LuxuryShow>& shows);
   void showLuckyBar(const chat::LuckyResult& result);
   void showHorn(const chat::HornShow& horn, bool clearFirst);
   void showHornNews(const chat::Line& line);

@@ -31,16 +31,6 @@ LuxuryStripFrame::~LuxuryStripFrame() {
   delete screen_;
 }
 
-bool LuxuryStripFrame::showLuxuryStrip(const std::vector<chat::LuxuryShow>& shows) {
-  const std::string html =
-      chat::luxuryStripHtml(shows, gifts_, programFolder_.toStdString() + "Picture/Gift/", sanitizer_);
-  if (html.empty()) return false;
-  model_.clearAll();
-  model_.append(chat::Line{chat::LineKind::kRaw, html, {}});
-  setScrollSpeed();
-  return true;
-}
-
 bool LuxuryStripFrame::showStripTable(const std::string& tableHtml) {
   if (tableHtml.empty()) return false;
   model_.clearAll();

@@ -33,9 +33,8 @@ class LuxuryStripFrame : public QWidget {
                    const QString& programFolder);
   ~LuxuryStripFrame() override;
 
-  // `ShowLuxuryStrip`: false when no gift of the list is known (the old strip stays).
-  bool showLuxuryStrip(const std::vector<chat::LuxuryShow>& shows);
-  // The same for a table of entries made elsewhere (safe HTML); an empty table is ignored.
+  // The room's strip: the table of entries the gift desk made (safe HTML); an empty table is
+  // ignored.
   bool showStripTable(const std::string& tableHtml);
   ChatScreen* screen() const { return screen_; }
   const chat::ScreenModel& model() const { return model_; }
