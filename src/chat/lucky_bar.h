@@ -1,6 +1,6 @@
 #pragma once
-// The lucky-gift bar over the private screen: the line of one lucky-gift result and the
-// bar's two timers. Two seconds after a line it scrolls down by one line; fifteen seconds
+// The lucky-gift bar over the private screen: its two timers (the room's gift desk makes its
+// lines). Two seconds after a line it scrolls down by one line; fifteen seconds
 // after it was last used it hides. The owner calls tick(now) and does what it answers; the
 // bar never sleeps and starts no timer of its own.
 
@@ -9,23 +9,6 @@
 #include <string>
 
 namespace chat {
-
-// The coins written digit by digit, each as <SPAN class = "num">d</SPAN>.
-std::string luckyCoinDigits(std::int64_t coins);
-
-struct LuckyResult {
-  std::string picture;  // full path of the gift's card picture
-  std::string nick;
-  std::int32_t userId = 0;
-  std::string giftName;
-  std::int32_t wins500 = 0;
-  std::int32_t wins50 = 0;
-  std::int32_t wins10 = 0;
-  std::int64_t coins = 0;  // the notice's count times the gift's price
-};
-
-// <div class="GiveLuckInfoMsg">…</div>, names and gift name escaped.
-std::string luckyLine(const LuckyResult& r);
 
 class LuckyBarClock {
  public:

@@ -22,18 +22,6 @@ TEST(LuxuryScroll, FourPixelsEveryFiftyMilliseconds) {
   EXPECT_DOUBLE_EQ(luxuryScrollSeconds(0), 0.05);
 }
 
-TEST(LuckyBar, LineWithTheCoinsDigitByDigit) {
-  EXPECT_EQ(luckyCoinDigits(1200),
-            "<SPAN class = \"num\">1</SPAN><SPAN class = \"num\">2</SPAN><SPAN class = \"num\">0</SPAN>"
-            "<SPAN class = \"num\">0</SPAN>");
-  LuckyResult r{"/rc/Picture/Gift/c.png", "<b>Ann</b>", 10001, "福袋", 1, 2, 3, 50};
-  EXPECT_EQ(luckyLine(r),
-            "<div class=\"GiveLuckInfoMsg\"><img src=\"/rc/Picture/Gift/c.png\"><span class=\"giver\">"
-            "&lt;b&gt;Ann&lt;/b&gt;(10001)</span>送出<span class=\"giftname\">福袋</span>,获500倍<span class=\"count\">1"
-            "</span>次,获50倍<span class=\"count\">2</span>次,获10倍<span class=\"count\">3</span>次,共 "
-            "<SPAN class = \"num\">5</SPAN><SPAN class = \"num\">0</SPAN> 金币！</div>");
-}
-
 TEST(LuckyBar, ScrollsAfterTwoSecondsAndHidesFifteenSecondsAfterTheLastUse) {
   using A = LuckyBarClock::Action;
   LuckyBarClock bar;

@@ -1377,9 +1377,9 @@ TEST(RoomWindow, GiftPanelSendsToTheChosenUserAndTheStripBarAndHornShow) {
     return waitFor([&] { return done; }, 5000) && n.toInt() == 2;
   }));
 
-  chat::LuckyResult lucky{h.home.appPath() + "Picture/Gift/clover_card.png", "演示9", 10009, "四叶草", 1, 2, 5, 1200};
-  windows.showLuckyBar(lucky);
-  EXPECT_TRUE(windows.luckyBar()->isVisible());
+  // A lucky clover (gift 16, price 2) of the listed bot: 600 of them won 1,200 coins.
+  fromServer(proto::build(proto::RoomGiftValue{10008, 1001, 16, 1, 2, 5, 600}));
+  ASSERT_TRUE(waitFor([&] { return windows.luckyBar()->isVisible(); }));
   const QRect bar = windows.luckyBar()->geometry();
   const QPoint screenTop = room->chatFrame()->privateScreen()->mapTo(room->chatFrame(), QPoint(0, 0));
   EXPECT_EQ(bar.topLeft(), screenTop + QPoint(1, 1)) << "over the top of the private screen";

@@ -116,12 +116,6 @@ void GiftWindows::shakeWindow() {
 }
 
 
-void GiftWindows::showLuckyBar(const chat::LuckyResult& result) {
-  if (!lucky_) return;
-  placeLuckyBar();
-  lucky_->showLuckInfo(result);
-}
-
 void GiftWindows::showHorn(const chat::HornShow& horn, bool clearFirst) {
   if (horn_) horn_->showHorn(horn, clearFirst);
 }

@@ -27,7 +27,6 @@ namespace chat {
 class ChatLines;
 class EmotionTable;
 struct HornShow;
-struct LuckyResult;
 }  // namespace chat
 namespace config {
 class ChatCfg;
@@ -100,7 +99,6 @@ class GiftWindows : public QObject {
   void playSound(const std::string& path);
   // Unless the chat frame blocks effects.
   void shakeWindow();
-  void showLuckyBar(const chat::LuckyResult& result);
   void showHorn(const chat::HornShow& horn, bool clearFirst);
   void showHornNews(const chat::Line& line);
   // The same three for lines the room's gift desk has made already (safe HTML).

@@ -68,7 +68,6 @@ LuckyBarFrame::LuckyBarFrame(QWidget* parent, const QString& programFolder, cons
 
 LuckyBarFrame::~LuckyBarFrame() { delete screen_; }
 
-void LuckyBarFrame::showLuckInfo(const chat::LuckyResult& result) { showLuckLine(chat::luckyLine(result)); }
 
 void LuckyBarFrame::showLuckLine(const std::string& html) {
   raise();

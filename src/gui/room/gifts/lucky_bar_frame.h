@@ -30,9 +30,8 @@ class LuckyBarFrame : public QWidget {
   LuckyBarFrame(QWidget* parent, const QString& programFolder, const base::Clock& clock);
   ~LuckyBarFrame() override;
 
-  // `ShowLuckInfo`: the line appended, the bar brought up over the screen.
-  void showLuckInfo(const chat::LuckyResult& result);
-  // The same for a line made elsewhere (safe HTML).
+  // `ShowLuckInfo`: a line the room's gift desk made (safe HTML) appended, the bar brought up
+  // over the screen.
   void showLuckLine(const std::string& html);
   ChatScreen* screen() const { return screen_; }
   const chat::ScreenModel& model() const { return model_; }
