@@ -3,6 +3,7 @@
 
 #include "base/digest.h"
 #include "base/hex.h"
+#include "gifts/gift_forms.h"
 #include "proto/records.h"
 #include "session/gifts/gift_desk.h"
 #include "session/gifts/gift_texts.h"
@@ -114,8 +115,8 @@ bool GiftDesk::sendSeal(std::uint32_t userId, std::int32_t sealId) {
 }
 
 std::optional<std::string> GiftDesk::sendExchange(std::int64_t amount, const std::string& password) {
-  if (amount <= 0) return std::string(gift_text::kExchangeNotPositive);
-  if (amount > points_) return std::string(gift_text::kExchangeAboveBalance);
+  // The exchange form makes the same check before it asks: one rule for both.
+  if (std::string refusal = gifts::exchangeRefusal(amount, points_); !refusal.empty()) return refusal;
   if (!inRoom()) return std::nullopt;
   const std::string digest = base::digestToHex(base::md5Text(password));
   room_->sendWatched(proto::build(proto::RoomExchange{room_->prefix(), static_cast<std::uint32_t>(amount), digest}),
