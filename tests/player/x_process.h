@@ -37,11 +37,16 @@ inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds
   return true;
 }
 
+inline std::string windowTree(const std::string& display);
+
 class Process {
  public:
   // Standard error goes to `errFile`; the display is set in the child's environment only.
   Process(const std::string& program, const std::vector<std::string>& args, const std::string& display,
           const std::string& errFile) {
+    // The shared test display serves one window test after another; the program starts once
+    // it answers, so a moment between two tests' connections is not the program's failure.
+    waitFor([&] { return !windowTree(display).empty(); }, 10s);
     std::vector<std::string> owned{program};
     owned.insert(owned.end(), args.begin(), args.end());
     std::vector<char*> argv;
