@@ -46,6 +46,11 @@ class Recorder {
       samples_.insert(samples_.end(), s, s + size / 2);
     });
   }
+  // The capture outlives the recorder in every test (declared first), and its stream may
+  // still deliver: the recorder takes its hook back before its samples go.
+  ~Recorder() { capture_.setOnData(nullptr); }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
   void clear() {
     std::lock_guard<std::mutex> hold(lock_);
     samples_.clear();

@@ -69,13 +69,17 @@ TEST(SoundFile, MissingAndDamagedFilesAreRefusedWithAReason) {
 // What the null sink's monitor records.
 class Recorder {
  public:
-  explicit Recorder(AudioCapture& capture) {
+  explicit Recorder(AudioCapture& capture) : capture_(capture) {
     capture.setOnData([this](const std::uint8_t* data, std::size_t size) {
       std::lock_guard<std::mutex> hold(lock_);
       const auto* s = reinterpret_cast<const std::int16_t*>(data);
       samples_.insert(samples_.end(), s, s + size / 2);
     });
   }
+  // The capture may still deliver after the recorder goes: it takes its hook back first.
+  ~Recorder() { capture_.setOnData(nullptr); }
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
   std::size_t size() {
     std::lock_guard<std::mutex> hold(lock_);
     return samples_.size();
@@ -86,6 +90,7 @@ class Recorder {
   }
 
  private:
+  AudioCapture& capture_;
   std::mutex lock_;
   std::vector<std::int16_t> samples_;
 };
