@@ -15,7 +15,7 @@ std::string withTrailingSeparator(const std::filesystem::path& folder) {
 
 std::filesystem::path userDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  // The base directory specification ignores a relative value.
+  // A relative XDG_DATA_HOME names no folder for certain: desktops ignore it, and so do we.
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / "roomclient";
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] != '/') {
