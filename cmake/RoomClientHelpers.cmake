@@ -47,6 +47,8 @@ function(rc_add_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}" RC_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # Helpers every test may share ("fixtures/...").
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   # Every test compiles with -pthread, so that one precompiled header serves them all.
   target_compile_options(${T_NAME} PRIVATE -pthread)
   if(TARGET rc_test_pch)

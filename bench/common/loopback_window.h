@@ -3,9 +3,13 @@
 // address per client, a free port for the server, whether the server still runs, and one
 // client's window (its channel, the transport's step, and a wait for one answer).
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,7 +21,11 @@
 
 #include "base/clock.h"
 #include "net/message_channel.h"
+#include "proto/hall_records.h"
 #include "proto/message.h"
+#include "proto/record.h"
+
+extern char** environ;
 
 namespace bench {
 
@@ -80,5 +88,30 @@ class LoopbackWindow {
   std::uint32_t stepEveryMs_;
   base::TickMs lastStep_ = base::SystemClock::instance().now();
 };
+
+// Starts `program --config config` with its output in `log` (a failed run shows its last
+// lines there) and waits until the hall port answers a probe. False when it did not start
+// or never answered; `pid` is the process either way once spawned.
+inline bool startRoomServer(const std::string& program, const std::filesystem::path& config,
+                            const std::filesystem::path& log, const net::PacketCipher& cipher,
+                            std::uint16_t hallPort, pid_t& pid) {
+  std::string path = program, configText = config.string();
+  std::vector<char*> argv{path.data(), const_cast<char*>("--config"), configText.data(), nullptr};
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  const std::string logText = log.string();
+  posix_spawn_file_actions_addopen(&files, 1, logText.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return false;
+  using namespace std::chrono_literals;
+  LoopbackWindow probe(cipher, kLoopback, 500);
+  for (int i = 0; i < 50; ++i) {
+    probe.send(hallPort, proto::build(proto::HallProbe{0, 10001}));
+    if (probe.expect(proto::cmdHallProbeAck, 200ms)) return true;
+  }
+  return false;
+}
 
 }  // namespace bench

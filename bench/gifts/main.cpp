@@ -43,7 +43,6 @@
 #include "server/store.h"
 #include "server/store_admin.h"
 
-extern char** environ;
 
 namespace {
 
@@ -118,22 +117,8 @@ class Run {
         << "[Limits]\nLoginPerAddress=0/0\nLoginPerUser=0/0\nInboundUnauthenticated=4096\n"
         << "InboundUnauthenticatedPerAddress=4096\nHashQueue=4096\nInboundQueue=65536\n"
         << "[Gifts]\nSeed=1\nMinIntervalMs=" << pause_.count() << "\n";
-    std::string program = ROOMSERVER_PROGRAM, config = (dir_ / "server.ini").string();
-    std::vector<char*> argv{program.data(), const_cast<char*>("--config"), config.data(), nullptr};
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    const std::string log = (dir_ / "server.log").string();
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    const int spawned = ::posix_spawn(&pid_, program.c_str(), &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (spawned != 0) return false;
-    Window probe(cipher_, kLoopback);
-    for (int i = 0; i < 50; ++i) {
-      probe.send(hallPort_, proto::build(proto::HallProbe{0, 10001}));
-      if (probe.expect(proto::cmdHallProbeAck, 200ms)) return true;
-    }
-    return false;
+    return bench::startRoomServer(ROOMSERVER_PROGRAM, dir_ / "server.ini", dir_ / "server.log", cipher_, hallPort_,
+                                  pid_);
   }
 
   // Logs every bot in, enters and joins the room, in waves the server's queues take.

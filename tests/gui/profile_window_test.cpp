@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/free_port.h"
 #include "app/startup.h"
 #include "base/digest.h"
 #include "base/hex.h"
@@ -37,21 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 using gui_test::application;
 using gui_test::waitFor;
-
-int freeTcpPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 template <class T>
 T* shownWindow(const char* name) {
@@ -80,7 +66,7 @@ struct MenuHall {
   MenuHall()
       : dir(fs::temp_directory_path() / ("rc-gui-menu-" + std::to_string(::getpid()) + "-" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        port((fs::remove_all(dir), freeTcpPort())),
+        port((fs::remove_all(dir), test_ports::tcp())),
         // The server's page plays the operator's site: the hall address names its origin.
         server(dir / "server", "demo123", "door", "http://127.0.0.1:" + std::to_string(port) + "/hall/index.html",
                "ProfilePort=" + std::to_string(port) + "\n"),

@@ -557,6 +557,17 @@ TEST(RoomWindow, ABusyRoomListsTheBots) {
   screenshot(room, "room-busy.png");
 }
 
+// Room 1001 entered and on screen, with `userId` in its friends list.
+void enterSeeing(LoggedInHall& h, std::uint32_t userId, RoomWindow*& room) {
+  room = h.enter(1001);
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  ASSERT_NE(room->userListFrame(), nullptr);
+  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), userId); },
+                      60000))
+      << h.home.serverLog();
+}
+
 // The right-click menu of a user list row, opened as a user opens it.
 QMenu& openUserMenu(RoomWindow& room, std::uint32_t userId) {
   gui::room::UserListFrame& users = *room.userListFrame();
@@ -586,12 +597,8 @@ TEST(RoomWindow, TheUserMenuOpensTheProfileOfAUserInTheRoom) {
   application();
   LoggedInHall h;
   Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 30);
-  RoomWindow* room = h.enter(1001);
-  ASSERT_NE(room, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
-  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
-                      60000))
-      << h.home.serverLog();
+  RoomWindow* room = nullptr;
+  ASSERT_NO_FATAL_FAILURE(enterSeeing(h, 10008, room));
 
   QMenu& menu = openUserMenu(*room, 10008);
   ASSERT_TRUE(waitFor([&] { return menu.isVisible(); }));
@@ -711,13 +718,9 @@ TEST(RoomWindow, ClickingANameOnTheChatScreenOpensTheUserMenu) {
   application();
   LoggedInHall h;
   Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 1);
-  RoomWindow* room = h.enter(1001);
-  ASSERT_NE(room, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
+  RoomWindow* room = nullptr;
+  ASSERT_NO_FATAL_FAILURE(enterSeeing(h, 10008, room));
   ASSERT_TRUE(waitFor([&] { return room->roomSession().state() == session::RoomState::Joined; }));
-  ASSERT_NE(room->userListFrame(), nullptr);
-  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
-                      60000)) << h.home.serverLog();
 
   // The middle of the bot's name in the first line of his on the page.
   gui::room::ChatScreen* screen = room->chatFrame()->publicScreen();
@@ -1297,12 +1300,8 @@ TEST(RoomWindow, GiftPanelSendsToTheChosenUserAndTheStripBarAndHornShow) {
   application();
   LoggedInHall h;
   Bot bot(h.home, h.server.address(), 10008, "room-1001-a.txt", 30);
-  RoomWindow* room = h.enter(1001);
-  ASSERT_NE(room, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(room));
-  ASSERT_TRUE(waitFor([&] { return contains(listed(*room->userListFrame(), session::UserTab::Friends), 10008); },
-                      60000))
-      << h.home.serverLog();
+  RoomWindow* room = nullptr;
+  ASSERT_NO_FATAL_FAILURE(enterSeeing(h, 10008, room));
   RecordedGiftRequests requests;
   room->setGiftRequests(&requests);
   gui::room::GiftWindows& windows = room->giftWindows();

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 
+#include "fixtures/free_port.h"
 #include "gui/room/chat_screen.h"
 #include <QComboBox>
 #include <QDir>
@@ -109,22 +110,6 @@ void answerNextModal(QString& seen, QMessageBox::StandardButton button) {
   });
 }
 
-// A TCP port nobody listens on now (the system picks it).
-int freeTcpPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
 bool listening(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -205,7 +190,7 @@ TEST(HallWindow, LogsInShowsThePageOpensARoomAndCancelKeepsAll) {
   application();
   Home home;
   // The hall page from a local HTTP server, at the address the server's login reply names.
-  const int httpPort = freeTcpPort();
+  const int httpPort = test_ports::tcp();
   ASSERT_GT(httpPort, 0);
   QProcess http;
   http.setWorkingDirectory(QString::fromStdString((home.dir / "home" / "Web").string()));

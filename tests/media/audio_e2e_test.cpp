@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/audio/audio_capture.h"
+#include "sink_recorder.h"
 #include "media/audio/audio_host.h"
 #include "media/audio/audio_play_manage.h"
 
@@ -36,39 +37,7 @@ void play(AudioPlay& player, const std::vector<std::int16_t>& pcm) {
   player.putData(reinterpret_cast<const std::uint8_t*>(pcm.data()), pcm.size() * 2);
 }
 
-// Collects what the capture records.
-class Recorder {
- public:
-  explicit Recorder(AudioCapture& capture) : capture_(capture) {
-    capture.setOnData([this](const std::uint8_t* data, std::size_t size) {
-      std::lock_guard<std::mutex> hold(lock_);
-      const auto* s = reinterpret_cast<const std::int16_t*>(data);
-      samples_.insert(samples_.end(), s, s + size / 2);
-    });
-  }
-  // The capture outlives the recorder in every test (declared first), and its stream may
-  // still deliver: the recorder takes its hook back before its samples go.
-  ~Recorder() { capture_.setOnData(nullptr); }
-  Recorder(const Recorder&) = delete;
-  Recorder& operator=(const Recorder&) = delete;
-  void clear() {
-    std::lock_guard<std::mutex> hold(lock_);
-    samples_.clear();
-  }
-  std::size_t size() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return samples_.size();
-  }
-  std::vector<std::int16_t> take() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return std::move(samples_);
-  }
-
- private:
-  AudioCapture& capture_;
-  std::mutex lock_;
-  std::vector<std::int16_t> samples_;
-};
+using Recorder = test::SinkRecorder;
 
 // Strength (0..1 of full scale) of the loudest frequency in the newest 16,384 frames, and
 // that frequency.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "media/audio/audio_capture.h"
+#include "sink_recorder.h"
 #include "media/audio/effect_sound.h"
 #include "media/audio/sound_file.h"
 
@@ -66,34 +67,7 @@ TEST(SoundFile, MissingAndDamagedFilesAreRefusedWithAReason) {
   fs::remove_all(dir);
 }
 
-// What the null sink's monitor records.
-class Recorder {
- public:
-  explicit Recorder(AudioCapture& capture) : capture_(capture) {
-    capture.setOnData([this](const std::uint8_t* data, std::size_t size) {
-      std::lock_guard<std::mutex> hold(lock_);
-      const auto* s = reinterpret_cast<const std::int16_t*>(data);
-      samples_.insert(samples_.end(), s, s + size / 2);
-    });
-  }
-  // The capture may still deliver after the recorder goes: it takes its hook back first.
-  ~Recorder() { capture_.setOnData(nullptr); }
-  Recorder(const Recorder&) = delete;
-  Recorder& operator=(const Recorder&) = delete;
-  std::size_t size() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return samples_.size();
-  }
-  std::vector<std::int16_t> take() {
-    std::lock_guard<std::mutex> hold(lock_);
-    return std::move(samples_);
-  }
-
- private:
-  AudioCapture& capture_;
-  std::mutex lock_;
-  std::vector<std::int16_t> samples_;
-};
+using Recorder = test::SinkRecorder;
 
 double rms(const std::vector<std::int16_t>& samples) {
   if (samples.empty()) return 0;

@@ -2,6 +2,7 @@
 // user/password authentication; then against a small scripted proxy in this process for
 // what Dante never does: replies split into single bytes, every address type, silence,
 // and relayed datagrams that must be refused.
+#include "fixtures/free_port.h"
 #include "net/socks5.h"
 
 #include <arpa/inet.h>
@@ -63,18 +64,6 @@ int runProgram(const std::vector<std::string>& args, const std::string& input = 
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::uint16_t freeTcpPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = kLoopback;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t sz = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &sz);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 bool accepting(std::uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
@@ -99,7 +88,7 @@ class Socks5Relay : public ::testing::Test {
       userMade_ = runProgram({"useradd", "-M", "-s", "/usr/sbin/nologin", user_}) == 0 &&
                   runProgram({"chpasswd"}, user_ + ":" + kPassword + "\n") == 0;
     }
-    port_ = freeTcpPort();
+    port_ = test_ports::tcp();
     const fs::path conf = dir_ / "danted.conf";
     std::ofstream(conf) << "logoutput: " << (dir_ / "danted.log").string() << "\n"
                         << "internal: 127.0.0.1 port = " << port_ << "\n"
@@ -223,7 +212,7 @@ TEST_F(Socks5Relay, DatagramsPastTheRelayAreDropped) {
 
 TEST_F(Socks5Relay, NoProxyListeningIsReported) {
   auto p = proxy();
-  p.proxyPort = freeTcpPort();
+  p.proxyPort = test_ports::tcp();
   a.setProxy(p);
   try {
     a.setActive(true);

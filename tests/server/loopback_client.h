@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "fixtures/free_port.h"
 #include "net/message_channel.h"
 #include "proto/record.h"
 #include "proto/message.h"
@@ -24,17 +25,7 @@ inline const std::uint32_t kLoopback = htonl(INADDR_LOOPBACK);
 // 127.0.0.n in network order.
 inline std::uint32_t loopbackHost(std::uint8_t n) { return htonl(0x7f000000u | n); }
 
-inline std::uint16_t freeUdpPort() {
-  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = kLoopback;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+inline std::uint16_t freeUdpPort() { return test_ports::udp(); }
 
 // One client endpoint: a hall window or a room window.
 class Client {

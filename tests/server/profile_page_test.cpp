@@ -13,27 +13,17 @@
 #include <regex>
 #include <thread>
 
+#include "fixtures/free_port.h"
 #include "config/keys.h"
 #include "server/store_admin.h"
 #include "server/server_loop.h"
 #include "loopback_client.h"
+#include "loopback_server.h"
 
 namespace server {
 namespace {
 
 constexpr const char* kPassword = "details-pw";
-
-std::uint16_t freeTcpPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = kLoopback;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 std::string tokenOf(const std::string& html) {
   std::smatch m;
@@ -41,39 +31,20 @@ std::string tokenOf(const std::string& html) {
   return std::regex_search(html, m, kToken) ? m[1].str() : std::string();
 }
 
-class ProfilePageE2E : public ::testing::Test {
+class ProfilePageE2E : public LoopbackServerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rc_profile_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    config_.database = dir_ / "server.db";
-    config_.hallPort = freeUdpPort();
-    config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
-    config_.passwordIterations = 1000;
-    config_.profilePort = freeTcpPort();
+    scratch("rc_profile_");
+    config_.profilePort = test_ports::tcp();
     tune(config_);
     {
       Store store(config_.database.string());
       initDemo(store, 1000, std::string(kPassword), std::string("door"));
     }
-    store_ = std::make_unique<Store>(config_.database.string());
-    log_ = std::make_unique<ServerLog>(LogLevel::Error);
-    loop_ = std::make_unique<ServerLoop>(config_, *store_, *log_, cipher_);
-    loop_->start();
-    thread_ = std::thread([this] { loop_->run(stop_); });
+    startLoop();
     origin_ = "http://127.0.0.1:" + std::to_string(loop_->profilePort());
   }
   virtual void tune(ServerConfig&) {}
-  void TearDown() override {
-    stop_ = true;
-    thread_.join();
-    loop_.reset();
-    store_.reset();
-    std::filesystem::remove_all(dir_);
-  }
 
   proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password) {
     c.send(config_.hallPort, proto::build(proto::HallProbe{0, userId}));
@@ -97,14 +68,6 @@ class ProfilePageE2E : public ::testing::Test {
     return proto::read<proto::HallProfileSaved>(*m)->result;
   }
 
-  ServerConfig config_;
-  net::PacketCipher cipher_{config::Keys{}.packetKey};
-  std::filesystem::path dir_;
-  std::unique_ptr<Store> store_;
-  std::unique_ptr<ServerLog> log_;
-  std::unique_ptr<ServerLoop> loop_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
   std::string origin_;
 };
 

@@ -8,53 +8,28 @@
 #include <fstream>
 #include <memory>
 
-#include "../session/server_process.h"
-#include "roomcli_process.h"
+#include "roomcli_e2e_fixture.h"
 
 namespace server_test {
 namespace {
 
-class RoomChatE2E : public ::testing::Test {
+class RoomChatE2E : public RoomcliE2E {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("roomchat-e2e-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    server_ = std::make_unique<session::test::ServerProcess>(dir_ / "server", "pw", "door");
-  }
-  void TearDown() override {
-    clients_.clear();
-    server_.reset();
-    if (!HasFailure()) std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { startServer("roomchat-e2e-"); }
   // A client of room 1001 as `userId`, taking commands on its input.
   RoomcliProcess& session(int userId) {
-    clients_.push_back(std::make_unique<RoomcliProcess>(
-        std::vector<std::string>{"--server", server_->address(), "session", "1001", std::to_string(userId), "pw"},
-        dir_ / ("client-" + std::to_string(userId) + ".log")));
-    return *clients_.back();
+    return start({"session", "1001", std::to_string(userId), "pw"}, "client-" + std::to_string(userId));
   }
   // One roomcli command run by `userId` in room 1001 with `words` after it; it stays a second.
   RoomcliProcess& oneShot(const std::string& command, int userId, const std::vector<std::string>& words) {
-    std::vector<std::string> args{"--server", server_->address(), "--seconds", "1", command, "1001",
-                                  std::to_string(userId), "pw"};
+    std::vector<std::string> args{"--seconds", "1", command, "1001", std::to_string(userId), "pw"};
     args.insert(args.end(), words.begin(), words.end());
-    clients_.push_back(std::make_unique<RoomcliProcess>(
-        args, dir_ / (command + "-" + std::to_string(userId) + "-" + std::to_string(clients_.size()) + ".log")));
-    return *clients_.back();
+    return start(args, command + "-" + std::to_string(userId) + "-" + std::to_string(clients_.size()));
   }
   RoomcliProcess& bot(int userId, const std::filesystem::path& script) {
-    clients_.push_back(std::make_unique<RoomcliProcess>(
-        std::vector<std::string>{"--server", server_->address(), "--interval", "1", "--script", script.string(),
-                                 "bot", "1001", std::to_string(userId), "pw"},
-        dir_ / ("bot-" + std::to_string(userId) + ".log")));
-    return *clients_.back();
+    return start({"--interval", "1", "--script", script.string(), "bot", "1001", std::to_string(userId), "pw"},
+                 "bot-" + std::to_string(userId));
   }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<session::test::ServerProcess> server_;
-  std::vector<std::unique_ptr<RoomcliProcess>> clients_;
 };
 
 TEST_F(RoomChatE2E, LinesWhispersAndBansBetweenThreeClients) {

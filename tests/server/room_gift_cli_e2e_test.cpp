@@ -7,36 +7,14 @@
 #include <fstream>
 #include <memory>
 
-#include "../session/server_process.h"
-#include "roomcli_process.h"
+#include "roomcli_e2e_fixture.h"
 
 namespace server_test {
 namespace {
 
-class RoomGiftCliE2E : public ::testing::Test {
+class RoomGiftCliE2E : public RoomcliE2E {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("roomgift-e2e-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    server_ = std::make_unique<session::test::ServerProcess>(dir_ / "server", "pw", "door");
-  }
-  void TearDown() override {
-    clients_.clear();
-    server_.reset();
-    if (!HasFailure()) std::filesystem::remove_all(dir_);
-  }
-  RoomcliProcess& start(const std::vector<std::string>& words, const std::string& name) {
-    std::vector<std::string> args{"--server", server_->address()};
-    args.insert(args.end(), words.begin(), words.end());
-    clients_.push_back(std::make_unique<RoomcliProcess>(args, dir_ / (name + ".log")));
-    return *clients_.back();
-  }
-
-  std::filesystem::path dir_;
-  std::unique_ptr<session::test::ServerProcess> server_;
-  std::vector<std::unique_ptr<RoomcliProcess>> clients_;
+  void SetUp() override { startServer("roomgift-e2e-"); }
 };
 
 TEST_F(RoomGiftCliE2E, AGiftAndAHornFromTheCommandLine) {

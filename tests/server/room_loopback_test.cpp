@@ -16,41 +16,23 @@
 #include "server/control_socket.h"
 #include "server/server_loop.h"
 #include "loopback_client.h"
+#include "loopback_server.h"
 
 namespace server {
 namespace {
 
 constexpr const char* kPassword = "room-pw";
 
-class RoomLoopback : public ::testing::Test {
+class RoomLoopback : public LoopbackServerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rc_room_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    config_.database = dir_ / "server.db";
+    scratch("rc_room_");
     config_.controlSocket = dir_ / "roomserver.control";
-    config_.hallPort = freeUdpPort();
-    config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
-    config_.passwordIterations = 1000;
     {
       Store store(config_.database.string());
       initDemo(store, 1000, std::string(kPassword), std::string("door"));
     }
-    store_ = std::make_unique<Store>(config_.database.string());
-    log_ = std::make_unique<ServerLog>(LogLevel::Error);
-    loop_ = std::make_unique<ServerLoop>(config_, *store_, *log_, cipher_);
-    loop_->start();
-    thread_ = std::thread([this] { loop_->run(stop_); });
-  }
-  void TearDown() override {
-    stop_ = true;
-    thread_.join();
-    loop_.reset();
-    store_.reset();
-    std::filesystem::remove_all(dir_);
+    startLoop();
   }
 
   proto::OwnUser login(Client& hall, std::int32_t userId) {
@@ -73,14 +55,6 @@ class RoomLoopback : public ::testing::Test {
     return own;
   }
 
-  ServerConfig config_;
-  net::PacketCipher cipher_{config::Keys{}.packetKey};
-  std::filesystem::path dir_;
-  std::unique_ptr<Store> store_;
-  std::unique_ptr<ServerLog> log_;
-  std::unique_ptr<ServerLoop> loop_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 TEST_F(RoomLoopback, SecondJoinOfTheSameUserPutsTheFirstWindowOut) {

@@ -15,23 +15,17 @@
 #include "server/server_loop.h"
 #include "server/server_texts.h"
 #include "loopback_client.h"
+#include "loopback_server.h"
 
 namespace server {
 namespace {
 
 constexpr const char* kPassword = "attack-pw";
 
-class ServerUnderAttack : public ::testing::Test {
+class ServerUnderAttack : public LoopbackServerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rc_attack_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    config_.database = dir_ / "server.db";
-    config_.hallPort = freeUdpPort();
-    config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
+    scratch("rc_attack_");
     // Dear enough that a flood of checks would be felt if it ran on the dispatch thread.
     config_.passwordIterations = 20000;
     config_.limits.guestsPerAddress = 2;
@@ -39,18 +33,7 @@ class ServerUnderAttack : public ::testing::Test {
       Store store(config_.database.string());
       initDemo(store, config_.passwordIterations, std::string(kPassword), std::string("door"));
     }
-    store_ = std::make_unique<Store>(config_.database.string());
-    log_ = std::make_unique<ServerLog>(LogLevel::Error, nullptr);
-    loop_ = std::make_unique<ServerLoop>(config_, *store_, *log_, cipher_);
-    loop_->start();
-    thread_ = std::thread([this] { loop_->run(stop_); });
-  }
-  void TearDown() override {
-    stop_ = true;
-    thread_.join();
-    loop_.reset();
-    store_.reset();
-    std::filesystem::remove_all(dir_);
+    startLoop(nullptr);
   }
 
   proto::HallLoginAck login(Client& c, std::int32_t userId, const std::string& password,
@@ -85,14 +68,6 @@ class ServerUnderAttack : public ::testing::Test {
     return window.expect(proto::cmdRoomJoinAck).has_value();
   }
 
-  ServerConfig config_;
-  net::PacketCipher cipher_{config::Keys{}.packetKey};
-  std::filesystem::path dir_;
-  std::unique_ptr<Store> store_;
-  std::unique_ptr<ServerLog> log_;
-  std::unique_ptr<ServerLoop> loop_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 TEST_F(ServerUnderAttack, LoginFloodFromOneHostLeavesOtherUsersServed) {

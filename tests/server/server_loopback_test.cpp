@@ -14,6 +14,7 @@
 #include "server/store_admin.h"
 #include "server/server_loop.h"
 #include "loopback_client.h"
+#include "loopback_server.h"
 
 namespace server {
 namespace {
@@ -22,18 +23,10 @@ using namespace std::chrono_literals;
 constexpr const char* kPassword = "loopback-pw";
 constexpr const char* kRoomPassword = "door";
 
-class ServerLoopback : public ::testing::Test {
+class ServerLoopback : public LoopbackServerTest {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("rc_server_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    config_.database = dir_ / "server.db";
-    config_.hallPort = freeUdpPort();
-    config_.roomPorts = {freeUdpPort(), freeUdpPort(), freeUdpPort()};
-    config_.passwordIterations = 1000;
+    scratch("rc_server_");
     config_.weekStars = {{10001, 7}};
     config_.castle = {true, 2, 9, 10001, 10002, 300};
     config_.mediaServers = "127.0.0.1,media.test";
@@ -45,18 +38,7 @@ class ServerLoopback : public ::testing::Test {
       store.putRoom(closed);
       castleNicks_ = {store.account(10001)->nick, store.account(10002)->nick};
     }
-    store_ = std::make_unique<Store>(config_.database.string());
-    log_ = std::make_unique<ServerLog>(LogLevel::Error);
-    loop_ = std::make_unique<ServerLoop>(config_, *store_, *log_, cipher_);
-    loop_->start();
-    thread_ = std::thread([this] { loop_->run(stop_); });
-  }
-  void TearDown() override {
-    stop_ = true;
-    thread_.join();
-    loop_.reset();
-    store_.reset();
-    std::filesystem::remove_all(dir_);
+    startLoop();
   }
 
   // Probe and login; the answer's own-user record.
@@ -84,15 +66,7 @@ class ServerLoopback : public ::testing::Test {
     return ack ? *proto::read<proto::HallEnterRoomAck>(*ack) : proto::HallEnterRoomAck{};
   }
 
-  ServerConfig config_;
   std::pair<std::string, std::string> castleNicks_;  // the demo castle holders' nicknames
-  net::PacketCipher cipher_{config::Keys{}.packetKey};
-  std::filesystem::path dir_;
-  std::unique_ptr<Store> store_;
-  std::unique_ptr<ServerLog> log_;
-  std::unique_ptr<ServerLoop> loop_;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
 };
 
 TEST_F(ServerLoopback, LoginAnswers) {

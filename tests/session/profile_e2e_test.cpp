@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "fixtures/free_port.h"
 #include "base/digest.h"
 #include "base/hex.h"
 #include "config/chat_cfg.h"
@@ -24,22 +25,10 @@
 namespace session::test {
 namespace {
 
-int freeTcpPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
 struct ProfileE2e : ::testing::Test {
   void SetUp() override {
     dir = scratchDir("rc-profile-e2e");
-    port = freeTcpPort();
+    port = test_ports::tcp();
     origin = "http://127.0.0.1:" + std::to_string(port);
     // The server's page plays the whole site here: the hall page's origin is the page's.
     server = std::make_unique<ServerProcess>(dir / "server", "demo123", "door", origin + "/hall/index.html",
